@@ -1,0 +1,38 @@
+#pragma once
+
+#include <QDateTime>
+#include <QString>
+
+// Everything the windows ask of the desktop around them: modal boxes, the
+// log entry dialog, launching documents and the editor, the clock and the
+// application-wide cursor. brelkin talks to the real desktop; the scenario
+// runner and the tests record instead.
+class Desktop {
+public:
+    virtual ~Desktop() = default;
+
+    // Message texts use "\r" for a line break, as the stored texts do.
+    virtual void showMessage(const QString& text) = 0;
+    virtual void showError(const QString& text) = 0;
+
+    // Lets the user edit a log entry; false when cancelled.
+    virtual bool editLogEntry(QString& title, QString& note) = 0;
+
+    // Opens a document with its associated program; false when no
+    // launcher could be started.
+    virtual bool openDocument(const QString& path) = 0;
+    virtual bool startEditor(const QString& path) = 0;
+
+    virtual QDateTime now() const = 0;
+
+    // The wait cursor is one setting for the whole program.
+    virtual bool waitCursorShown() const;
+    virtual void showWaitCursor(bool wait);
+};
+
+// The text an error box shows: the message, with a full stop added when
+// its last character sorts after ".".
+QString errorBoxText(const QString& message);
+
+// Turns the "\r" line breaks of a message into "\n" for a Qt label.
+QString messageLines(const QString& text);

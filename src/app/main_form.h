@@ -1,0 +1,127 @@
+#pragma once
+
+#include <QString>
+#include <QWidget>
+
+#include <exception>
+
+#include "calc_error.h"
+#include "desktop.h"
+#include <memory>
+
+class FilterEdit;
+namespace Ui {
+class TMainForm;
+}
+class QLabel;
+class QLineEdit;
+
+// The numbers the window's operations share besides its field texts.
+struct FormState {
+    double CommPercent1 = 0;
+    double CommPercent2 = 0;
+    double ArbProfitFraction = 0;
+    double RoundingStep = 1;
+    bool UserTyping = false;
+    bool CommClickGuard = false;
+    QString TradeLogPath;
+    QString VersionText;
+};
+
+// The calculator window. Its state is its fields: every operation reads
+// the texts it needs, calls the arithmetic in calc/ and writes texts back,
+// and each written edit field raises its change handler inside the write.
+class TMainForm : public QWidget {
+    Q_OBJECT
+public:
+    TMainForm(Desktop& desktop, const QString& programFolder, QWidget* parent = nullptr);
+    ~TMainForm() override;
+
+    const FormState& state() const { return state_; }
+    Desktop& desktop() const { return desktop_; }
+
+    // Runs one event handler the way the old toolkit did: an error ends
+    // this handler only, shows the error box, and control returns normally
+    // to whoever raised the event. No exception ever reaches Qt.
+    template <class Handler>
+    void guarded(Handler&& handler)
+    {
+        try {
+            handler();
+        } catch (const calc::CalcError& error) {
+            desktop_.showError(errorBoxText(QString::fromStdString(error.what())));
+        } catch (const std::exception& error) {
+            desktop_.showError(errorBoxText(QString::fromStdString(error.what())));
+        }
+    }
+
+    // Program start and end.
+    void FormCreate();
+    void FormDestroy();
+
+    // Small handlers of the window itself.
+    void Label4Click();
+    void Label5Click();
+    void ET_TextXXClick(QLineEdit* sender);
+
+    // Odds entry lines.
+    void ConvertOddsLine(int line);
+    void FilterOddsKey(QChar& key, int line);
+    void ET_Input1KeyPress(QChar& key) { FilterOddsKey(key, 0); }
+    void ET_Input2KeyPress(QChar& key) { FilterOddsKey(key, 1); }
+    void ET_Input3KeyPress(QChar& key) { FilterOddsKey(key, 2); }
+    void ET_Input1Change();
+    void ET_Input2Change();
+    void ET_Input3Change();
+    double ParseFloat(const QString& text) const;
+
+    // Arbitrage summary and stake split.
+    void UpdateArbSummary();
+    void SplitStakes();
+    void UpdateInvestEnabled();
+    void ClearLegResults();
+    void Label3Click();
+
+    // Leg returns and profits.
+    void RecalcReturns();
+    void ShowLegProfits(double profit1, double profit2, double total);
+    void ShowLegProfit1(double profit, double fraction);
+    void ShowLegProfit2(double profit, double fraction);
+    bool StakesReady() const;
+    void ET_InvestChange();
+    void FilterInvestKey(QChar& key, int leg);
+    void ET_Invest1KeyPress(QChar& key) { FilterInvestKey(key, 0); }
+    void ET_Invest2KeyPress(QChar& key) { FilterInvestKey(key, 1); }
+    void ET_InvestAmountKeyPress(QChar& key);
+
+    // Commission.
+    void ReadCommissions();
+    void ET_CommissionChange();
+    void FilterCommKey(QChar& key, int leg);
+    void ET_Comm1KeyPress(QChar& key) { FilterCommKey(key, 0); }
+    void ET_Comm2KeyPress(QChar& key) { FilterCommKey(key, 1); }
+    void ChkBx_Comm1Click();
+    void ChkBX_Comm2Click();
+
+private:
+    void applyFonts();
+    void wireEvents();
+    void showLegProfit(QLabel* money, QLabel* percent, double profit, double fraction);
+
+    struct OddsLine {
+        FilterEdit* field;
+        QLabel* us;
+        QLabel* eu;
+        QLabel* uk;
+    };
+    OddsLine oddsLine(int line) const;
+
+    std::unique_ptr<Ui::TMainForm> ui_;
+    Desktop& desktop_;
+    QString programFolder_;
+    FormState state_;
+};
+
+// Colours of the result panels and stake fields.
+void setLossColor(QLabel* panel, bool loss);
+void setCommissionBackground(QLineEdit* field, bool commission);

@@ -1,0 +1,114 @@
+// The three odds lines: key filter, reading a price and writing its forms.
+#include "main_form.h"
+#include "ui_main_form.h"
+
+#include "filter_edit.h"
+#include "odds.h"
+#include "text_format.h"
+
+namespace {
+const QString kPlaceholder = QStringLiteral("-");
+
+QString qs(const std::string& text) { return QString::fromStdString(text); }
+
+int32_t readInteger(const QString& text) { return calc::ParseInt(text.toStdString()); }
+} // namespace
+
+TMainForm::OddsLine TMainForm::oddsLine(int line) const
+{
+    switch (line) {
+    case 0:
+        return {ui_->ET_Input1, ui_->Lbl_US1, ui_->Lbl_EU1, ui_->Lbl_UK1};
+    case 1:
+        return {ui_->ET_Input2, ui_->Lbl_US2, ui_->Lbl_EU2, ui_->Lbl_UK2};
+    default:
+        return {ui_->ET_Input3, ui_->Lbl_US3, ui_->Lbl_EU3, ui_->Lbl_UK3};
+    }
+}
+
+double TMainForm::ParseFloat(const QString& text) const { return calc::ParseFloat(text.toStdString()); }
+
+void TMainForm::ConvertOddsLine(int line)
+{
+    const OddsLine controls = oddsLine(line);
+    QString us = kPlaceholder;
+    QString eu = kPlaceholder;
+    QString uk = kPlaceholder;
+    double x = 0;
+    const QString text = controls.field->text();
+
+    // Everything is read and converted before the first label is written,
+    // so a text that cannot be read leaves the line as it was.
+    const bool signOnly = text.size() <= 2 && (text.startsWith(QLatin1Char('-')) || text.startsWith(QLatin1Char('+')));
+    if (!text.isEmpty() && !signOnly) {
+        if (text.contains(QLatin1Char('.')) || (!text.contains(QLatin1Char('/')) && !text.contains(QLatin1Char('-')) && text.size() <= 2)) {
+            // Decimal form, shown as typed.
+            eu = text;
+            x = ParseFloat(text);
+            us = qs(calc::FormatOdds2(calc::DecimalToAmerican(x)));
+            uk = qs(calc::FormatFraction(calc::DecimalToFraction(x)));
+        } else if (text.contains(QLatin1Char('/'))) {
+            const qsizetype slash = text.indexOf(QLatin1Char('/'));
+            if (slash != text.size() - 1) {
+                uk = text;
+                const int32_t numerator = readInteger(text.left(slash));
+                const int32_t denominator = readInteger(text.mid(slash + 1));
+                x = calc::FractionalToDecimal(numerator, denominator);
+                eu = qs(calc::FormatOdds4(x));
+                us = qs(calc::FormatOdds2(calc::DecimalToAmerican(x)));
+            }
+        } else {
+            // American form; the label shows the price converted back.
+            x = calc::AmericanToDecimal(readInteger(text));
+            eu = qs(calc::FormatOdds4(x));
+            uk = qs(calc::FormatFraction(calc::DecimalToFraction(x)));
+            us = qs(calc::FormatOdds2(calc::DecimalToAmerican(x)));
+        }
+    }
+
+    controls.us->setText(us);
+    controls.uk->setText(uk);
+    controls.eu->setText(eu);
+    controls.eu->setToolTip(eu != kPlaceholder ? qs(calc::LayHint(x)) : QStringLiteral("Decimal odds"));
+}
+
+void TMainForm::FilterOddsKey(QChar& key, int line)
+{
+    if (key == QChar(8))
+        return;
+    const FilterEdit* field = oddsLine(line).field;
+    const QString text = field->text();
+    const char16_t c = key.unicode();
+    if (field->caretPosition() == 0) {
+        if (!(c == u'+' || c == u'-' || (c >= u'1' && c <= u'9')))
+            key = QChar();
+        return;
+    }
+    if ((c == u'/' && text.contains(QLatin1Char('/'))) || (c == u'.' && text.contains(QLatin1Char('.'))) || text.size() >= 6
+        || !(c >= u'.' && c <= u'9'))
+        key = QChar();
+}
+
+void TMainForm::ET_Input1Change()
+{
+    ConvertOddsLine(0);
+    UpdateArbSummary();
+    SplitStakes();
+    RecalcReturns();
+    UpdateInvestEnabled();
+}
+
+void TMainForm::ET_Input2Change()
+{
+    ConvertOddsLine(1);
+    UpdateArbSummary();
+    SplitStakes();
+    RecalcReturns();
+    UpdateInvestEnabled();
+}
+
+void TMainForm::ET_Input3Change()
+{
+    ConvertOddsLine(2);
+    UpdateArbSummary();
+}

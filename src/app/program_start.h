@@ -1,0 +1,14 @@
+#pragma once
+
+class QApplication;
+
+// The program title: the caption of the message boxes, the text of the
+// task-bar button and the tip of the tray icon.
+inline constexpr const char* kApplicationTitle = "Brelkin";
+
+// Everything both programs set up on the application before the first
+// window: the title and the look.
+void prepareApplication(QApplication& app);
+
+// The whole life of brelkin: start, message loop, end.
+int runBrelkin(QApplication& app);

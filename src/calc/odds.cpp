@@ -1,0 +1,199 @@
+#include "odds.h"
+
+#include "calc_error.h"
+
+#include <charconv>
+#include <string>
+
+namespace calc {
+
+namespace {
+
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+[[noreturn]] void failFloat(std::string_view text)
+{
+    throw CalcError("'" + std::string(text) + "' is not a valid floating point value");
+}
+
+[[noreturn]] void failInt(std::string_view text)
+{
+    throw CalcError("'" + std::string(text) + "' is not a valid integer value");
+}
+
+} // namespace
+
+double ParseFloat(std::string_view text)
+{
+    size_t i = 0;
+    const size_t n = text.size();
+    while (i < n && text[i] == ' ')
+        ++i;
+    bool negative = false;
+    if (i < n && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    const size_t mantissaStart = i;
+    bool anyDigit = false;
+    bool nonZeroDigit = false;
+    bool dot = false;
+    // Decimal position of the first significant digit, to tell an
+    // underflow (reads as zero) from an overflow (an error).
+    long long integerDigits = 0;
+    long long zerosAfterDot = 0;
+    for (; i < n; ++i) {
+        const char c = text[i];
+        if (isDigit(c)) {
+            anyDigit = true;
+            if (c != '0')
+                nonZeroDigit = true;
+            if (!dot && nonZeroDigit)
+                ++integerDigits;
+            if (dot && !nonZeroDigit)
+                ++zerosAfterDot;
+        } else if (c == '.' && !dot) {
+            dot = true;
+        } else {
+            break;
+        }
+    }
+    if (!anyDigit && !dot)
+        failFloat(text);
+    long long exponent = 0;
+    bool exponentOverflow = false;
+    size_t exponentEnd = i;
+    if (i < n && (text[i] == 'e' || text[i] == 'E')) {
+        ++i;
+        bool expNegative = false;
+        if (i < n && (text[i] == '+' || text[i] == '-')) {
+            expNegative = text[i] == '-';
+            ++i;
+        }
+        const size_t expDigits = i;
+        while (i < n && isDigit(text[i])) {
+            if (exponent < 100000000)
+                exponent = exponent * 10 + (text[i] - '0');
+            else
+                exponentOverflow = true;
+            ++i;
+        }
+        if (i == expDigits)
+            failFloat(text);
+        if (expNegative)
+            exponent = -exponent;
+        exponentEnd = i;
+    }
+    while (i < n && text[i] == ' ')
+        ++i;
+    if (i != n)
+        failFloat(text);
+
+    if (!nonZeroDigit)
+        return negative ? -0.0 : 0.0;
+    long long leadingExponent = (integerDigits > 0 ? integerDigits - 1 : -(zerosAfterDot + 1)) + exponent;
+    if (exponentOverflow)
+        leadingExponent = exponent > 0 ? 1000000000 : -1000000000;
+    if (leadingExponent < -400)
+        return negative ? -0.0 : 0.0;
+    if (leadingExponent > 400)
+        failFloat(text);
+
+    double value = 0;
+    const char* first = text.data() + mantissaStart;
+    const char* last = text.data() + exponentEnd;
+    auto result = std::from_chars(first, last, value, std::chars_format::general);
+    if (result.ec == std::errc::result_out_of_range) {
+        if (leadingExponent < 0)
+            return negative ? -0.0 : 0.0;
+        failFloat(text);
+    }
+    if (result.ec != std::errc() || result.ptr != last)
+        failFloat(text);
+    return negative ? -value : value;
+}
+
+int32_t ParseInt(std::string_view text)
+{
+    size_t i = 0;
+    const size_t n = text.size();
+    while (i < n && text[i] == ' ')
+        ++i;
+    bool negative = false;
+    if (i < n && (text[i] == '+' || text[i] == '-')) {
+        negative = text[i] == '-';
+        ++i;
+    }
+    if (i == n)
+        failInt(text);
+    long long value = 0;
+    for (; i < n; ++i) {
+        if (!isDigit(text[i]))
+            failInt(text);
+        value = value * 10 + (text[i] - '0');
+        if (value > 2147483648LL)
+            failInt(text);
+    }
+    if (negative)
+        value = -value;
+    if (value > 2147483647LL)
+        failInt(text);
+    return static_cast<int32_t>(value);
+}
+
+double AbsValue(double x) { return x >= 0 ? x : -x; }
+
+double FractionalToDecimal(int32_t numerator, int32_t denominator)
+{
+    if (denominator == 0)
+        return 0.0;
+    const double sum = static_cast<double>(static_cast<int64_t>(numerator) + denominator);
+    return sum / static_cast<double>(denominator);
+}
+
+double AmericanToDecimal(int32_t american)
+{
+    const double a = american;
+    if (american >= 0)
+        return (a + 100.0) / 100.0;
+    return (100.0 - a) / -a;
+}
+
+double DecimalToAmerican(double x)
+{
+    if (x >= 2.0)
+        return 100.0 * x - 100.0;
+    if (x != 1.0)
+        return 100.0 / (1.0 - x);
+    return 0.0;
+}
+
+double LayOdds(double x)
+{
+    if (x == 0.0 || x == 1.0)
+        return 0.0;
+    const double inverse = 1.0 / x;
+    return 1.0 / (1.0 - inverse);
+}
+
+Fraction DecimalToFraction(double x)
+{
+    double tolerance = 0.0;
+    do {
+        tolerance += 0.001;
+        for (int outer = 1; outer <= 100; ++outer) {
+            for (int inner = 1; inner <= outer; ++inner) {
+                // Above evens the numerator leads, so only fractions >= 1;
+                // at or below evens the denominator leads, fractions <= 1.
+                const int n = x > 2.0 ? outer : inner;
+                const int d = x > 2.0 ? inner : outer;
+                const double value = static_cast<double>(n + d) / static_cast<double>(d);
+                if (AbsValue(x - value) < tolerance)
+                    return {n, d};
+            }
+        }
+    } while (tolerance <= 0.1);
+    return {0, 0};
+}
+
+} // namespace calc

@@ -1,0 +1,120 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <string>
+
+#include "calc_error.h"
+#include "odds.h"
+
+using namespace calc;
+
+TEST(ParseFloat, ReadsTheGrammar)
+{
+    const struct {
+        const char* text;
+        double value;
+    } cases[] = {
+        {"1.45", 1.45}, {"1.", 1.0}, {".5", 0.5}, {".", 0.0}, {"+.", 0.0}, {"-.", 0.0},
+        {"  2.5  ", 2.5}, {"-3", -3.0}, {"+7", 7.0}, {"1e3", 1000.0}, {"1E-2", 0.01},
+        {"2.5e+1", 25.0}, {"007", 7.0}, {"1e-400", 0.0}, {"0.1", 0.1},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(ParseFloat(c.text), c.value);
+    }
+}
+
+TEST(ParseFloat, RejectsEverythingElseWithTheWholeText)
+{
+    const char* bad[] = {"", "   ", "1.2.3", "1/2", "--5", "+-1", "1,5", "1e", "1e+", "e5", "$5", "nan",
+                         "inf", "1e999", "-1e999", "1 2", "\t1", "0x10", "1.5/", "\xc3\xa9"};
+    for (const char* text : bad) {
+        SCOPED_TRACE(text);
+        try {
+            ParseFloat(text);
+            FAIL() << "accepted";
+        } catch (const CalcError& e) {
+            EXPECT_EQ(std::string(e.what()), "'" + std::string(text) + "' is not a valid floating point value");
+        }
+    }
+}
+
+TEST(ParseFloat, HugeInputEndsQuickly)
+{
+    EXPECT_THROW(ParseFloat(std::string(1 << 20, '9') + "x"), CalcError);
+    EXPECT_THROW(ParseFloat(std::string(1 << 20, '9')), CalcError); // beyond the double range
+    EXPECT_EQ(ParseFloat("0." + std::string(1 << 20, '0') + "1"), 0.0);
+    EXPECT_THROW(ParseFloat("1e99999999999999999999"), CalcError);
+    EXPECT_EQ(ParseFloat("1e-99999999999999999999"), 0.0);
+}
+
+TEST(ParseInt, ReadsSigned32BitDecimal)
+{
+    EXPECT_EQ(ParseInt("-110"), -110);
+    EXPECT_EQ(ParseInt("+150"), 150);
+    EXPECT_EQ(ParseInt("  42"), 42);
+    EXPECT_EQ(ParseInt("2147483647"), 2147483647);
+    EXPECT_EQ(ParseInt("-2147483648"), INT32_MIN);
+    for (const char* text : {"", "-", "--5", "2147483648", "-2147483649", "1.5", "12 ", "99999999999999999999"}) {
+        SCOPED_TRACE(text);
+        try {
+            ParseInt(text);
+            FAIL() << "accepted";
+        } catch (const CalcError& e) {
+            EXPECT_EQ(std::string(e.what()), "'" + std::string(text) + "' is not a valid integer value");
+        }
+    }
+}
+
+TEST(Conversions, FractionalAndAmericanToDecimal)
+{
+    EXPECT_EQ(FractionalToDecimal(1, 2), 1.5);
+    EXPECT_EQ(FractionalToDecimal(5, 2), 3.5);
+    EXPECT_EQ(FractionalToDecimal(11, 10), 2.1);
+    EXPECT_EQ(FractionalToDecimal(7, 0), 0.0);
+    EXPECT_EQ(FractionalToDecimal(INT32_MAX, INT32_MAX), 2.0); // no integer overflow
+    const struct {
+        int32_t american;
+        double decimal;
+    } cases[] = {{150, 2.5}, {100, 2.0}, {0, 1.0}, {50, 1.5}, {-200, 1.5}, {-100, 2.0}, {-50, 3.0}, {-1, 101.0}};
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.american);
+        EXPECT_EQ(AmericanToDecimal(c.american), c.decimal);
+    }
+    EXPECT_NEAR(AmericanToDecimal(-110), 1.909090909, 1e-9);
+    EXPECT_EQ(AmericanToDecimal(INT32_MIN), (100.0 + 2147483648.0) / 2147483648.0);
+}
+
+TEST(Conversions, DecimalToAmericanAndLay)
+{
+    EXPECT_EQ(DecimalToAmerican(2.0), 100.0);
+    EXPECT_EQ(DecimalToAmerican(2.5), 150.0);
+    EXPECT_EQ(DecimalToAmerican(1.5), -200.0);
+    EXPECT_NEAR(DecimalToAmerican(1.99), -101.0101, 1e-4);
+    EXPECT_EQ(DecimalToAmerican(1.0), 0.0);
+    EXPECT_EQ(DecimalToAmerican(0.5), 200.0);
+    EXPECT_EQ(DecimalToAmerican(0.0), 100.0);
+    EXPECT_DOUBLE_EQ(LayOdds(1.5), 3.0); // 1 / (1 - 1/1.5) lands one ulp below 3
+    EXPECT_EQ(LayOdds(2.0), 2.0);
+    EXPECT_EQ(LayOdds(0.5), -1.0);
+    EXPECT_EQ(LayOdds(0.0), 0.0);
+    EXPECT_EQ(LayOdds(1.0), 0.0);
+    EXPECT_NEAR(LayOdds(3.75), 1.363636, 1e-6);
+}
+
+TEST(DecimalToFraction, FirstFractionInSearchOrder)
+{
+    const struct {
+        double x;
+        Fraction f;
+    } cases[] = {
+        {1.5, {1, 2}},     {2.0, {1, 1}},      {2.5, {3, 2}},    {1.91, {10, 11}}, {3.75, {11, 4}},
+        {4.2, {16, 5}},    {2.05, {21, 20}},   {1.33, {26, 79}}, {1.01, {1, 91}},  {1.0, {1, 91}},
+        {101.05, {100, 1}}, {0.91, {1, 100}},  {0.9, {0, 0}},    {60.5, {0, 0}},   {60.05, {59, 1}},
+        {150.0, {0, 0}},   {2.0005, {1, 1}},   {50.0, {49, 1}},  {0.5, {0, 0}},    {1e300, {0, 0}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.x);
+        EXPECT_EQ(DecimalToFraction(c.x), c.f);
+    }
+}

@@ -1,0 +1,18 @@
+# Runs one scenario script and compares everything it printed with the
+# expected output beside it.
+get_filename_component(dir ${SCRIPT} DIRECTORY)
+get_filename_component(name ${SCRIPT} NAME_WE)
+set(expected_file ${dir}/${name}.out)
+execute_process(
+  COMMAND ${RUNNER} ${SCRIPT}
+  OUTPUT_VARIABLE actual
+  ERROR_VARIABLE errors
+  RESULT_VARIABLE status
+  TIMEOUT 120)
+if(NOT EXISTS ${expected_file})
+  message(FATAL_ERROR "no expected output ${expected_file}; the script printed:\n${actual}")
+endif()
+file(READ ${expected_file} expected)
+if(NOT status EQUAL 0 OR NOT actual STREQUAL expected)
+  message(FATAL_ERROR "scenario ${name} (exit ${status})\n--- expected\n${expected}--- actual\n${actual}--- errors\n${errors}")
+endif()

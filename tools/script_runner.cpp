@@ -1,0 +1,343 @@
+#include "script_runner.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCheckBox>
+#include <QFile>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QRadioButton>
+
+#include <charconv>
+
+#include "click_label.h"
+#include "filter_edit.h"
+#include "main_form.h"
+#include "program_start.h"
+#include "radio_group.h"
+
+namespace {
+
+// Controls and items whose features have not been built into the window
+// yet; naming them is not a script error of its own.
+const QStringList kNotBuiltYet = {
+    QStringLiteral("mxCaptionMinToTray"), QStringLiteral("mxCaptionHelp"), QStringLiteral("mxCaptionReadLogFile"),
+    QStringLiteral("mxCaptionRollup"), QStringLiteral("mxCaptionStayOnTop"), QStringLiteral("Window.ontop"),
+    QStringLiteral("Window.rolled"), QStringLiteral("Tray.visible"), QStringLiteral("Version")};
+
+QString number(double value)
+{
+    char buf[64];
+    const auto result = std::to_chars(buf, buf + sizeof buf, value);
+    return QString::fromLatin1(buf, static_cast<qsizetype>(result.ptr - buf));
+}
+
+QString flag(bool value) { return value ? QStringLiteral("1") : QStringLiteral("0"); }
+
+bool isRed(const QColor& color) { return color == QColor(255, 0, 0); }
+
+// The key press a person makes to type one character.
+QKeyEvent keyFor(QEvent::Type type, QChar character)
+{
+    const char16_t c = character.unicode();
+    const QString text(character);
+    if (c == 8)
+        return QKeyEvent(type, Qt::Key_Backspace, Qt::NoModifier, text);
+    if (c == 9)
+        return QKeyEvent(type, Qt::Key_Tab, Qt::NoModifier, text);
+    if (c == 13 || c == 10)
+        return QKeyEvent(type, Qt::Key_Return, Qt::NoModifier, text);
+    if (c == 27)
+        return QKeyEvent(type, Qt::Key_Escape, Qt::NoModifier, text);
+    if (c >= 1 && c <= 26)
+        return QKeyEvent(type, Qt::Key_A + (c - 1), Qt::ControlModifier, text);
+    if (c >= 'a' && c <= 'z')
+        return QKeyEvent(type, Qt::Key_A + (c - 'a'), Qt::NoModifier, text);
+    if (c >= 0x20 && c < 0x7f)
+        return QKeyEvent(type, c, Qt::NoModifier, text);
+    return QKeyEvent(type, Qt::Key_unknown, Qt::NoModifier, text);
+}
+
+} // namespace
+
+QString unescapeArgument(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (qsizetype i = 0; i < text.size(); ++i) {
+        const QChar c = text[i];
+        if (c != QLatin1Char('\\') || i + 1 >= text.size()) {
+            out += c;
+            continue;
+        }
+        const QChar next = text[i + 1];
+        switch (next.unicode()) {
+        case '\\': out += QLatin1Char('\\'); ++i; break;
+        case 'r': out += QLatin1Char('\r'); ++i; break;
+        case 'n': out += QLatin1Char('\n'); ++i; break;
+        case 't': out += QLatin1Char('\t'); ++i; break;
+        case 'b': out += QChar(8); ++i; break;
+        case 'x': {
+            bool ok = false;
+            const int code = text.mid(i + 2, 2).toInt(&ok, 16);
+            if (ok && i + 3 < text.size()) {
+                out += QChar(code);
+                i += 3;
+            } else {
+                out += c;
+            }
+            break;
+        }
+        default: out += c; break;
+        }
+    }
+    return out;
+}
+
+ScriptRunner::ScriptRunner(QApplication& app, const QString& folder, std::ostream& out, std::ostream& err)
+    : app_(app), folder_(folder), out_(out), err_(err), desktop_(&out)
+{
+    prepareApplication(app_);
+}
+
+ScriptRunner::~ScriptRunner() { close(); }
+
+void ScriptRunner::start() { form_ = std::make_unique<TMainForm>(desktop_, folder_); }
+
+void ScriptRunner::close()
+{
+    if (!form_)
+        return;
+    form_->close();
+    form_->FormDestroy();
+    form_.reset();
+}
+
+int ScriptRunner::run(const std::string& script)
+{
+    start();
+    const QStringList lines = QString::fromStdString(script).split(QLatin1Char('\n'));
+    for (int index = 0; index < lines.size(); ++index) {
+        QString line = lines[index];
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+        if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char('#')))
+            continue;
+        const qsizetype space = line.indexOf(QLatin1Char(' '));
+        const QString command = space < 0 ? line : line.left(space);
+        const QString rest = space < 0 ? QString() : line.mid(space + 1);
+        try {
+            execute(command, rest, index + 1);
+        } catch (const ScriptError& error) {
+            out_.flush();
+            err_ << "line " << index + 1 << ": " << error.reason.toStdString() << std::endl;
+            return 2;
+        }
+        QApplication::processEvents();
+    }
+    close();
+    return failed_ ? 1 : 0;
+}
+
+QWidget* ScriptRunner::control(const QString& name) const
+{
+    if (!form_)
+        throw ScriptError{QStringLiteral("the program is not running")};
+    if (kNotBuiltYet.contains(name))
+        throw ScriptError{name + QStringLiteral(": not built yet")};
+    auto* widget = form_->findChild<QWidget*>(name);
+    if (!widget || name.isEmpty())
+        throw ScriptError{QStringLiteral("unknown control ") + name};
+    return widget;
+}
+
+bool ScriptRunner::refuseDisabled(QWidget* widget, const QString& name)
+{
+    if (widget->isEnabled())
+        return false;
+    out_ << "refused: " << name.toStdString() << " is disabled" << std::endl;
+    return true;
+}
+
+void ScriptRunner::typeText(QWidget* widget, const QString& text)
+{
+    for (const QChar character : text) {
+        QKeyEvent press = keyFor(QEvent::KeyPress, character);
+        QCoreApplication::sendEvent(widget, &press);
+        QKeyEvent release = keyFor(QEvent::KeyRelease, character);
+        QCoreApplication::sendEvent(widget, &release);
+    }
+}
+
+void ScriptRunner::execute(const QString& command, const QString& rest, int lineNumber)
+{
+    // "NAME ARGUMENT": the name up to the first space, the rest literal.
+    const qsizetype space = rest.indexOf(QLatin1Char(' '));
+    const QString name = space < 0 ? rest : rest.left(space);
+    const QString argument = unescapeArgument(space < 0 ? QString() : rest.mid(space + 1));
+
+    if (command == QLatin1String("type") || command == QLatin1String("caret") || command == QLatin1String("paste")
+        || command == QLatin1String("delete")) {
+        auto* field = qobject_cast<QLineEdit*>(control(name));
+        if (!field)
+            throw ScriptError{name + QStringLiteral(" is not an edit field")};
+        if (refuseDisabled(field, name))
+            return;
+        if (command == QLatin1String("type")) {
+            field->setFocus(Qt::OtherFocusReason);
+            typeText(field, argument);
+        } else if (command == QLatin1String("caret")) {
+            bool ok = true;
+            const int position = argument == QLatin1String("end") ? static_cast<int>(field->text().size()) : argument.toInt(&ok);
+            if (!ok || position < 0)
+                throw ScriptError{QStringLiteral("bad caret position ") + argument};
+            field->deselect();
+            field->setCursorPosition(position);
+        } else if (command == QLatin1String("paste")) {
+            field->selectAll();
+            field->insert(argument);
+        } else {
+            QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
+            QCoreApplication::sendEvent(field, &press);
+        }
+    } else if (command == QLatin1String("click")) {
+        QWidget* widget = control(name);
+        if (refuseDisabled(widget, name))
+            return;
+        if (auto* field = qobject_cast<FilterEdit*>(widget)) {
+            field->setFocus(Qt::MouseFocusReason);
+            field->click();
+        } else if (auto* label = qobject_cast<ClickLabel*>(widget)) {
+            label->click();
+        } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
+            button->click();
+        }
+    } else if (command == QLatin1String("choose")) {
+        auto* group = qobject_cast<RadioGroup*>(control(name));
+        if (!group)
+            throw ScriptError{name + QStringLiteral(" is not a radio group")};
+        bool ok = false;
+        const int index = argument.toInt(&ok);
+        if (!ok || index < 0 || index >= group->count())
+            throw ScriptError{QStringLiteral("bad item index ") + argument};
+        if (refuseDisabled(group, name))
+            return;
+        group->item(index)->click();
+    } else if (command == QLatin1String("show")) {
+        for (const QString& itemName : rest.split(QLatin1Char(' '), Qt::SkipEmptyParts))
+            out_ << itemName.toStdString() << '=' << printableLine(item(itemName)).toStdString() << '\n';
+        out_.flush();
+    } else if (command == QLatin1String("expect")) {
+        const QString actual = item(name);
+        if (actual != argument) {
+            failed_ = true;
+            out_ << "FAIL line " << lineNumber << ": " << name.toStdString() << " is '"
+                 << printableLine(actual).toStdString() << "', expected '" << printableLine(argument).toStdString() << "'"
+                 << std::endl;
+        }
+    } else if (command == QLatin1String("clock")) {
+        const QDateTime when = QDateTime::fromString(unescapeArgument(rest), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        if (!when.isValid())
+            throw ScriptError{QStringLiteral("bad clock ") + rest};
+        desktop_.setClock(when);
+    } else if (command == QLatin1String("file")) {
+        printFile(unescapeArgument(rest));
+    } else if (command == QLatin1String("close")) {
+        if (!form_)
+            throw ScriptError{QStringLiteral("the program is not running")};
+        close();
+    } else if (command == QLatin1String("start")) {
+        if (form_)
+            throw ScriptError{QStringLiteral("the program is already running")};
+        start();
+    } else if (command == QLatin1String("answer") || command == QLatin1String("trayclick")
+        || command == QLatin1String("syscommand")) {
+        throw ScriptError{command + QStringLiteral(": not built yet")};
+    } else {
+        throw ScriptError{QStringLiteral("unknown command ") + command};
+    }
+}
+
+QString ScriptRunner::item(const QString& name) const
+{
+    if (kNotBuiltYet.contains(name))
+        throw ScriptError{name + QStringLiteral(": not built yet")};
+    if (!form_)
+        throw ScriptError{QStringLiteral("the program is not running")};
+    const FormState& state = form_->state();
+    if (name == QLatin1String("RoundingStep"))
+        return number(state.RoundingStep);
+    if (name == QLatin1String("CommPercent1"))
+        return number(state.CommPercent1);
+    if (name == QLatin1String("CommPercent2"))
+        return number(state.CommPercent2);
+    if (name == QLatin1String("ArbProfitFraction"))
+        return number(state.ArbProfitFraction);
+    if (name == QLatin1String("UserTyping"))
+        return flag(state.UserTyping);
+    if (name == QLatin1String("CommClickGuard"))
+        return flag(state.CommClickGuard);
+    if (name == QLatin1String("MainForm"))
+        return form_->windowTitle();
+    if (name == QLatin1String("Cursor"))
+        return desktop_.waitCursorShown() ? QStringLiteral("wait") : QStringLiteral("normal");
+    if (name == QLatin1String("Window.visible"))
+        return flag(form_->isVisible());
+    if (name == QLatin1String("Window.height"))
+        return QString::number(form_->frameGeometry().height());
+
+    const qsizetype dot = name.indexOf(QLatin1Char('.'));
+    QWidget* widget = control(dot < 0 ? name : name.left(dot));
+    const QString property = dot < 0 ? QString() : name.mid(dot + 1);
+    auto* field = qobject_cast<QLineEdit*>(widget);
+    auto* label = qobject_cast<QLabel*>(widget);
+    auto* button = qobject_cast<QAbstractButton*>(widget);
+    auto* group = qobject_cast<RadioGroup*>(widget);
+    if (property.isEmpty()) {
+        if (field)
+            return field->text();
+        if (label)
+            return label->text();
+        if (button)
+            return button->text();
+        if (group)
+            return group->title();
+        return widget->windowTitle();
+    }
+    if (property == QLatin1String("hint"))
+        return widget->toolTip();
+    if (property == QLatin1String("enabled"))
+        return flag(widget->isEnabled());
+    if (property == QLatin1String("checked") && button)
+        return flag(button->isChecked());
+    if (property == QLatin1String("index") && group)
+        return QString::number(group->itemIndex());
+    if (property == QLatin1String("color") && label)
+        return isRed(label->palette().color(QPalette::WindowText)) ? QStringLiteral("red") : QStringLiteral("normal");
+    if (property == QLatin1String("bg") && field)
+        return field->palette().color(QPalette::Base) == QColor(255, 255, 0) ? QStringLiteral("yellow") : QStringLiteral("window");
+    if (property == QLatin1String("selected") && field)
+        return field->selectedText();
+    throw ScriptError{QStringLiteral("unknown item ") + name};
+}
+
+void ScriptRunner::printFile(const QString& name)
+{
+    QFile file(folder_ + QLatin1Char('/') + name);
+    if (!file.open(QIODevice::ReadOnly)) {
+        out_ << "--- no file " << name.toStdString() << std::endl;
+        return;
+    }
+    QByteArray bytes = file.readAll();
+    if (bytes.endsWith('\n'))
+        bytes.chop(1);
+    if (!bytes.isEmpty() || file.size() > 0) {
+        for (const QByteArray& line : bytes.split('\n')) {
+            QByteArray shown = line;
+            shown.replace("\r", "\\r");
+            out_ << shown.toStdString() << '\n';
+        }
+    }
+    out_ << "--- end of " << name.toStdString() << std::endl;
+}
