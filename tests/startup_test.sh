@@ -8,7 +8,7 @@ trap 'rm -rf "$work"' EXIT
 cp "$program" "$work/brelkin"
 
 xvfb-run -a -s "-screen 0 1024x768x24" sh -c '
-  "$1/brelkin" & pid=$!
+  QT_QPA_PLATFORM=xcb "$1/brelkin" & pid=$!
   found=""
   for i in $(seq 1 100); do
     if xwininfo -root -tree 2>/dev/null | grep -q "\"Brelkin \""; then found=yes; break; fi

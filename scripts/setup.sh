@@ -1,0 +1,23 @@
+#!/bin/sh
+# Installs what building and testing Brelkin needs on Debian 12, and only
+# what is missing. Safe to run again.
+set -eu
+
+packages="cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
+libgtest-dev libbenchmark-dev xvfb xauth x11-utils fonts-wine fonts-liberation2 xdg-utils"
+
+missing=""
+for package in $packages; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+        missing="$missing $package"
+    fi
+done
+
+if [ -n "$missing" ]; then
+    echo "Installing:$missing"
+    sudo=""
+    [ "$(id -u)" -eq 0 ] || sudo="sudo"
+    $sudo apt-get update
+    # No recommends: Qt would otherwise pull in GTK and a desktop's worth.
+    DEBIAN_FRONTEND=noninteractive $sudo apt-get install -y --no-install-recommends $missing
+fi
