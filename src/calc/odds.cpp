@@ -3,6 +3,7 @@
 #include "calc_error.h"
 
 #include <charconv>
+#include <cmath>
 #include <string>
 
 namespace calc {
@@ -176,24 +177,79 @@ double LayOdds(double x)
     return 1.0 / (1.0 - inverse);
 }
 
+namespace {
+
+// The tolerance of each pass: a running sum of 0.001 steps, which ends just
+// above 0.1 after the hundredth, so there are exactly 100 passes.
+struct Tolerances {
+    double value[100];
+    Tolerances()
+    {
+        double t = 0.0;
+        for (double& v : value) {
+            t += 0.001;
+            v = t;
+        }
+    }
+};
+
+template <class Visit>
+bool forEachCandidate(double x, Visit visit)
+{
+    for (int outer = 1; outer <= 100; ++outer) {
+        for (int inner = 1; inner <= outer; ++inner) {
+            // Above evens the numerator leads, so only fractions >= 1; at
+            // or below evens the denominator leads, fractions <= 1.
+            const int n = x > 2.0 ? outer : inner;
+            const int d = x > 2.0 ? inner : outer;
+            const double value = static_cast<double>(n + d) / static_cast<double>(d);
+            if (visit(n, d, AbsValue(x - value)))
+                return true;
+        }
+    }
+    return false;
+}
+
+} // namespace
+
 Fraction DecimalToFraction(double x)
 {
-    double tolerance = 0.0;
-    do {
-        tolerance += 0.001;
-        for (int outer = 1; outer <= 100; ++outer) {
-            for (int inner = 1; inner <= outer; ++inner) {
-                // Above evens the numerator leads, so only fractions >= 1;
-                // at or below evens the denominator leads, fractions <= 1.
-                const int n = x > 2.0 ? outer : inner;
-                const int d = x > 2.0 ? inner : outer;
-                const double value = static_cast<double>(n + d) / static_cast<double>(d);
-                if (AbsValue(x - value) < tolerance)
-                    return {n, d};
+    // Pass by pass, the answer is the first candidate in search order
+    // closer than that pass's tolerance. So the pass that answers is the
+    // first whose tolerance exceeds the smallest distance of any
+    // candidate, and one more scan finds the first candidate inside it:
+    // two scans instead of up to a hundred.
+    static const Tolerances tolerances;
+    double nearest = INFINITY;
+    Fraction found;
+    // Everyday prices are answered by the first pass, during the first scan.
+    if (forEachCandidate(x, [&](int n, int d, double distance) {
+            if (distance < tolerances.value[0]) {
+                found = {n, d};
+                return true;
             }
+            if (distance < nearest)
+                nearest = distance;
+            return false;
+        }))
+        return found;
+    const double* pass = nullptr;
+    for (const double& t : tolerances.value) {
+        if (nearest < t) {
+            pass = &t;
+            break;
         }
-    } while (tolerance <= 0.1);
-    return {0, 0};
+    }
+    if (!pass)
+        return found;
+    forEachCandidate(x, [&](int n, int d, double distance) {
+        if (distance < *pass) {
+            found = {n, d};
+            return true;
+        }
+        return false;
+    });
+    return found;
 }
 
 } // namespace calc

@@ -2,6 +2,7 @@
 
 #include <cmath>
 #include <string>
+#include <vector>
 
 #include "calc_error.h"
 #include "odds.h"
@@ -116,5 +117,44 @@ TEST(DecimalToFraction, FirstFractionInSearchOrder)
     for (const auto& c : cases) {
         SCOPED_TRACE(c.x);
         EXPECT_EQ(DecimalToFraction(c.x), c.f);
+    }
+}
+
+namespace {
+// The search exactly as the passes run it, kept as the reference.
+Fraction literalDecimalToFraction(double x)
+{
+    double tolerance = 0.0;
+    do {
+        tolerance += 0.001;
+        for (int outer = 1; outer <= 100; ++outer) {
+            for (int inner = 1; inner <= outer; ++inner) {
+                const int n = x > 2.0 ? outer : inner;
+                const int d = x > 2.0 ? inner : outer;
+                if (AbsValue(x - static_cast<double>(n + d) / d) < tolerance)
+                    return {n, d};
+            }
+        }
+    } while (tolerance <= 0.1);
+    return {0, 0};
+}
+} // namespace
+
+TEST(DecimalToFraction, SameAsThePassByPassSearch)
+{
+    std::vector<double> prices;
+    for (int i = 0; i <= 4000; ++i)
+        prices.push_back(0.85 + i * 0.0265); // 0.85 .. 106.85 in uneven steps
+    for (int n = 1; n <= 100; ++n)
+        for (int d = 1; d <= 100; d += 7) {
+            const double exact = static_cast<double>(n + d) / d;
+            for (double offset : {0.0, 0.0009999, 0.001, 0.0010001, -0.05, 0.0999, 0.1, 0.1001})
+                prices.push_back(exact + offset);
+        }
+    for (double x : {2.0, 2.0005, 1.0, 0.91, 0.9099, 101.1, 101.0999, 51.0, 51.05})
+        prices.push_back(x);
+    for (double x : prices) {
+        SCOPED_TRACE(x);
+        ASSERT_EQ(DecimalToFraction(x), literalDecimalToFraction(x));
     }
 }

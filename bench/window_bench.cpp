@@ -1,0 +1,90 @@
+// One keystroke through the real window, off screen: the whole cascade
+// from the key filter to the last panel.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QKeyEvent>
+#include <QLineEdit>
+#include <QTemporaryDir>
+
+#include "main_form.h"
+#include "program_start.h"
+#include "recording_desktop.h"
+
+namespace {
+
+struct Window {
+    QTemporaryDir folder;
+    RecordingDesktop desktop{nullptr};
+    TMainForm form{desktop, folder.path()};
+
+    QLineEdit* field(const char* name) { return form.findChild<QLineEdit*>(QString::fromLatin1(name)); }
+
+    void press(QLineEdit* field, Qt::Key key, const QString& text)
+    {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(field, &event);
+    }
+};
+
+// Typing the last digit of "2.05" on line 2 and taking it back: two full
+// cascades (convert, summary, split, returns, enabling) per iteration.
+void BM_OddsKeystroke(benchmark::State& state)
+{
+    Window w;
+    w.field("ET_Input1")->setText(QStringLiteral("2.10"));
+    QLineEdit* input2 = w.field("ET_Input2");
+    input2->setText(QStringLiteral("2.0"));
+    input2->setCursorPosition(3);
+    for (auto _ : state) {
+        w.press(input2, Qt::Key_5, QStringLiteral("5"));
+        w.press(input2, Qt::Key_Backspace, QStringLiteral("\b"));
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+BENCHMARK(BM_OddsKeystroke)->Unit(benchmark::kMicrosecond);
+
+// A price without a fitting fraction: the slowest conversion per key.
+void BM_OddsKeystrokeNoFraction(benchmark::State& state)
+{
+    Window w;
+    w.field("ET_Input1")->setText(QStringLiteral("60.5"));
+    QLineEdit* input2 = w.field("ET_Input2");
+    input2->setText(QStringLiteral("60."));
+    input2->setCursorPosition(3);
+    for (auto _ : state) {
+        w.press(input2, Qt::Key_5, QStringLiteral("5"));
+        w.press(input2, Qt::Key_Backspace, QStringLiteral("\b"));
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+BENCHMARK(BM_OddsKeystrokeNoFraction)->Unit(benchmark::kMicrosecond);
+
+// A digit typed into a stake field: RecalcReturns once.
+void BM_StakeKeystroke(benchmark::State& state)
+{
+    Window w;
+    w.field("ET_Input1")->setText(QStringLiteral("2.10"));
+    w.field("ET_Input2")->setText(QStringLiteral("2.05"));
+    QLineEdit* stake = w.field("ET_Invest1");
+    stake->setCursorPosition(static_cast<int>(stake->text().size()));
+    for (auto _ : state) {
+        w.press(stake, Qt::Key_Backspace, QStringLiteral("\b"));
+        w.press(stake, Qt::Key_0, QStringLiteral("0"));
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+BENCHMARK(BM_StakeKeystroke)->Unit(benchmark::kMicrosecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    prepareApplication(app);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}
