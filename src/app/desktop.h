@@ -30,6 +30,24 @@ public:
     virtual void showWaitCursor(bool wait);
 };
 
+// Shows the wait cursor for its lifetime and then puts back the cursor it
+// found, however the scope is left.
+class WaitCursor {
+public:
+    explicit WaitCursor(Desktop& desktop) : desktop_(desktop), saved_(desktop.waitCursorShown())
+    {
+        desktop_.showWaitCursor(true);
+    }
+    ~WaitCursor() { restore(); }
+    void restore() { desktop_.showWaitCursor(saved_); }
+    WaitCursor(const WaitCursor&) = delete;
+    WaitCursor& operator=(const WaitCursor&) = delete;
+
+private:
+    Desktop& desktop_;
+    bool saved_;
+};
+
 // The text an error box shows: the message, with a full stop added when
 // its last character sorts after ".".
 QString errorBoxText(const QString& message);

@@ -85,6 +85,13 @@ void TMainForm::wireEvents()
     // or by code, and only when its state changes.
     on(ui_->ChkBx_Comm1, &QCheckBox::toggled, &TMainForm::ChkBx_Comm1Click);
     on(ui_->ChkBX_Comm2, &QCheckBox::toggled, &TMainForm::ChkBX_Comm2Click);
+    on(ui_->RGroupRounding, &RadioGroup::itemClicked, &TMainForm::RGroupRoundingClick);
+    on(ui_->SpdBtn_TruncateBets, &QToolButton::clicked, &TMainForm::SpdBtn_TruncateBetsClick);
+    on(ui_->SpdBtn_Optimise1, &QToolButton::clicked, &TMainForm::SpdBtn_Optimise1Click);
+    on(ui_->SpdBtn_Optimse2, &QToolButton::clicked, &TMainForm::SpdBtn_Optimse2Click);
+    on(ui_->SpdBtn_Maximise1, &QToolButton::clicked, &TMainForm::SpdBtn_Maximise1Click);
+    on(ui_->SpdBtn_Maximise2, &QToolButton::clicked, &TMainForm::SpdBtn_Maximise2Click);
+    on(ui_->BtBtn_FindBestVal, &QPushButton::clicked, &TMainForm::BtBtn_FindBestValClick);
 }
 
 void TMainForm::FormCreate()

@@ -7,6 +7,7 @@
 
 #include "calc_error.h"
 #include "desktop.h"
+#include "optimiser.h"
 #include <memory>
 
 class FilterEdit;
@@ -103,7 +104,23 @@ public:
     void ChkBx_Comm1Click();
     void ChkBX_Comm2Click();
 
+    // Whole-amount stakes.
+    void RGroupRoundingClick();
+    void SpdBtn_TruncateBetsClick();
+    void OptimiseLeg(int index);
+    void SpdBtn_Optimise1Click() { OptimiseLeg(0); }
+    void SpdBtn_Optimse2Click() { OptimiseLeg(1); }
+    void MaximiseLeg(int index);
+    void SpdBtn_Maximise1Click() { MaximiseLeg(0); }
+    void SpdBtn_Maximise2Click() { MaximiseLeg(1); }
+    void BtBtn_FindBestValClick();
+    void FindBestWholeBet();
+
 private:
+    // The commission fraction of a leg (0 or 1) while its box is ticked.
+    double commissionFraction(int leg) const;
+    // Shows the message of a search that found nothing; true if it did.
+    bool reportSearchFailure(calc::SearchStatus status);
     void applyFonts();
     void wireEvents();
     void showLegProfit(QLabel* money, QLabel* percent, double profit, double fraction);
