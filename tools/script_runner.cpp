@@ -251,7 +251,9 @@ void ScriptRunner::execute(const QString& command, const QString& rest, int line
         if (form_)
             throw ScriptError{QStringLiteral("the program is already running")};
         start();
-    } else if (command == QLatin1String("answer") || command == QLatin1String("trayclick")
+    } else if (command == QLatin1String("answer")) {
+        queueAnswer(rest);
+    } else if (command == QLatin1String("trayclick")
         || command == QLatin1String("syscommand")) {
         throw ScriptError{command + QStringLiteral(": not built yet")};
     } else {
@@ -320,6 +322,26 @@ QString ScriptRunner::item(const QString& name) const
     if (property == QLatin1String("selected") && field)
         return field->selectedText();
     throw ScriptError{QStringLiteral("unknown item ") + name};
+}
+
+void ScriptRunner::queueAnswer(const QString& rest)
+{
+    RecordingDesktop::Answer answer;
+    if (rest == QLatin1String("cancel")) {
+        desktop_.queueAnswer(answer);
+        return;
+    }
+    if (rest != QLatin1String("ok") && !rest.startsWith(QLatin1String("ok ")))
+        throw ScriptError{QStringLiteral("answer takes ok or cancel")};
+    answer.ok = true;
+    if (rest.size() > 3) {
+        const QString texts = rest.mid(3);
+        const qsizetype bar = texts.indexOf(QLatin1Char('|'));
+        answer.title = unescapeArgument(bar < 0 ? texts : texts.left(bar));
+        if (bar >= 0)
+            answer.note = unescapeArgument(texts.mid(bar + 1));
+    }
+    desktop_.queueAnswer(answer);
 }
 
 void ScriptRunner::printFile(const QString& name)

@@ -13,8 +13,8 @@ class QApplication;
 class QWidget;
 class TMainForm;
 
-// Plays a scenario script against the real main window; see
-// docs/scenario-scripts.md for the language.
+// Plays a scenario script against the real main window, the way a person
+// would use it, and prints what the window shows.
 class ScriptRunner {
 public:
     ScriptRunner(QApplication& app, const QString& folder, std::ostream& out, std::ostream& err);
@@ -37,6 +37,7 @@ private:
     QString item(const QString& name) const;
     void typeText(QWidget* widget, const QString& text);
     void printFile(const QString& name);
+    void queueAnswer(const QString& rest);
 
     QApplication& app_;
     QString folder_;

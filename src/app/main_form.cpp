@@ -92,6 +92,8 @@ void TMainForm::wireEvents()
     on(ui_->SpdBtn_Maximise1, &QToolButton::clicked, &TMainForm::SpdBtn_Maximise1Click);
     on(ui_->SpdBtn_Maximise2, &QToolButton::clicked, &TMainForm::SpdBtn_Maximise2Click);
     on(ui_->BtBtn_FindBestVal, &QPushButton::clicked, &TMainForm::BtBtn_FindBestValClick);
+    on(ui_->BtBtn_SaveLog, &QPushButton::clicked, &TMainForm::BtBtn_SaveLogClick);
+    on(ui_->SpdBtn_SaveCommentintoLogfile, &QToolButton::clicked, &TMainForm::SpdBtn_SaveCommentintoLogfileClick);
 }
 
 void TMainForm::FormCreate()

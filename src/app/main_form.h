@@ -116,7 +116,14 @@ public:
     void BtBtn_FindBestValClick();
     void FindBestWholeBet();
 
+    // The trade log.
+    void AppendToTradeLog(const QString& entry);
+    void BtBtn_SaveLogClick();
+    void SpdBtn_SaveCommentintoLogfileClick();
+
 private:
+    // Lets the user edit the entry, then appends it unless cancelled.
+    void saveLogEntry(QString title, QString note);
     // The commission fraction of a leg (0 or 1) while its box is ticked.
     double commissionFraction(int leg) const;
     // Shows the message of a search that found nothing; true if it did.

@@ -18,6 +18,7 @@ int runBrelkin(QApplication& app)
     prepareApplication(app);
     QtDesktop desktop;
     TMainForm form(desktop, QApplication::applicationDirPath());
+    desktop.createLogEntryDialog();
     app.setQuitOnLastWindowClosed(true);
     const int status = app.exec();
     form.FormDestroy();

@@ -5,6 +5,8 @@
 #include <QMessageBox>
 #include <QUrl>
 
+#include "log_edit_form.h"
+
 namespace {
 void showBox(QMessageBox::Icon icon, const QString& text)
 {
@@ -18,10 +20,16 @@ void QtDesktop::showMessage(const QString& text) { showBox(QMessageBox::NoIcon, 
 
 void QtDesktop::showError(const QString& text) { showBox(QMessageBox::Critical, text); }
 
-bool QtDesktop::editLogEntry(QString&, QString&)
+QtDesktop::QtDesktop() = default;
+QtDesktop::~QtDesktop() = default;
+
+void QtDesktop::createLogEntryDialog() { logEntryDialog_ = std::make_unique<TFormLogSave>(); }
+
+bool QtDesktop::editLogEntry(QString& title, QString& note)
 {
-    // The log entry dialog arrives with the trade log.
-    return false;
+    if (!logEntryDialog_)
+        createLogEntryDialog();
+    return logEntryDialog_->EditLogEntry(title, note);
 }
 
 bool QtDesktop::openDocument(const QString& path)

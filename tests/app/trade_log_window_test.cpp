@@ -1,0 +1,48 @@
+#include <gtest/gtest.h>
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <sstream>
+
+#include "main_form.h"
+#include "recording_desktop.h"
+
+namespace {
+
+// The window over a folder whose trade log cannot be written.
+TEST(TradeLogWindow, AFailedAppendShowsTheErrorAndTheProgramCarriesOn)
+{
+    QTemporaryDir folder;
+    ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("TradeLog.txt")));
+    std::ostringstream out;
+    RecordingDesktop desktop(&out);
+    TMainForm form(desktop, folder.path());
+
+    desktop.queueAnswer({true, QStringLiteral("title"), QStringLiteral("note")});
+    form.findChild<QAbstractButton*>(QStringLiteral("SpdBtn_SaveCommentintoLogfile"))->click();
+    const std::string expected = "dialog: |\nerror: Cannot write to the trade log "
+        + folder.filePath(QStringLiteral("TradeLog.txt")).toStdString() + ": Is a directory.\n";
+    EXPECT_EQ(out.str(), expected);
+
+    // The next save works once the way is clear.
+    ASSERT_TRUE(QDir(folder.path()).rmdir(QStringLiteral("TradeLog.txt")));
+    desktop.queueAnswer({true, QStringLiteral("again"), QString()});
+    form.findChild<QAbstractButton*>(QStringLiteral("SpdBtn_SaveCommentintoLogfile"))->click();
+    QFile log(folder.filePath(QStringLiteral("TradeLog.txt")));
+    ASSERT_TRUE(log.open(QIODevice::ReadOnly));
+    EXPECT_TRUE(log.readAll().contains(" - again\r\n\r\n===="));
+}
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    ::testing::InitGoogleTest(&argc, argv);
+    return RUN_ALL_TESTS();
+}
