@@ -243,6 +243,8 @@ void ScriptRunner::execute(const QString& command, const QString& rest, int line
         desktop_.setClock(when);
     } else if (command == QLatin1String("file")) {
         printFile(unescapeArgument(rest));
+    } else if (command == QLatin1String("write")) {
+        writeFile(name, argument);
     } else if (command == QLatin1String("close")) {
         if (!form_)
             throw ScriptError{QStringLiteral("the program is not running")};
@@ -286,6 +288,8 @@ QString ScriptRunner::item(const QString& name) const
         return desktop_.waitCursorShown() ? QStringLiteral("wait") : QStringLiteral("normal");
     if (name == QLatin1String("Window.visible"))
         return flag(form_->isVisible());
+    if (name == QLatin1String("TabOrder"))
+        return form_->tabStops().join(QLatin1Char(' '));
     if (name == QLatin1String("Window.height"))
         return QString::number(form_->frameGeometry().height());
 
@@ -319,6 +323,8 @@ QString ScriptRunner::item(const QString& name) const
         return isRed(label->palette().color(QPalette::WindowText)) ? QStringLiteral("red") : QStringLiteral("normal");
     if (property == QLatin1String("bg") && field)
         return field->palette().color(QPalette::Base) == QColor(255, 255, 0) ? QStringLiteral("yellow") : QStringLiteral("window");
+    if (property == QLatin1String("length") && field)
+        return QString::number(field->text().size());
     if (property == QLatin1String("selected") && field)
         return field->selectedText();
     throw ScriptError{QStringLiteral("unknown item ") + name};
@@ -342,6 +348,15 @@ void ScriptRunner::queueAnswer(const QString& rest)
             answer.note = unescapeArgument(texts.mid(bar + 1));
     }
     desktop_.queueAnswer(answer);
+}
+
+void ScriptRunner::writeFile(const QString& name, const QString& text)
+{
+    if (name.isEmpty() || name.contains(QLatin1Char('/')))
+        throw ScriptError{QStringLiteral("bad file name ") + name};
+    QFile file(folder_ + QLatin1Char('/') + name);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate) || file.write(text.toUtf8()) < 0)
+        throw ScriptError{QStringLiteral("cannot write ") + name};
 }
 
 void ScriptRunner::printFile(const QString& name)

@@ -37,6 +37,7 @@ private:
     QString item(const QString& name) const;
     void typeText(QWidget* widget, const QString& text);
     void printFile(const QString& name);
+    void writeFile(const QString& name, const QString& text);
     void queueAnswer(const QString& rest);
 
     QApplication& app_;

@@ -104,10 +104,14 @@ void TMainForm::FormCreate()
     state_.RoundingStep = 1;
     state_.TradeLogPath = storage::tradeLogFilePath(programFolder_);
     setWindowTitle(QStringLiteral("Brelkin "));
+    LoadSettings();
     show();
 }
 
-void TMainForm::FormDestroy() {}
+void TMainForm::FormDestroy()
+{
+    guarded([this] { SaveSettings(); });
+}
 
 void TMainForm::Label4Click()
 {

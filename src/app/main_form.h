@@ -116,6 +116,12 @@ public:
     void BtBtn_FindBestValClick();
     void FindBestWholeBet();
 
+    // The settings file.
+    void SaveSettings();
+    void LoadSettings();
+    // The names of the enabled tab stops, in tab order.
+    QStringList tabStops() const;
+
     // The trade log.
     void AppendToTradeLog(const QString& entry);
     void BtBtn_SaveLogClick();

@@ -1,0 +1,128 @@
+// The settings file beside the program: the window's place, the field
+// texts and the switches, saved at the end and loaded at the start.
+#include "main_form.h"
+#include "ui_main_form.h"
+
+#include <QCheckBox>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QRadioButton>
+#include <QScreen>
+
+#include <stdexcept>
+
+#include "filter_edit.h"
+#include "radio_group.h"
+#include "profile_file.h"
+#include "program_files.h"
+
+namespace {
+const QString kGlobal = QStringLiteral("Global");
+
+QRect workArea(const QWidget* window)
+{
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+QRect wholeScreen(const QWidget* window)
+{
+    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    return screen ? screen->geometry() : QRect();
+}
+} // namespace
+
+void TMainForm::SaveSettings()
+{
+    storage::ProfileFile file(storage::settingsFilePath(programFolder_));
+    // The normal (restored) rectangle, relative to the work area.
+    const QRect normal = isMaximized() ? normalGeometry() : frameGeometry();
+    const QRect area = workArea(this);
+    file.writeInteger(kGlobal, QStringLiteral("Width"), normal.width());
+    file.writeInteger(kGlobal, QStringLiteral("Height"), normal.height());
+    file.writeInteger(kGlobal, QStringLiteral("Top"), normal.top() - area.top());
+    file.writeInteger(kGlobal, QStringLiteral("Left"), normal.left() - area.left());
+    file.writeBool(kGlobal, QStringLiteral("Maximized"), isMaximized());
+    file.writeString(kGlobal, QStringLiteral("ET1"), ui_->ET_Text1->text());
+    file.writeString(kGlobal, QStringLiteral("ET2"), ui_->ET_Text2->text());
+    file.writeString(kGlobal, QStringLiteral("ET3"), ui_->ET_Text3->text());
+    file.writeString(kGlobal, QStringLiteral("INVESAMOUNT"), ui_->ET_InvestAmount->text());
+    file.writeString(kGlobal, QStringLiteral("ODDS1"), ui_->ET_Input1->text());
+    file.writeString(kGlobal, QStringLiteral("ODDS2"), ui_->ET_Input2->text());
+    file.writeString(kGlobal, QStringLiteral("ODDS3"), ui_->ET_Input3->text());
+    file.writeString(kGlobal, QStringLiteral("COMM1"), ui_->ET_Comm1->text());
+    file.writeString(kGlobal, QStringLiteral("COMM2"), ui_->ET_Comm2->text());
+    file.writeBool(kGlobal, QStringLiteral("COMM1ENABLED"), ui_->ChkBx_Comm1->isChecked());
+    file.writeBool(kGlobal, QStringLiteral("COMM2ENABLED"), ui_->ChkBX_Comm2->isChecked());
+    file.writeInteger(kGlobal, QStringLiteral("RoundingIndex"), ui_->RGroupRounding->itemIndex());
+    if (!file.save())
+        throw std::runtime_error("Unable to write to " + storage::settingsFilePath(programFolder_).toStdString());
+}
+
+void TMainForm::LoadSettings()
+{
+    const storage::ProfileFile file(storage::settingsFilePath(programFolder_));
+    if (file.readBool(kGlobal, QStringLiteral("Maximized"), false)) {
+        setWindowState(windowState() | Qt::WindowMaximized);
+    } else {
+        const QRect area = workArea(this);
+        const QRect screen = wholeScreen(this);
+        const QSize outer = frameGeometry().size();
+        const int top = file.readInteger(kGlobal, QStringLiteral("Top"), (screen.height() - outer.height()) / 2);
+        const int left = file.readInteger(kGlobal, QStringLiteral("Left"), (screen.width() - outer.width()) / 2);
+        move(left + area.left(), top + area.top());
+    }
+
+    // Each text that differs raises its field's change handler, which
+    // rebuilds the results as typing would; an error there ends only that
+    // handler and loading goes on.
+    auto load = [&](QLineEdit* field, const char* key, const QString& fallback) {
+        const QString text = file.readString(kGlobal, QString::fromLatin1(key), fallback);
+        if (field->text() != text)
+            field->setText(text);
+    };
+    load(ui_->ET_Text1, "ET1", QStringLiteral("Team1"));
+    load(ui_->ET_Text2, "ET2", QStringLiteral("Team2"));
+    load(ui_->ET_Text3, "ET3", QString());
+    load(ui_->ET_Input1, "ODDS1", QString());
+    load(ui_->ET_Input2, "ODDS2", QString());
+    load(ui_->ET_Input3, "ODDS3", QString());
+    load(ui_->ET_InvestAmount, "INVESAMOUNT", QStringLiteral("100"));
+    load(ui_->ET_Comm1, "COMM1", QString());
+    load(ui_->ET_Comm2, "COMM2", QString());
+    guarded([this] { ReadCommissions(); });
+
+    ui_->ChkBx_Comm1->setChecked(file.readBool(kGlobal, QStringLiteral("COMM1ENABLED"), false));
+    ui_->ChkBX_Comm2->setChecked(file.readBool(kGlobal, QStringLiteral("COMM2ENABLED"), false));
+    ui_->RGroupRounding->setItemIndex(file.readInteger(kGlobal, QStringLiteral("RoundingIndex"), 0));
+
+    if (file.readBool(kGlobal, QStringLiteral("LEFTTORIGHTTABORDER"), false)) {
+        // Each description before its odds, line by line, then the
+        // investment and the stakes; the rest follow in their usual order.
+        const QList<QWidget*> order = {ui_->ET_Text1, ui_->ET_Input1, ui_->ET_Text2, ui_->ET_Input2, ui_->ET_Text3,
+            ui_->ET_Input3, ui_->ET_InvestAmount, ui_->ET_Invest1, ui_->ET_Invest2, ui_->BtBtn_FindBestVal,
+            ui_->ET_Comm1, ui_->ET_Comm2, ui_->RGroupRounding_0, ui_->RGroupRounding_1, ui_->RGroupRounding_2,
+            ui_->BtBtn_SaveLog, ui_->ChkBx_Comm1, ui_->ChkBX_Comm2};
+        for (qsizetype i = 1; i < order.size(); ++i)
+            setTabOrder(order[i - 1], order[i]);
+    }
+}
+
+QStringList TMainForm::tabStops() const
+{
+    QStringList names;
+    const QWidget* w = this;
+    for (int guard = 0; guard < 500; ++guard) {
+        w = w->nextInFocusChain();
+        if (w == this)
+            break;
+        if (!(w->focusPolicy() & Qt::TabFocus) || !w->isEnabled() || w->objectName().startsWith(QLatin1String("qt_")))
+            continue;
+        // The radio items count as their group, one stop.
+        const QString name = qobject_cast<const RadioGroup*>(w->parentWidget()) ? w->parentWidget()->objectName()
+                                                                                : w->objectName();
+        if (!name.isEmpty() && !names.contains(name))
+            names << name;
+    }
+    return names;
+}

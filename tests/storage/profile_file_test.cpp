@@ -1,0 +1,166 @@
+#include <gtest/gtest.h>
+
+#include <QElapsedTimer>
+#include <QFile>
+#include <QTemporaryDir>
+
+#include <random>
+
+#include "profile_file.h"
+
+using storage::ProfileFile;
+using storage::parseProfileInteger;
+
+namespace {
+
+class ProfileFixture : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path() const { return dir.filePath(QStringLiteral("brelkin.ini")); }
+    void write(const QByteArray& bytes) const
+    {
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write(bytes);
+    }
+    QByteArray contents() const
+    {
+        QFile file(path());
+        return file.open(QIODevice::ReadOnly) ? file.readAll() : QByteArray();
+    }
+};
+
+const QString G = QStringLiteral("Global");
+
+} // namespace
+
+TEST_F(ProfileFixture, DefaultsForMissingFileSectionAndKey)
+{
+    ProfileFile missing(path());
+    EXPECT_EQ(missing.readString(G, QStringLiteral("ET1"), QStringLiteral("Team1")), QStringLiteral("Team1"));
+    EXPECT_EQ(missing.readInteger(G, QStringLiteral("Top"), 42), 42);
+    write("[Other]\r\nET1=x\r\n");
+    ProfileFile otherSection(path());
+    EXPECT_EQ(otherSection.readString(G, QStringLiteral("ET1"), QStringLiteral("d")), QStringLiteral("d"));
+    write("[Global]\r\nET2=x\r\n");
+    EXPECT_EQ(ProfileFile(path()).readString(G, QStringLiteral("ET1"), QStringLiteral("d")), QStringLiteral("d"));
+}
+
+TEST_F(ProfileFixture, NamesIgnoreCaseAndValuesKeepTheirBytes)
+{
+    write("; my own comment\r\n[gLoBaL]\r\n  odds1 = 2.10\r\nET1=Team One \r\nET2=\r\n");
+    ProfileFile file(path());
+    EXPECT_EQ(file.readString(G, QStringLiteral("ODDS1"), QString()), QStringLiteral(" 2.10"));
+    EXPECT_EQ(file.readString(G, QStringLiteral("Et1"), QString()), QStringLiteral("Team One "));
+    EXPECT_EQ(file.readString(G, QStringLiteral("ET2"), QStringLiteral("d")), QString());
+}
+
+TEST(ProfileInteger, DecimalAndHexadecimal)
+{
+    const struct {
+        const char* text;
+        std::optional<int> value;
+    } cases[] = {
+        {"7", 7}, {"-5", -5}, {" 12 ", 12}, {"0x1F", 31}, {"0X1f", 31}, {"$10", 16}, {"0xFFFFFFFF", -1},
+        {"yes", std::nullopt}, {"", std::nullopt}, {"1.5", std::nullopt}, {"0x", std::nullopt},
+        {"$-1", std::nullopt}, {"99999999999", std::nullopt}, {"0x100000000", std::nullopt},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.text);
+        EXPECT_EQ(parseProfileInteger(QString::fromLatin1(c.text)), c.value);
+    }
+}
+
+TEST_F(ProfileFixture, BooleansAreIntegersNotZero)
+{
+    write("[Global]\nA=2\nB=yes\nC=0\nD=0x0\n");
+    ProfileFile file(path());
+    EXPECT_TRUE(file.readBool(G, QStringLiteral("A"), false));
+    EXPECT_FALSE(file.readBool(G, QStringLiteral("B"), false)); // unreadable: the default
+    EXPECT_TRUE(file.readBool(G, QStringLiteral("B"), true));
+    EXPECT_FALSE(file.readBool(G, QStringLiteral("C"), true));
+    EXPECT_FALSE(file.readBool(G, QStringLiteral("D"), true));
+}
+
+TEST_F(ProfileFixture, TextsAreReadUpTo2047Characters)
+{
+    write("[Global]\r\nET1=" + QByteArray(3000, 'a') + "\r\n");
+    EXPECT_EQ(ProfileFile(path()).readString(G, QStringLiteral("ET1"), QString()).size(), 2047);
+}
+
+TEST_F(ProfileFixture, WritingChangesOnlyItsOwnLine)
+{
+    const QByteArray before = "; kept comment\r\n[Global]\r\nWidth=1\r\nLEFTTORIGHTTABORDER=1\r\nET1=old\r\n\r\n"
+                              "[Other]\r\nET1=other section\r\n";
+    write(before);
+    ProfileFile file(path());
+    file.writeString(G, QStringLiteral("ET1"), QStringLiteral("new"));
+    file.writeString(G, QStringLiteral("ODDS1"), QStringLiteral("2.10"));
+    file.writeString(QStringLiteral("Third"), QStringLiteral("K"), QStringLiteral("v"));
+    ASSERT_TRUE(file.save());
+    EXPECT_EQ(contents(), QByteArray("; kept comment\r\n[Global]\r\nWidth=1\r\nLEFTTORIGHTTABORDER=1\r\nET1=new\r\n"
+                                     "ODDS1=2.10\r\n\r\n[Other]\r\nET1=other section\r\n[Third]\r\nK=v\r\n"));
+}
+
+TEST_F(ProfileFixture, ANewFileListsKeysInWritingOrder)
+{
+    ProfileFile file(path());
+    file.writeInteger(G, QStringLiteral("Width"), 767);
+    file.writeBool(G, QStringLiteral("Maximized"), false);
+    file.writeString(G, QStringLiteral("ET3"), QString());
+    ASSERT_TRUE(file.save());
+    EXPECT_EQ(contents(), QByteArray("[Global]\r\nWidth=767\r\nMaximized=0\r\nET3=\r\n"));
+}
+
+TEST_F(ProfileFixture, NoValueCanAddAKeyOrASection)
+{
+    const QString nasty = QStringLiteral("a=b\r\n[Global]\nODDS1=9\rCOMM1=1 \\ \\n end");
+    ProfileFile file(path());
+    file.writeString(G, QStringLiteral("ET1"), nasty);
+    file.writeString(G, QStringLiteral("ET2"), QStringLiteral("[x]"));
+    ASSERT_TRUE(file.save());
+    EXPECT_EQ(contents().count('\n'), 3);
+    ProfileFile back(path());
+    EXPECT_EQ(back.readString(G, QStringLiteral("ET1"), QString()), nasty);
+    EXPECT_EQ(back.readString(G, QStringLiteral("ET2"), QString()), QStringLiteral("[x]"));
+    EXPECT_EQ(back.readString(G, QStringLiteral("ODDS1"), QStringLiteral("none")), QStringLiteral("none"));
+    EXPECT_EQ(back.readString(G, QStringLiteral("COMM1"), QStringLiteral("none")), QStringLiteral("none"));
+    // Ordinary texts are stored as they are.
+    EXPECT_EQ(ProfileFile::encodeValue(QStringLiteral("Bayern München = 2.10 [1/2]")),
+        QStringLiteral("Bayern München = 2.10 [1/2]"));
+}
+
+TEST_F(ProfileFixture, AnyFileContentStartsWithDefaults)
+{
+    std::mt19937 rng(7);
+    QByteArray garbage(1 << 20, '\0');
+    for (char& c : garbage)
+        c = static_cast<char>(rng());
+    const QByteArray utf16 = QByteArray("\xFF\xFE") + QByteArray::fromRawData(
+        reinterpret_cast<const char*>(u"[Global]\r\nET1=x\r\n"), 34);
+    const QByteArray cases[] = {
+        QByteArray(), garbage, utf16, QByteArray("[Global]\r\nET1=") + QByteArray(100000, 'x') + "\r\n",
+        QByteArray(100000, '['), QByteArray(100000, '='), QByteArray(50 * 1024 * 1024, '\n'),
+    };
+    for (const QByteArray& bytes : cases) {
+        write(bytes);
+        QElapsedTimer timer;
+        timer.start();
+        ProfileFile file(path());
+        EXPECT_EQ(file.readInteger(G, QStringLiteral("RoundingIndex"), 0), 0);
+        (void)file.readString(G, QStringLiteral("ET1"), QStringLiteral("Team1"));
+        file.writeString(G, QStringLiteral("ET1"), QStringLiteral("T"));
+        EXPECT_TRUE(file.save());
+        EXPECT_EQ(ProfileFile(path()).readString(G, QStringLiteral("ET1"), QString()), QStringLiteral("T"));
+    }
+}
+
+TEST_F(ProfileFixture, ByteOrderMarkIsKept)
+{
+    write("\xEF\xBB\xBF[Global]\r\nET1=x\r\n");
+    ProfileFile file(path());
+    EXPECT_EQ(file.readString(G, QStringLiteral("ET1"), QString()), QStringLiteral("x"));
+    file.writeString(G, QStringLiteral("ET2"), QStringLiteral("y"));
+    ASSERT_TRUE(file.save());
+    EXPECT_EQ(contents(), QByteArray("\xEF\xBB\xBF[Global]\r\nET1=x\r\nET2=y\r\n"));
+}
