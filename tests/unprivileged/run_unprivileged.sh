@@ -1,13 +1,16 @@
 #!/bin/sh
 # Runs a test program as an unprivileged user when started as root, so
-# that read-only files and folders really are read-only to it.
+# that read-only files and folders really are read-only to it. The program
+# is copied to a folder that user can reach, wherever the build lives.
 set -eu
 if [ "$(id -u)" -ne 0 ]; then
     exec "$@"
 fi
-user=nobody
-if ! setpriv --reuid="$user" --regid=nogroup --clear-groups test -x "$1" 2>/dev/null; then
-    echo "$user cannot run $1 from here; the read-only tests need a build folder others can read"
-    exit 1
-fi
-exec setpriv --reuid="$user" --regid=nogroup --clear-groups --reset-env env HOME=/tmp TMPDIR=/tmp "$@"
+program=$1
+shift
+place=$(mktemp -d)
+trap 'rm -rf "$place"' EXIT
+cp "$program" "$place/"
+chmod 755 "$place" "$place/$(basename "$program")"
+setpriv --reuid=nobody --regid=nogroup --clear-groups --reset-env \
+    env HOME=/tmp TMPDIR=/tmp "$place/$(basename "$program")" "$@"
