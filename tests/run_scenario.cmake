@@ -1,14 +1,18 @@
-# Runs one scenario script and compares everything it printed with the
-# expected output beside it.
+# Runs one scenario script in a fresh program folder and compares
+# everything it printed with the expected output beside it; the folder's
+# path reads as <dir> there.
 get_filename_component(dir ${SCRIPT} DIRECTORY)
 get_filename_component(name ${SCRIPT} NAME_WE)
 set(expected_file ${dir}/${name}.out)
+file(REMOVE_RECURSE ${WORK})
+file(MAKE_DIRECTORY ${WORK})
 execute_process(
-  COMMAND ${RUNNER} ${SCRIPT}
+  COMMAND ${RUNNER} --dir ${WORK} ${SCRIPT}
   OUTPUT_VARIABLE actual
   ERROR_VARIABLE errors
   RESULT_VARIABLE status
   TIMEOUT 120)
+string(REPLACE "${WORK}" "<dir>" actual "${actual}")
 if(NOT EXISTS ${expected_file})
   message(FATAL_ERROR "no expected output ${expected_file}; the script printed:\n${actual}")
 endif()

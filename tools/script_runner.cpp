@@ -19,13 +19,6 @@
 
 namespace {
 
-// Controls and items whose features have not been built into the window
-// yet; naming them is not a script error of its own.
-const QStringList kNotBuiltYet = {
-    QStringLiteral("mxCaptionMinToTray"), QStringLiteral("mxCaptionHelp"), QStringLiteral("mxCaptionReadLogFile"),
-    QStringLiteral("mxCaptionRollup"), QStringLiteral("mxCaptionStayOnTop"), QStringLiteral("Window.ontop"),
-    QStringLiteral("Window.rolled"), QStringLiteral("Tray.visible"), QStringLiteral("Version")};
-
 QString number(double value)
 {
     char buf[64];
@@ -144,8 +137,6 @@ QWidget* ScriptRunner::control(const QString& name) const
 {
     if (!form_)
         throw ScriptError{QStringLiteral("the program is not running")};
-    if (kNotBuiltYet.contains(name))
-        throw ScriptError{name + QStringLiteral(": not built yet")};
     auto* widget = form_->findChild<QWidget*>(name);
     if (!widget || name.isEmpty())
         throw ScriptError{QStringLiteral("unknown control ") + name};
@@ -255,9 +246,18 @@ void ScriptRunner::execute(const QString& command, const QString& rest, int line
         start();
     } else if (command == QLatin1String("answer")) {
         queueAnswer(rest);
-    } else if (command == QLatin1String("trayclick")
-        || command == QLatin1String("syscommand")) {
-        throw ScriptError{command + QStringLiteral(": not built yet")};
+    } else if (command == QLatin1String("trayclick")) {
+        if (!form_)
+            throw ScriptError{QStringLiteral("the program is not running")};
+        desktop_.clickTrayIcon();
+    } else if (command == QLatin1String("syscommand")) {
+        bool ok = false;
+        const int id = rest.toInt(&ok);
+        if (!ok)
+            throw ScriptError{QStringLiteral("bad command number ") + rest};
+        if (!form_)
+            throw ScriptError{QStringLiteral("the program is not running")};
+        form_->guarded([&] { form_->SysCommandMessage(id); });
     } else {
         throw ScriptError{QStringLiteral("unknown command ") + command};
     }
@@ -265,8 +265,6 @@ void ScriptRunner::execute(const QString& command, const QString& rest, int line
 
 QString ScriptRunner::item(const QString& name) const
 {
-    if (kNotBuiltYet.contains(name))
-        throw ScriptError{name + QStringLiteral(": not built yet")};
     if (!form_)
         throw ScriptError{QStringLiteral("the program is not running")};
     const FormState& state = form_->state();
@@ -292,6 +290,18 @@ QString ScriptRunner::item(const QString& name) const
         return form_->tabStops().join(QLatin1Char(' '));
     if (name == QLatin1String("Window.height"))
         return QString::number(form_->frameGeometry().height());
+    if (name == QLatin1String("Window.ontop"))
+        return flag(form_->stayingOnTop());
+    if (name == QLatin1String("Window.rolled"))
+        return flag(form_->rolledUp());
+    if (name == QLatin1String("Tray.visible"))
+        return flag(desktop_.trayIconShown());
+    if (name == QLatin1String("Tray.hint"))
+        return desktop_.trayTip();
+    if (name == QLatin1String("Version"))
+        return state.VersionText;
+    if (name == QLatin1String("SystemMenu"))
+        return form_->systemMenuItems().join(QLatin1Char('|'));
 
     const qsizetype dot = name.indexOf(QLatin1Char('.'));
     QWidget* widget = control(dot < 0 ? name : name.left(dot));

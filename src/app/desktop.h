@@ -1,7 +1,10 @@
 #pragma once
 
 #include <QDateTime>
+#include <QIcon>
 #include <QString>
+
+#include <functional>
 
 // Everything the windows ask of the desktop around them: modal boxes, the
 // log entry dialog, launching documents and the editor, the clock and the
@@ -24,6 +27,13 @@ public:
     virtual bool startEditor(const QString& path) = 0;
 
     virtual QDateTime now() const = 0;
+
+    // The notification-area icon. Where the desktop has none, the window
+    // minimises to the task bar instead of hiding with no way back.
+    virtual bool trayAvailable() const = 0;
+    virtual void showTrayIcon(const QIcon& icon, const QString& tip, std::function<void()> onLeftButtonDown) = 0;
+    virtual void removeTrayIcon() = 0;
+    virtual bool trayIconShown() const = 0;
 
     // The wait cursor is one setting for the whole program.
     virtual bool waitCursorShown() const;

@@ -16,7 +16,7 @@ TMainForm::TMainForm(Desktop& desktop, const QString& programFolder, QWidget* pa
     ui_->setupUi(this);
     ui_->RGroupRounding->adoptItems();
     applyFonts();
-    setFixedSize(763, 106);
+    setUpWindowFrame();
     setWindowIcon(brelkinIcon());
     ui_->BtBtn_FindBestVal->setIcon(QIcon(findBestPicture()));
     ui_->BtBtn_FindBestVal->setIconSize(QSize(20, 20));
@@ -93,6 +93,7 @@ void TMainForm::wireEvents()
     on(ui_->SpdBtn_Maximise2, &QToolButton::clicked, &TMainForm::SpdBtn_Maximise2Click);
     on(ui_->BtBtn_FindBestVal, &QPushButton::clicked, &TMainForm::BtBtn_FindBestValClick);
     on(ui_->BtBtn_SaveLog, &QPushButton::clicked, &TMainForm::BtBtn_SaveLogClick);
+    on(ui_->SpdBtn_Help, &QToolButton::clicked, &TMainForm::SpdBtn_HelpClick);
     on(ui_->SpdBtn_SaveCommentintoLogfile, &QToolButton::clicked, &TMainForm::SpdBtn_SaveCommentintoLogfileClick);
 }
 
@@ -103,14 +104,17 @@ void TMainForm::FormCreate()
     state_.CommClickGuard = false;
     state_.RoundingStep = 1;
     state_.TradeLogPath = storage::tradeLogFilePath(programFolder_);
+    state_.VersionText = GetVersionText();
     setWindowTitle(QStringLiteral("Brelkin "));
     LoadSettings();
     show();
+    addSystemMenuItems();
 }
 
 void TMainForm::FormDestroy()
 {
     guarded([this] { SaveSettings(); });
+    desktop_.removeTrayIcon();
 }
 
 void TMainForm::Label4Click()

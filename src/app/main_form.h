@@ -10,7 +10,9 @@
 #include "optimiser.h"
 #include <memory>
 
+class CaptionBar;
 class FilterEdit;
+class QMenu;
 namespace Ui {
 class TMainForm;
 }
@@ -127,7 +129,35 @@ public:
     void BtBtn_SaveLogClick();
     void SpdBtn_SaveCommentintoLogfileClick();
 
+    // The window: version, About, caption bar, tray, system menu.
+    static constexpr int kReadLogCommand = 1026;
+    static constexpr int kScMove = 0xF010;
+    static constexpr int kScMinimize = 0xF020;
+    static constexpr int kScClose = 0xF060;
+    QString GetVersionText() const;
+    void SpdBtn_HelpClick();
+    void mxCaptionBarButtons1Buttons0Click();
+    void mxCaptionBarButtons1Buttons1Click();
+    void mxCaptionBarButtons1Buttons3Click();
+    void mxCaptionBarButtons1RollupClick();
+    void TrayIconMessage(int mouseMessage);
+    void SysCommandMessage(int command);
+    bool stayingOnTop() const { return onTop_; }
+    bool rolledUp() const { return rolledUp_; }
+    // The texts of the system menu, "-" for a separator.
+    QStringList systemMenuItems() const;
+
+protected:
+    void paintEvent(QPaintEvent* event) override;
+
 private:
+    void setUpWindowFrame();
+    void switchStayOnTop();
+    void switchRolledUp();
+    void addSystemMenuItems();
+    void showSystemMenu(const QPoint& where);
+    void showTradeLog();
+
     // Lets the user edit the entry, then appends it unless cancelled.
     void saveLogEntry(QString title, QString note);
     // The commission fraction of a leg (0 or 1) while its box is ticked.
@@ -147,6 +177,11 @@ private:
     OddsLine oddsLine(int line) const;
 
     std::unique_ptr<Ui::TMainForm> ui_;
+    CaptionBar* captionBar_ = nullptr;
+    QMenu* systemMenu_ = nullptr;
+    bool onTop_ = false;
+    bool rolledUp_ = false;
+    int unrolledHeight_ = 0;
     Desktop& desktop_;
     QString programFolder_;
     FormState state_;

@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QDesktopServices>
 #include <QMessageBox>
+#include <QSystemTrayIcon>
 #include <QUrl>
 
 #include "log_edit_form.h"
@@ -39,7 +40,31 @@ bool QtDesktop::openDocument(const QString& path)
 
 bool QtDesktop::startEditor(const QString& path)
 {
+    // The desktop's handler for text files is its text editor; the path
+    // goes to it as one argument, never through a shell.
     return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
 }
+
+bool QtDesktop::trayAvailable() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
+
+void QtDesktop::showTrayIcon(const QIcon& icon, const QString& tip, std::function<void()> onLeftButtonDown)
+{
+    trayIcon_ = std::make_unique<QSystemTrayIcon>(icon);
+    trayIcon_->setToolTip(tip);
+    QObject::connect(trayIcon_.get(), &QSystemTrayIcon::activated, trayIcon_.get(),
+        [onLeftButtonDown](QSystemTrayIcon::ActivationReason reason) {
+            if (reason == QSystemTrayIcon::Trigger)
+                onLeftButtonDown();
+        });
+    trayIcon_->show();
+}
+
+void QtDesktop::removeTrayIcon()
+{
+    if (trayIcon_)
+        trayIcon_.release()->deleteLater();
+}
+
+bool QtDesktop::trayIconShown() const { return trayIcon_ && trayIcon_->isVisible(); }
 
 QDateTime QtDesktop::now() const { return QDateTime::currentDateTime(); }

@@ -4,6 +4,7 @@
 
 #include "desktop.h"
 
+class QSystemTrayIcon;
 class TFormLogSave;
 
 // The real desktop: Qt message boxes, the log entry dialog and
@@ -22,7 +23,12 @@ public:
     bool openDocument(const QString& path) override;
     bool startEditor(const QString& path) override;
     QDateTime now() const override;
+    bool trayAvailable() const override;
+    void showTrayIcon(const QIcon& icon, const QString& tip, std::function<void()> onLeftButtonDown) override;
+    void removeTrayIcon() override;
+    bool trayIconShown() const override;
 
 private:
     std::unique_ptr<TFormLogSave> logEntryDialog_;
+    std::unique_ptr<QSystemTrayIcon> trayIcon_;
 };

@@ -46,3 +46,18 @@ bool RecordingDesktop::startEditor(const QString& path)
 }
 
 QDateTime RecordingDesktop::now() const { return clock_ ? *clock_ : QDateTime::currentDateTime(); }
+
+void RecordingDesktop::showTrayIcon(const QIcon&, const QString& tip, std::function<void()> onLeftButtonDown)
+{
+    trayTip_ = tip;
+    trayClick_ = std::move(onLeftButtonDown);
+}
+
+void RecordingDesktop::clickTrayIcon()
+{
+    if (trayClick_) {
+        // The handler removes the icon: keep the callback alive meanwhile.
+        const std::function<void()> click = trayClick_;
+        click();
+    }
+}

@@ -29,6 +29,15 @@ public:
     bool openDocument(const QString& path) override;
     bool startEditor(const QString& path) override;
     QDateTime now() const override;
+    // The runner's desktop has a tray, so that going there and back can
+    // be played through.
+    bool trayAvailable() const override { return true; }
+    void showTrayIcon(const QIcon& icon, const QString& tip, std::function<void()> onLeftButtonDown) override;
+    void removeTrayIcon() override { trayClick_ = nullptr; }
+    bool trayIconShown() const override { return static_cast<bool>(trayClick_); }
+    // The left mouse button going down on the icon, when there is one.
+    void clickTrayIcon();
+    QString trayTip() const { return trayTip_; }
 
 private:
     void print(const char* kind, const QString& text);
@@ -36,6 +45,8 @@ private:
     std::ostream* out_;
     QQueue<Answer> answers_;
     std::optional<QDateTime> clock_;
+    std::function<void()> trayClick_;
+    QString trayTip_;
 };
 
 // One output line's worth of text: carriage returns and line feeds shown
