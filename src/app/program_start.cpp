@@ -5,6 +5,9 @@
 #include "app_look.h"
 #include "main_form.h"
 #include "qt_desktop.h"
+#include "splash_form.h"
+
+#include <memory>
 
 void prepareApplication(QApplication& app)
 {
@@ -16,11 +19,18 @@ void prepareApplication(QApplication& app)
 int runBrelkin(QApplication& app)
 {
     prepareApplication(app);
+    // The splash goes away at the end of this block, also when creating
+    // the windows fails.
     QtDesktop desktop;
-    TMainForm form(desktop, QApplication::applicationDirPath());
-    desktop.createLogEntryDialog();
+    std::unique_ptr<TMainForm> form;
+    {
+        TSplashForm splash;
+        splash.showFor(1000);
+        form = std::make_unique<TMainForm>(desktop, QApplication::applicationDirPath());
+        desktop.createLogEntryDialog();
+    }
     app.setQuitOnLastWindowClosed(true);
     const int status = app.exec();
-    form.FormDestroy();
+    form->FormDestroy();
     return status;
 }
