@@ -49,6 +49,7 @@ void TMainForm::setUpWindowFrame()
         [this] { guarded([this] { mxCaptionBarButtons1Buttons3Click(); }); });
     connect(captionBar_, &CaptionBar::minimiseClicked, this, [this] { guarded([this] { SysCommandMessage(kScMinimize); }); });
     connect(captionBar_, &CaptionBar::closeClicked, this, [this] { guarded([this] { SysCommandMessage(kScClose); }); });
+    captionBar_->setCaption(windowTitle());
     connect(this, &QWidget::windowTitleChanged, captionBar_, &CaptionBar::setCaption);
 }
 
