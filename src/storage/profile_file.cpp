@@ -1,5 +1,7 @@
 #include "profile_file.h"
 
+#include "file_io.h"
+
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -55,23 +57,6 @@ QString lineKey(const QByteArray& line)
     if (eq < 0)
         return QString();
     return QString::fromUtf8(trimmedBlanks(line.left(eq)));
-}
-
-bool writeAll(int fd, const QByteArray& bytes)
-{
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, static_cast<size_t>(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        left -= n;
-    }
-    return true;
 }
 
 } // namespace

@@ -1,5 +1,7 @@
 #include "trade_log.h"
 
+#include "file_io.h"
+
 #include <QFile>
 
 #include <cerrno>
@@ -35,24 +37,6 @@ QString withCrLf(const QString& text)
 QString failure(const QString& path, int error)
 {
     return QStringLiteral("Cannot write to the trade log %1: %2").arg(path, QString::fromLocal8Bit(std::strerror(error)));
-}
-
-// Writes all of bytes, or fails with errno set.
-bool writeAll(int fd, const QByteArray& bytes)
-{
-    const char* data = bytes.constData();
-    qsizetype left = bytes.size();
-    while (left > 0) {
-        const ssize_t n = ::write(fd, data, static_cast<size_t>(left));
-        if (n < 0) {
-            if (errno == EINTR)
-                continue;
-            return false;
-        }
-        data += n;
-        left -= n;
-    }
-    return true;
 }
 
 QByteArray headerLine(const QString& date, const QString& time, const QString& entry)
