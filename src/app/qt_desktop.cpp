@@ -9,9 +9,19 @@
 #include "log_edit_form.h"
 
 namespace {
+// A pasted megabyte in a conversion message would take the box ages to lay
+// out; the box shows its start and end.
+QString shownText(const QString& text)
+{
+    constexpr qsizetype kMost = 2000;
+    if (text.size() <= kMost)
+        return text;
+    return text.left(kMost / 2) + QStringLiteral(" \u2026 ") + text.right(kMost / 2);
+}
+
 void showBox(QMessageBox::Icon icon, const QString& text)
 {
-    QMessageBox box(icon, QApplication::applicationDisplayName(), messageLines(text), QMessageBox::Ok);
+    QMessageBox box(icon, QApplication::applicationDisplayName(), messageLines(shownText(text)), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }
