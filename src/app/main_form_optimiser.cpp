@@ -14,7 +14,7 @@ const QString kPlaceholder = QStringLiteral("-");
 const QString kCannotFind = QStringLiteral(
     "Sorry, Cannot find the best value.\rTry increasing Investment amount or\rreducing the rounding value.");
 const QString kTooLarge = QStringLiteral(
-    "Sorry, these stakes are too large to search in whole amounts.\rThe searches stop at $1,000,000,000,000.");
+    "Sorry, these stakes are too large to search in whole amounts.\rThe searches stop at $10,000,000.");
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 

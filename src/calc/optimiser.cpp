@@ -251,7 +251,9 @@ bool setUpOptimise(const OptimiseQuery& q, OptimiseSetup& o)
     o.ev = adjusted(q.searchedOdds, q.searchedComm);
     o.Rk = checkedMul(adjusted(q.keptOdds, q.keptComm), q.keptStake);
     const double W = checkedMul(checkedMul(q.keptOdds, q.keptStake), 1.5);
-    if (!(std::fabs(W) <= 2 * kMaxSearchStake))
+    // The bound is cut to a 64-bit integer and its whole amounts must stay
+    // exact in a double.
+    if (!(std::fabs(W) <= 1e15))
         return false;
     o.L = RoundToStep(static_cast<double>(static_cast<int64_t>(W)), q.step);
     // Returns along the whole scan stay finite.

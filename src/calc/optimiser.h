@@ -17,9 +17,10 @@ std::string StripToWhole(std::string_view text);
 // |a - b| with the difference stored first.
 double AbsDifference(double a, double b);
 
-// Stakes beyond this are not searched: whole amounts of this size are
-// still exact in a double, and the tolerances still mean something.
-inline constexpr double kMaxSearchStake = 1e12;
+// Stakes beyond this are not searched: past it the number of whole
+// amounts to walk through would keep the window waiting, and nobody
+// stakes more on one arbitrage.
+inline constexpr double kMaxSearchStake = 1e7;
 
 enum class SearchStatus {
     Found,

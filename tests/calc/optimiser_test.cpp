@@ -315,3 +315,26 @@ TEST(SearchesDifferential, MediumStakes)
     std::printf("medium: optimise %d, maximise %d, best bet %d\n", counts.optimise, counts.maximise, counts.bestBet);
     EXPECT_GE(counts.bestBet, 1900);
 }
+
+TEST(Searches, AbsurdStakesAndOddsAlwaysEnd)
+{
+    // Pasted stakes and prices the window lets through: every search ends,
+    // with a pair, a message, or a floating-point fault.
+    const double stakes[] = {1e300, 1e15, 1e12, 9999999, 999999, 0, -5, -1e12, 5e-324};
+    const double odds[] = {2.1, 1e300, 1.0, 0.0, -3.0, 1.0000001};
+    int ended = 0;
+    for (double stake : stakes)
+        for (double o : odds)
+            for (double step : {1.0, 10.0}) {
+                try {
+                    (void)OptimiseLegStake({o, 2.05, stake, 0, 0, step});
+                    (void)OptimiseLegStake({2.05, o, stake, 0.05, 0, step});
+                    (void)MaximiseLegStakes({o, stake, stake, 0, step});
+                    (void)FindBestWholeStakes({o, 2.05, stake, stake, 0, 0, step});
+                    (void)FindBestWholeStakes({2.10, o, stake, -stake, 0, 0.05, step});
+                } catch (const CalcError&) {
+                }
+                ++ended;
+            }
+    EXPECT_EQ(ended, 9 * 6 * 2);
+}
