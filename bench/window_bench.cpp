@@ -27,18 +27,18 @@ struct Window {
     }
 };
 
-// Typing the last digit of "2.05" on line 2 and taking it back: two full
+// Typing the last digit of "2.10" on line 1 and taking it back: two full
 // cascades (convert, summary, split, returns, enabling) per iteration.
 void BM_OddsKeystroke(benchmark::State& state)
 {
     Window w;
-    w.field("ET_Input1")->setText(QStringLiteral("2.10"));
-    QLineEdit* input2 = w.field("ET_Input2");
-    input2->setText(QStringLiteral("2.0"));
-    input2->setCursorPosition(3);
+    w.field("ET_Input2")->setText(QStringLiteral("2.05"));
+    QLineEdit* input1 = w.field("ET_Input1");
+    input1->setText(QStringLiteral("2.1"));
+    input1->setCursorPosition(3);
     for (auto _ : state) {
-        w.press(input2, Qt::Key_5, QStringLiteral("5"));
-        w.press(input2, Qt::Key_Backspace, QStringLiteral("\b"));
+        w.press(input1, Qt::Key_0, QStringLiteral("0"));
+        w.press(input1, Qt::Key_Backspace, QStringLiteral("\b"));
     }
     state.SetItemsProcessed(state.iterations() * 2);
 }
