@@ -4,20 +4,20 @@
 #include <QWidget>
 
 #include <exception>
+#include <memory>
 
 #include "calc_error.h"
 #include "desktop.h"
 #include "optimiser.h"
-#include <memory>
 
 class CaptionBar;
 class FilterEdit;
+class QLabel;
+class QLineEdit;
 class QMenu;
 namespace Ui {
 class TMainForm;
 }
-class QLabel;
-class QLineEdit;
 
 // The numbers the window's operations share besides its field texts.
 struct FormState {
