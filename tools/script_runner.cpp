@@ -89,9 +89,9 @@ QString unescapeArgument(const QString& text)
 }
 
 ScriptRunner::ScriptRunner(QApplication& app, const QString& folder, std::ostream& out, std::ostream& err)
-    : app_(app), folder_(folder), out_(out), err_(err), desktop_(&out)
+    : folder_(folder), out_(out), err_(err), desktop_(&out)
 {
-    prepareApplication(app_);
+    prepareApplication(app);
 }
 
 ScriptRunner::~ScriptRunner() { close(); }

@@ -40,7 +40,6 @@ private:
     void writeFile(const QString& name, const QString& text);
     void queueAnswer(const QString& rest);
 
-    QApplication& app_;
     QString folder_;
     std::ostream& out_;
     std::ostream& err_;

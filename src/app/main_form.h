@@ -41,7 +41,6 @@ public:
     ~TMainForm() override;
 
     const FormState& state() const { return state_; }
-    Desktop& desktop() const { return desktop_; }
 
     // Runs one event handler the way the old toolkit did: an error ends
     // this handler only, shows the error box, and control returns normally
@@ -151,6 +150,8 @@ protected:
     void paintEvent(QPaintEvent* event) override;
 
 private:
+    // Neither decimal-odds label of the two legs reads "-".
+    bool bothLegsHaveOdds() const;
     void setUpWindowFrame();
     void switchStayOnTop();
     void switchRolledUp();

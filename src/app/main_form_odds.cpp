@@ -3,14 +3,11 @@
 #include "ui_main_form.h"
 
 #include "filter_edit.h"
+#include "form_texts.h"
 #include "odds.h"
 #include "text_format.h"
 
 namespace {
-const QString kPlaceholder = QStringLiteral("-");
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
-
 int32_t readInteger(const QString& text) { return calc::ParseInt(text.toStdString()); }
 } // namespace
 
@@ -31,9 +28,9 @@ double TMainForm::ParseFloat(const QString& text) const { return calc::ParseFloa
 void TMainForm::ConvertOddsLine(int line)
 {
     const OddsLine controls = oddsLine(line);
-    QString us = kPlaceholder;
-    QString eu = kPlaceholder;
-    QString uk = kPlaceholder;
+    QString us = kNoValue;
+    QString eu = kNoValue;
+    QString uk = kNoValue;
     double x = 0;
     const QString text = controls.field->text();
 
@@ -45,8 +42,8 @@ void TMainForm::ConvertOddsLine(int line)
             // Decimal form, shown as typed.
             eu = text;
             x = ParseFloat(text);
-            us = qs(calc::FormatOdds2(calc::DecimalToAmerican(x)));
-            uk = qs(calc::FormatFraction(calc::DecimalToFraction(x)));
+            us = fieldText(calc::FormatOdds2(calc::DecimalToAmerican(x)));
+            uk = fieldText(calc::FormatFraction(calc::DecimalToFraction(x)));
         } else if (text.contains(QLatin1Char('/'))) {
             const qsizetype slash = text.indexOf(QLatin1Char('/'));
             if (slash != text.size() - 1) {
@@ -54,22 +51,22 @@ void TMainForm::ConvertOddsLine(int line)
                 const int32_t numerator = readInteger(text.left(slash));
                 const int32_t denominator = readInteger(text.mid(slash + 1));
                 x = calc::FractionalToDecimal(numerator, denominator);
-                eu = qs(calc::FormatOdds4(x));
-                us = qs(calc::FormatOdds2(calc::DecimalToAmerican(x)));
+                eu = fieldText(calc::FormatOdds4(x));
+                us = fieldText(calc::FormatOdds2(calc::DecimalToAmerican(x)));
             }
         } else {
             // American form; the label shows the price converted back.
             x = calc::AmericanToDecimal(readInteger(text));
-            eu = qs(calc::FormatOdds4(x));
-            uk = qs(calc::FormatFraction(calc::DecimalToFraction(x)));
-            us = qs(calc::FormatOdds2(calc::DecimalToAmerican(x)));
+            eu = fieldText(calc::FormatOdds4(x));
+            uk = fieldText(calc::FormatFraction(calc::DecimalToFraction(x)));
+            us = fieldText(calc::FormatOdds2(calc::DecimalToAmerican(x)));
         }
     }
 
     controls.us->setText(us);
     controls.uk->setText(uk);
     controls.eu->setText(eu);
-    controls.eu->setToolTip(eu != kPlaceholder ? qs(calc::LayHint(x)) : QStringLiteral("Decimal odds"));
+    controls.eu->setToolTip(eu != kNoValue ? fieldText(calc::LayHint(x)) : QStringLiteral("Decimal odds"));
 }
 
 void TMainForm::FilterOddsKey(QChar& key, int line)

@@ -6,24 +6,23 @@
 #include <QCheckBox>
 
 #include "filter_edit.h"
+#include "form_texts.h"
 #include "optimiser.h"
 #include "text_format.h"
 
 namespace {
-const QString kPlaceholder = QStringLiteral("-");
 const QString kCannotFind = QStringLiteral(
     "Sorry, Cannot find the best value.\rTry increasing Investment amount or\rreducing the rounding value.");
 const QString kTooLarge = QStringLiteral(
     "Sorry, these stakes are too large to search in whole amounts.\rThe searches stop at $10,000,000.");
 
-QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 // A found stake as the commands write it: '$49'.
-QString wholeAmountText(double stake) { return qs(calc::TruncateAtPoint(calc::FormatMoney(stake))); }
+QString wholeAmountText(double stake) { return fieldText(calc::TruncateAtPoint(calc::FormatMoney(stake))); }
 
 double wholeAmountOf(const TMainForm& form, const QString& stakeText)
 {
-    return form.ParseFloat(qs(calc::StripToWhole(stakeText.toStdString())));
+    return form.ParseFloat(fieldText(calc::StripToWhole(stakeText.toStdString())));
 }
 } // namespace
 
@@ -41,8 +40,8 @@ void TMainForm::SpdBtn_TruncateBetsClick()
 {
     if (ui_->ET_Invest1->text().isEmpty() || ui_->ET_Invest2->text().isEmpty())
         return;
-    ui_->ET_Invest1->setText(qs(calc::TruncateAtPoint(ui_->ET_Invest1->text().toStdString())));
-    ui_->ET_Invest2->setText(qs(calc::TruncateAtPoint(ui_->ET_Invest2->text().toStdString())));
+    ui_->ET_Invest1->setText(fieldText(calc::TruncateAtPoint(ui_->ET_Invest1->text().toStdString())));
+    ui_->ET_Invest2->setText(fieldText(calc::TruncateAtPoint(ui_->ET_Invest2->text().toStdString())));
     RecalcReturns();
 }
 
@@ -63,7 +62,7 @@ bool TMainForm::reportSearchFailure(calc::SearchStatus status)
 
 void TMainForm::OptimiseLeg(int index)
 {
-    if (ui_->Lbl_EU1->text() == kPlaceholder || ui_->Lbl_EU2->text() == kPlaceholder)
+    if (!bothLegsHaveOdds())
         return;
     FilterEdit* searchedField = index == 0 ? ui_->ET_Invest1 : ui_->ET_Invest2;
     QString keptText = (index == 0 ? ui_->ET_Invest2 : ui_->ET_Invest1)->text();
@@ -99,7 +98,7 @@ void TMainForm::MaximiseLeg(int index)
     const double v = result.second;
     ui_->ET_Invest1->setText(wholeAmountText(index == 0 ? v : u));
     ui_->ET_Invest2->setText(wholeAmountText(index == 0 ? u : v));
-    ui_->Pnl_TotalBets->setText(qs(calc::FormatMoney(v + u)));
+    ui_->Pnl_TotalBets->setText(fieldText(calc::FormatMoney(v + u)));
     RecalcReturns();
 }
 
@@ -129,6 +128,6 @@ void TMainForm::FindBestWholeBet()
     }
     ui_->ET_Invest1->setText(wholeAmountText(result.first));
     ui_->ET_Invest2->setText(wholeAmountText(result.second));
-    ui_->Pnl_TotalBets->setText(qs(calc::FormatMoney(result.first + result.second)));
+    ui_->Pnl_TotalBets->setText(fieldText(calc::FormatMoney(result.first + result.second)));
     RecalcReturns();
 }

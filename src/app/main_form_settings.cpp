@@ -5,8 +5,6 @@
 
 #include <QCheckBox>
 #include <QGuiApplication>
-#include <QPushButton>
-#include <QRadioButton>
 #include <QScreen>
 
 #include <stdexcept>
@@ -19,15 +17,21 @@
 namespace {
 const QString kGlobal = QStringLiteral("Global");
 
+const QScreen* screenOf(const QWidget* window)
+{
+    return window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+}
+
+// The screen without the task bar and the panels.
 QRect workArea(const QWidget* window)
 {
-    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    const QScreen* screen = screenOf(window);
     return screen ? screen->availableGeometry() : QRect();
 }
 
 QRect wholeScreen(const QWidget* window)
 {
-    const QScreen* screen = window->screen() ? window->screen() : QGuiApplication::primaryScreen();
+    const QScreen* screen = screenOf(window);
     return screen ? screen->geometry() : QRect();
 }
 } // namespace

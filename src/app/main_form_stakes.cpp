@@ -6,14 +6,11 @@
 
 #include "calc_error.h"
 #include "filter_edit.h"
+#include "form_texts.h"
 #include "stakes.h"
 #include "text_format.h"
 
 namespace {
-const QString kPlaceholder = QStringLiteral("-");
-
-QString qs(const std::string& text) { return QString::fromStdString(text); }
-
 QString withoutDollars(QString text) { return text.remove(QLatin1Char('$')); }
 } // namespace
 
@@ -21,13 +18,13 @@ void TMainForm::UpdateArbSummary()
 {
     QString arbText;
     QString profitText;
-    if (ui_->Lbl_EU1->text() != kPlaceholder && ui_->Lbl_EU2->text() != kPlaceholder) {
+    if (bothLegsHaveOdds()) {
         const double x1 = ParseFloat(ui_->Lbl_EU1->text());
         const double x2 = ParseFloat(ui_->Lbl_EU2->text());
         const calc::ArbSummary summary = calc::ComputeArbSummary(x1, x2);
         state_.ArbProfitFraction = summary.profitFraction;
-        arbText = qs(calc::FormatPercent(summary.arbPercent));
-        profitText = qs(calc::FormatPercent(calc::checkedSub(100.0, summary.arbPercent)));
+        arbText = fieldText(calc::FormatPercent(summary.arbPercent));
+        profitText = fieldText(calc::FormatPercent(calc::checkedSub(100.0, summary.arbPercent)));
     }
     ui_->Pnl_Arbs->setText(arbText);
     // The colour follows the text, not the number.
@@ -37,8 +34,7 @@ void TMainForm::UpdateArbSummary()
 
 void TMainForm::SplitStakes()
 {
-    const bool ready = ui_->Lbl_EU1->text() != kPlaceholder && ui_->Lbl_EU2->text() != kPlaceholder
-        && !ui_->ET_InvestAmount->text().isEmpty() && state_.ArbProfitFraction > 0;
+    const bool ready = bothLegsHaveOdds() && !ui_->ET_InvestAmount->text().isEmpty() && state_.ArbProfitFraction > 0;
     if (!ready) {
         if (state_.ArbProfitFraction <= 0)
             ClearLegResults();
@@ -53,16 +49,16 @@ void TMainForm::SplitStakes()
         const calc::StakePair stakes = calc::SplitInvestment(x1, x2, investment,
             leg1 ? calc::CommissionLeg::Leg1 : calc::CommissionLeg::Leg2,
             leg1 ? state_.CommPercent1 : state_.CommPercent2);
-        ui_->ET_Invest1->setText(qs(calc::FormatMoney(stakes.s1)));
-        ui_->ET_Invest2->setText(qs(calc::FormatMoney(stakes.s2)));
-        ui_->Pnl_TotalBets->setText(qs(calc::FormatMoney(calc::checkedAdd(stakes.s1, stakes.s2))));
+        ui_->ET_Invest1->setText(fieldText(calc::FormatMoney(stakes.s1)));
+        ui_->ET_Invest2->setText(fieldText(calc::FormatMoney(stakes.s2)));
+        ui_->Pnl_TotalBets->setText(fieldText(calc::FormatMoney(calc::checkedAdd(stakes.s1, stakes.s2))));
         return;
     }
 
     const calc::StakePair stakes = calc::SplitInvestment(x1, x2, investment, calc::CommissionLeg::None, 0);
-    ui_->ET_Invest1->setText(qs(calc::FormatMoney(stakes.s1)));
-    ui_->ET_Invest2->setText(qs(calc::FormatMoney(stakes.s2)));
-    ui_->Pnl_DollarReturn1->setText(qs(calc::FormatMoney(calc::checkedMul(stakes.s1, x1))));
+    ui_->ET_Invest1->setText(fieldText(calc::FormatMoney(stakes.s1)));
+    ui_->ET_Invest2->setText(fieldText(calc::FormatMoney(stakes.s2)));
+    ui_->Pnl_DollarReturn1->setText(fieldText(calc::FormatMoney(calc::checkedMul(stakes.s1, x1))));
     ShowLegProfit1(calc::checkedMul(calc::checkedSub(x1, 1.0), stakes.s1), state_.ArbProfitFraction);
     ui_->Pnl_DollarReturn2->clear();
     ui_->Pnl_DollarProfit2->clear();
@@ -75,7 +71,7 @@ void TMainForm::SplitStakes()
 
 void TMainForm::UpdateInvestEnabled()
 {
-    const bool bothValid = ui_->Lbl_EU1->text() != kPlaceholder && ui_->Lbl_EU2->text() != kPlaceholder;
+    const bool bothValid = bothLegsHaveOdds();
     ui_->ET_Invest1->setEnabled(bothValid);
     ui_->ET_Invest2->setEnabled(bothValid);
     if (!bothValid)
@@ -111,7 +107,7 @@ void TMainForm::RecalcReturns()
 {
     const QString stake1 = withoutDollars(ui_->ET_Invest1->text());
     const QString stake2 = withoutDollars(ui_->ET_Invest2->text());
-    if (stake1.isEmpty() || stake2.isEmpty() || ui_->Lbl_EU1->text() == kPlaceholder || ui_->Lbl_EU2->text() == kPlaceholder)
+    if (stake1.isEmpty() || stake2.isEmpty() || !bothLegsHaveOdds())
         return;
     const double x1 = ParseFloat(ui_->Lbl_EU1->text());
     const double x2 = ParseFloat(ui_->Lbl_EU2->text());
@@ -131,9 +127,9 @@ void TMainForm::RecalcReturns()
         setCommissionBackground(ui_->ET_Invest2, true);
     }
     const calc::LegReturns legs = calc::ComputeReturns(x1, x2, s1, s2, f1, f2);
-    ui_->Pnl_DollarReturn1->setText(qs(calc::FormatMoney(legs.r1)));
-    ui_->Pnl_DollarReturn2->setText(qs(calc::FormatMoney(legs.r2)));
-    ui_->Pnl_TotalBets->setText(qs(calc::FormatMoney(legs.total)));
+    ui_->Pnl_DollarReturn1->setText(fieldText(calc::FormatMoney(legs.r1)));
+    ui_->Pnl_DollarReturn2->setText(fieldText(calc::FormatMoney(legs.r2)));
+    ui_->Pnl_TotalBets->setText(fieldText(calc::FormatMoney(legs.total)));
     ShowLegProfits(legs.p1, legs.p2, legs.total);
 }
 
@@ -159,16 +155,20 @@ void TMainForm::ShowLegProfit2(double profit, double fraction)
 
 void TMainForm::showLegProfit(QLabel* money, QLabel* percent, double profit, double fraction)
 {
-    money->setText(qs(calc::FormatMoney(profit)));
-    percent->setText(qs(calc::FormatPercent(calc::checkedMul(fraction, 100.0))));
+    money->setText(fieldText(calc::FormatMoney(profit)));
+    percent->setText(fieldText(calc::FormatPercent(calc::checkedMul(fraction, 100.0))));
     setLossColor(money, profit < 0);
     setLossColor(percent, fraction < 0);
 }
 
+bool TMainForm::bothLegsHaveOdds() const
+{
+    return ui_->Lbl_EU1->text() != kNoValue && ui_->Lbl_EU2->text() != kNoValue;
+}
+
 bool TMainForm::StakesReady() const
 {
-    return ui_->Lbl_EU1->text() != kPlaceholder && ui_->Lbl_EU2->text() != kPlaceholder && !ui_->ET_Invest1->text().isEmpty()
-        && !ui_->ET_Invest2->text().isEmpty();
+    return bothLegsHaveOdds() && !ui_->ET_Invest1->text().isEmpty() && !ui_->ET_Invest2->text().isEmpty();
 }
 
 void TMainForm::ET_InvestChange()
