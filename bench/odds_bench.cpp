@@ -9,10 +9,10 @@ namespace {
 void BM_ConvertEverydayDecimal(benchmark::State& state)
 {
     for (auto _ : state) {
-        const double x = calc::ParseFloat("2.05");
-        benchmark::DoNotOptimize(calc::FormatOdds2(calc::DecimalToAmerican(x)));
-        benchmark::DoNotOptimize(calc::FormatFraction(calc::DecimalToFraction(x)));
-        benchmark::DoNotOptimize(calc::LayHint(x));
+        const double x = calc::parseFloat("2.05");
+        benchmark::DoNotOptimize(calc::formatOdds2(calc::decimalToAmerican(x)));
+        benchmark::DoNotOptimize(calc::formatFraction(calc::decimalToFraction(x)));
+        benchmark::DoNotOptimize(calc::layHint(x));
     }
 }
 BENCHMARK(BM_ConvertEverydayDecimal);
@@ -21,7 +21,7 @@ BENCHMARK(BM_ConvertEverydayDecimal);
 void BM_DecimalToFractionNoMatch(benchmark::State& state)
 {
     for (auto _ : state)
-        benchmark::DoNotOptimize(calc::DecimalToFraction(60.5));
+        benchmark::DoNotOptimize(calc::decimalToFraction(60.5));
 }
 BENCHMARK(BM_DecimalToFractionNoMatch)->Unit(benchmark::kMicrosecond);
 
@@ -29,7 +29,7 @@ void BM_FormatMoney(benchmark::State& state)
 {
     double x = 49.397590361445786;
     for (auto _ : state)
-        benchmark::DoNotOptimize(calc::FormatMoney(x));
+        benchmark::DoNotOptimize(calc::formatMoney(x));
 }
 BENCHMARK(BM_FormatMoney);
 

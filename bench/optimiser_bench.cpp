@@ -5,7 +5,9 @@
 
 #include <string>
 
-#include "optimiser.h"
+#include "best_bet_search.h"
+#include "maximise_search.h"
+#include "optimise_search.h"
 #include "stakes.h"
 #include "text_format.h"
 
@@ -18,11 +20,11 @@ struct Split {
 // The stakes as the window holds them after splitting the investment.
 Split split(double o1, double o2, double investment, calc::CommissionLeg leg, double commPercent)
 {
-    const calc::StakePair p = calc::SplitInvestment(o1, o2, investment, leg, commPercent);
-    const std::string t1 = calc::FormatMoney(p.s1);
-    const std::string t2 = calc::FormatMoney(p.s2);
-    return {std::stod(t1.substr(1)), std::stod(t2.substr(1)), std::stod(calc::StripToWhole(t1)),
-        std::stod(calc::StripToWhole(t2))};
+    const calc::StakePair p = calc::splitInvestment(o1, o2, investment, leg, commPercent);
+    const std::string t1 = calc::formatMoney(p.s1);
+    const std::string t2 = calc::formatMoney(p.s2);
+    return {std::stod(t1.substr(1)), std::stod(t2.substr(1)), std::stod(calc::stripToWhole(t1)),
+        std::stod(calc::stripToWhole(t2))};
 }
 
 void stepsAndSizes(benchmark::internal::Benchmark* b)
@@ -38,7 +40,7 @@ void BM_Optimise(benchmark::State& state)
     const Split s = split(2.10, 2.05, static_cast<double>(state.range(0)), calc::CommissionLeg::None, 0);
     const calc::OptimiseQuery q{2.10, 2.05, s.cents2, 0, 0, static_cast<double>(state.range(1))};
     for (auto _ : state)
-        benchmark::DoNotOptimize(calc::OptimiseLegStake(q));
+        benchmark::DoNotOptimize(calc::optimiseLegStake(q));
 }
 BENCHMARK(BM_Optimise)->Apply(stepsAndSizes);
 
@@ -47,7 +49,7 @@ void BM_Maximise(benchmark::State& state)
     const Split s = split(2.10, 2.05, static_cast<double>(state.range(0)), calc::CommissionLeg::None, 0);
     const calc::MaximiseQuery q{2.05, s.whole1, s.whole2, 0, static_cast<double>(state.range(1))};
     for (auto _ : state)
-        benchmark::DoNotOptimize(calc::MaximiseLegStakes(q));
+        benchmark::DoNotOptimize(calc::maximiseLegStakes(q));
 }
 BENCHMARK(BM_Maximise)->Apply(stepsAndSizes);
 
@@ -59,7 +61,7 @@ void BM_MaximiseEveryStake(benchmark::State& state)
     const Split s = split(2.10, 2.05, static_cast<double>(state.range(0)), calc::CommissionLeg::None, 0);
     const calc::MaximiseQuery q{1.5, s.whole2 * 1.25, s.whole2, 0, static_cast<double>(state.range(1))};
     for (auto _ : state)
-        benchmark::DoNotOptimize(calc::MaximiseLegStakes(q));
+        benchmark::DoNotOptimize(calc::maximiseLegStakes(q));
 }
 BENCHMARK(BM_MaximiseEveryStake)->Apply(stepsAndSizes);
 
@@ -68,7 +70,7 @@ void BM_BestBet(benchmark::State& state)
     const Split s = split(2.10, 2.05, static_cast<double>(state.range(0)), calc::CommissionLeg::None, 0);
     const calc::BestBetQuery q{2.10, 2.05, s.whole1, s.whole2, 0, 0, static_cast<double>(state.range(1))};
     for (auto _ : state)
-        benchmark::DoNotOptimize(calc::FindBestWholeStakes(q));
+        benchmark::DoNotOptimize(calc::findBestWholeStakes(q));
 }
 BENCHMARK(BM_BestBet)->Apply(stepsAndSizes);
 
@@ -80,7 +82,7 @@ void BM_BestBetNoPair(benchmark::State& state)
     const Split s = split(2.05, 2.05, static_cast<double>(state.range(0)), calc::CommissionLeg::Leg1, 10);
     const calc::BestBetQuery q{2.05, 2.05, s.whole1, s.whole2, 0.10, 0, static_cast<double>(state.range(1))};
     for (auto _ : state)
-        benchmark::DoNotOptimize(calc::FindBestWholeStakes(q));
+        benchmark::DoNotOptimize(calc::findBestWholeStakes(q));
 }
 BENCHMARK(BM_BestBetNoPair)->Apply(stepsAndSizes);
 
@@ -91,7 +93,7 @@ void BM_BestBetThinMargin(benchmark::State& state)
     const Split s = split(2.10, 1.95, static_cast<double>(state.range(0)), calc::CommissionLeg::None, 0);
     const calc::BestBetQuery q{2.10, 1.95, s.whole1, s.whole2, 0, 0, static_cast<double>(state.range(1))};
     for (auto _ : state)
-        benchmark::DoNotOptimize(calc::FindBestWholeStakes(q));
+        benchmark::DoNotOptimize(calc::findBestWholeStakes(q));
 }
 BENCHMARK(BM_BestBetThinMargin)->Apply(stepsAndSizes);
 

@@ -7,7 +7,7 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
-#include "main_form.h"
+#include "main_window.h"
 #include "program_start.h"
 #include "recording_desktop.h"
 
@@ -16,7 +16,7 @@ namespace {
 struct Window {
     QTemporaryDir folder;
     RecordingDesktop desktop{nullptr};
-    TMainForm form{desktop, folder.path()};
+    MainWindow form{desktop, folder.path()};
 
     QLineEdit* field(const char* name) { return form.findChild<QLineEdit*>(QString::fromLatin1(name)); }
 
@@ -60,7 +60,7 @@ void BM_OddsKeystrokeNoFraction(benchmark::State& state)
 }
 BENCHMARK(BM_OddsKeystrokeNoFraction)->Unit(benchmark::kMicrosecond);
 
-// A digit typed into a stake field: RecalcReturns once.
+// A digit typed into a stake field: recalcReturns once.
 void BM_StakeKeystroke(benchmark::State& state)
 {
     Window w;

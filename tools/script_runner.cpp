@@ -13,7 +13,7 @@
 
 #include "click_label.h"
 #include "filter_edit.h"
-#include "main_form.h"
+#include "main_window.h"
 #include "program_start.h"
 #include "radio_group.h"
 
@@ -96,14 +96,14 @@ ScriptRunner::ScriptRunner(QApplication& app, const QString& folder, std::ostrea
 
 ScriptRunner::~ScriptRunner() { close(); }
 
-void ScriptRunner::start() { form_ = std::make_unique<TMainForm>(desktop_, folder_); }
+void ScriptRunner::start() { form_ = std::make_unique<MainWindow>(desktop_, folder_); }
 
 void ScriptRunner::close()
 {
     if (!form_)
         return;
     form_->close();
-    form_->FormDestroy();
+    form_->shutDown();
     form_.reset();
 }
 
@@ -257,7 +257,7 @@ void ScriptRunner::execute(const QString& command, const QString& rest, int line
             throw ScriptError{QStringLiteral("bad command number ") + rest};
         if (!form_)
             throw ScriptError{QStringLiteral("the program is not running")};
-        form_->guarded([&] { form_->SysCommandMessage(id); });
+        form_->guarded([&] { form_->systemMenuCommand(id); });
     } else {
         throw ScriptError{QStringLiteral("unknown command ") + command};
     }
@@ -269,17 +269,17 @@ QString ScriptRunner::item(const QString& name) const
         throw ScriptError{QStringLiteral("the program is not running")};
     const FormState& state = form_->state();
     if (name == QLatin1String("RoundingStep"))
-        return number(state.RoundingStep);
+        return number(state.roundingStep);
     if (name == QLatin1String("CommPercent1"))
-        return number(state.CommPercent1);
+        return number(state.commPercent1);
     if (name == QLatin1String("CommPercent2"))
-        return number(state.CommPercent2);
+        return number(state.commPercent2);
     if (name == QLatin1String("ArbProfitFraction"))
-        return number(state.ArbProfitFraction);
+        return number(state.arbProfitFraction);
     if (name == QLatin1String("UserTyping"))
-        return flag(state.UserTyping);
+        return flag(state.userTyping);
     if (name == QLatin1String("CommClickGuard"))
-        return flag(state.CommClickGuard);
+        return flag(state.commClickGuard);
     if (name == QLatin1String("MainForm"))
         return form_->windowTitle();
     if (name == QLatin1String("Cursor"))
@@ -299,7 +299,7 @@ QString ScriptRunner::item(const QString& name) const
     if (name == QLatin1String("Tray.hint"))
         return desktop_.trayTip();
     if (name == QLatin1String("Version"))
-        return state.VersionText;
+        return state.versionText;
     if (name == QLatin1String("SystemMenu"))
         return form_->systemMenuItems().join(QLatin1Char('|'));
 

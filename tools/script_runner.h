@@ -11,7 +11,7 @@
 
 class QApplication;
 class QWidget;
-class TMainForm;
+class MainWindow;
 
 // Plays a scenario script against the real main window, the way a person
 // would use it, and prints what the window shows.
@@ -44,7 +44,7 @@ private:
     std::ostream& out_;
     std::ostream& err_;
     RecordingDesktop desktop_;
-    std::unique_ptr<TMainForm> form_;
+    std::unique_ptr<MainWindow> form_;
     bool failed_ = false;
 };
 

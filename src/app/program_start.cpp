@@ -3,9 +3,9 @@
 #include <QApplication>
 
 #include "app_look.h"
-#include "main_form.h"
+#include "main_window.h"
 #include "qt_desktop.h"
-#include "splash_form.h"
+#include "splash_screen.h"
 
 #include <memory>
 
@@ -22,15 +22,15 @@ int runBrelkin(QApplication& app)
     // The splash goes away at the end of this block, also when creating
     // the windows fails.
     QtDesktop desktop;
-    std::unique_ptr<TMainForm> form;
+    std::unique_ptr<MainWindow> form;
     {
-        TSplashForm splash;
+        SplashScreen splash;
         splash.showFor(1000);
-        form = std::make_unique<TMainForm>(desktop, QApplication::applicationDirPath());
+        form = std::make_unique<MainWindow>(desktop, QApplication::applicationDirPath());
         desktop.createLogEntryDialog();
     }
     app.setQuitOnLastWindowClosed(true);
     const int status = app.exec();
-    form->FormDestroy();
+    form->shutDown();
     return status;
 }

@@ -24,7 +24,7 @@ bool isDigit(char c) { return c >= '0' && c <= '9'; }
 
 } // namespace
 
-double ParseFloat(std::string_view text)
+double parseFloat(std::string_view text)
 {
     size_t i = 0;
     const size_t n = text.size();
@@ -114,7 +114,7 @@ double ParseFloat(std::string_view text)
     return negative ? -value : value;
 }
 
-int32_t ParseInt(std::string_view text)
+int32_t parseInt(std::string_view text)
 {
     size_t i = 0;
     const size_t n = text.size();
@@ -142,9 +142,9 @@ int32_t ParseInt(std::string_view text)
     return static_cast<int32_t>(value);
 }
 
-double AbsValue(double x) { return x >= 0 ? x : -x; }
+double absValue(double x) { return x >= 0 ? x : -x; }
 
-double FractionalToDecimal(int32_t numerator, int32_t denominator)
+double fractionalToDecimal(int32_t numerator, int32_t denominator)
 {
     if (denominator == 0)
         return 0.0;
@@ -152,7 +152,7 @@ double FractionalToDecimal(int32_t numerator, int32_t denominator)
     return sum / static_cast<double>(denominator);
 }
 
-double AmericanToDecimal(int32_t american)
+double americanToDecimal(int32_t american)
 {
     const double a = american;
     if (american >= 0)
@@ -160,7 +160,7 @@ double AmericanToDecimal(int32_t american)
     return (100.0 - a) / -a;
 }
 
-double DecimalToAmerican(double x)
+double decimalToAmerican(double x)
 {
     if (x >= 2.0)
         return 100.0 * x - 100.0;
@@ -169,7 +169,7 @@ double DecimalToAmerican(double x)
     return 0.0;
 }
 
-double LayOdds(double x)
+double layOdds(double x)
 {
     if (x == 0.0 || x == 1.0)
         return 0.0;
@@ -203,7 +203,7 @@ bool forEachCandidate(double x, Visit visit)
             const int n = x > 2.0 ? outer : inner;
             const int d = x > 2.0 ? inner : outer;
             const double value = static_cast<double>(n + d) / static_cast<double>(d);
-            if (visit(n, d, AbsValue(x - value)))
+            if (visit(n, d, absValue(x - value)))
                 return true;
         }
     }
@@ -212,7 +212,7 @@ bool forEachCandidate(double x, Visit visit)
 
 } // namespace
 
-Fraction DecimalToFraction(double x)
+Fraction decimalToFraction(double x)
 {
     // Pass by pass, the answer is the first candidate in search order
     // closer than that pass's tolerance. So the pass that answers is the

@@ -4,30 +4,30 @@
 
 namespace calc {
 
-double AdjustedOdds(double x, double commPercent)
+double adjustedOdds(double x, double commPercent)
 {
     const double keep = checkedSub(1.0, checkedDiv(commPercent, 100.0));
     return checkedAdd(checkedMul(keep, checkedSub(x, 1.0)), 1.0);
 }
 
-ArbSummary ComputeArbSummary(double x1, double x2)
+ArbSummary computeArbSummary(double x1, double x2)
 {
     const double arb = checkedMul(checkedAdd(checkedDiv(1.0, x1), checkedDiv(1.0, x2)), 100.0);
     const double fraction = checkedDiv(checkedSub(100.0, arb), 100.0);
     return {arb, fraction};
 }
 
-StakePair SplitInvestment(double x1, double x2, double investment, CommissionLeg leg, double commPercent)
+StakePair splitInvestment(double x1, double x2, double investment, CommissionLeg leg, double commPercent)
 {
     switch (leg) {
     case CommissionLeg::Leg1: {
-        const double e1 = AdjustedOdds(x1, commPercent);
+        const double e1 = adjustedOdds(x1, commPercent);
         const double s2 = checkedDiv(checkedMul(investment, e1), checkedAdd(e1, x2));
         const double s1 = checkedDiv(checkedMul(s2, x2), e1);
         return {s1, s2};
     }
     case CommissionLeg::Leg2: {
-        const double e2 = AdjustedOdds(x2, commPercent);
+        const double e2 = adjustedOdds(x2, commPercent);
         const double s1 = checkedDiv(checkedMul(investment, e2), checkedAdd(e2, x1));
         const double s2 = checkedDiv(checkedMul(s1, x1), e2);
         return {s1, s2};
@@ -40,7 +40,7 @@ StakePair SplitInvestment(double x1, double x2, double investment, CommissionLeg
     return {s1, s2};
 }
 
-LegReturns ComputeReturns(double x1, double x2, double s1, double s2, double f1, double f2)
+LegReturns computeReturns(double x1, double x2, double s1, double s2, double f1, double f2)
 {
     LegReturns r{};
     r.total = checkedAdd(s1, s2);

@@ -3,13 +3,13 @@
 namespace calc {
 
 // Commission comes off the winnings only: (1 - c/100) * (x - 1) + 1.
-double AdjustedOdds(double x, double commPercent);
+double adjustedOdds(double x, double commPercent);
 
 struct ArbSummary {
     double arbPercent;     // (1/x1 + 1/x2) * 100
     double profitFraction; // (100 - arbPercent) / 100
 };
-ArbSummary ComputeArbSummary(double x1, double x2);
+ArbSummary computeArbSummary(double x1, double x2);
 
 enum class CommissionLeg { None, Leg1, Leg2 };
 
@@ -20,7 +20,7 @@ struct StakePair {
 
 // Splits investment I so that both legs return the same, after commission
 // on the named leg. The commission percent belongs to that leg.
-StakePair SplitInvestment(double x1, double x2, double investment, CommissionLeg leg, double commPercent);
+StakePair splitInvestment(double x1, double x2, double investment, CommissionLeg leg, double commPercent);
 
 struct LegReturns {
     double r1, r2;      // returns after commission
@@ -28,6 +28,6 @@ struct LegReturns {
     double p1, p2;      // returns less the total
 };
 // f1, f2: commission fractions (percent / 100) of the ticked legs, else 0.
-LegReturns ComputeReturns(double x1, double x2, double s1, double s2, double f1, double f2);
+LegReturns computeReturns(double x1, double x2, double s1, double s2, double f1, double f2);
 
 } // namespace calc

@@ -6,7 +6,7 @@
 
 namespace calc {
 
-std::string FormatFixed(double x, int decimals)
+std::string formatFixed(double x, int decimals)
 {
     if (!std::isfinite(x))
         return std::isnan(x) ? "NAN" : (x < 0 ? "-INF" : "INF");
@@ -67,17 +67,17 @@ std::string FormatFixed(double x, int decimals)
     return out;
 }
 
-std::string FormatOdds4(double x) { return FormatFixed(x, 4); }
-std::string FormatOdds2(double x) { return FormatFixed(x, 2); }
+std::string formatOdds4(double x) { return formatFixed(x, 4); }
+std::string formatOdds2(double x) { return formatFixed(x, 2); }
 
-std::string FormatFraction(Fraction f)
+std::string formatFraction(Fraction f)
 {
     return std::to_string(f.numerator) + "/" + std::to_string(f.denominator);
 }
 
-std::string FormatPercent(double x) { return FormatFixed(x, 2) + "%"; }
-std::string FormatMoney(double x) { return "$" + FormatFixed(x, 2); }
-std::string FormatLay(double x) { return "Lay=" + FormatFixed(x, 4); }
-std::string LayHint(double x) { return FormatLay(LayOdds(x)); }
+std::string formatPercent(double x) { return formatFixed(x, 2) + "%"; }
+std::string formatMoney(double x) { return "$" + formatFixed(x, 2); }
+std::string formatLay(double x) { return "Lay=" + formatFixed(x, 4); }
+std::string layHint(double x) { return formatLay(layOdds(x)); }
 
 } // namespace calc

@@ -7,12 +7,12 @@
 #include <QPushButton>
 #include <QTimer>
 
-#include "log_edit_form.h"
+#include "log_entry_dialog.h"
 
 namespace {
 
 // Acts on the dialog once it is up, from inside its modal loop.
-void whenShown(TFormLogSave& dialog, std::function<void()> act)
+void whenShown(LogEntryDialog& dialog, std::function<void()> act)
 {
     QTimer::singleShot(0, &dialog, [&dialog, act] {
         ASSERT_TRUE(dialog.isVisible());
@@ -22,7 +22,7 @@ void whenShown(TFormLogSave& dialog, std::function<void()> act)
 
 TEST(LogEntryDialog, OkReturnsTheEditedTextsWithCrLf)
 {
-    TFormLogSave dialog;
+    LogEntryDialog dialog;
     QString title = QStringLiteral("old title");
     QString note = QStringLiteral("line 1\r\nline 2");
     whenShown(dialog, [&] {
@@ -34,14 +34,14 @@ TEST(LogEntryDialog, OkReturnsTheEditedTextsWithCrLf)
         memo->appendPlainText(QStringLiteral("line 3"));
         dialog.findChild<QPushButton*>(QStringLiteral("Btn_OK"))->click();
     });
-    ASSERT_TRUE(dialog.EditLogEntry(title, note));
+    ASSERT_TRUE(dialog.editLogEntry(title, note));
     EXPECT_EQ(title, QStringLiteral("Home v Away"));
     EXPECT_EQ(note, QStringLiteral("line 1\r\nline 2\r\nline 3"));
 }
 
 TEST(LogEntryDialog, EscapeCancelsAndLeavesTheTexts)
 {
-    TFormLogSave dialog;
+    LogEntryDialog dialog;
     QString title = QStringLiteral("t");
     QString note = QStringLiteral("n");
     whenShown(dialog, [&] {
@@ -49,14 +49,14 @@ TEST(LogEntryDialog, EscapeCancelsAndLeavesTheTexts)
         QKeyEvent escape(QEvent::KeyPress, Qt::Key_Escape, Qt::NoModifier);
         QCoreApplication::sendEvent(&dialog, &escape);
     });
-    EXPECT_FALSE(dialog.EditLogEntry(title, note));
+    EXPECT_FALSE(dialog.editLogEntry(title, note));
     EXPECT_EQ(title, QStringLiteral("t"));
     EXPECT_EQ(note, QStringLiteral("n"));
 }
 
 TEST(LogEntryDialog, EnteringTheNotePutsTheCaretAtTheEnd)
 {
-    TFormLogSave dialog;
+    LogEntryDialog dialog;
     QString title, note = QStringLiteral("generated\r\ntext");
     whenShown(dialog, [&] {
         auto* memo = dialog.findChild<QPlainTextEdit*>(QStringLiteral("Memo_Desc"));
@@ -66,7 +66,7 @@ TEST(LogEntryDialog, EnteringTheNotePutsTheCaretAtTheEnd)
         EXPECT_FALSE(memo->textCursor().hasSelection());
         dialog.reject();
     });
-    dialog.EditLogEntry(title, note);
+    dialog.editLogEntry(title, note);
 }
 
 } // namespace

@@ -2,11 +2,11 @@
 
 #include <QLabel>
 
-#include "splash_form.h"
+#include "splash_screen.h"
 
 TEST(Splash, SixLinesWithTheNameInTheMiddle)
 {
-    const QStringList lines = TSplashForm::splashText().split(QLatin1Char('\r'));
+    const QStringList lines = SplashScreen::splashText().split(QLatin1Char('\r'));
     ASSERT_EQ(lines.size(), 6);
     EXPECT_EQ(lines[0], QStringLiteral(" "));
     EXPECT_EQ(lines[1], QStringLiteral("Brelkin"));
@@ -15,7 +15,7 @@ TEST(Splash, SixLinesWithTheNameInTheMiddle)
     EXPECT_EQ(lines[4], QStringLiteral(" "));
     EXPECT_EQ(lines[5], QStringLiteral(" "));
 
-    TSplashForm splash;
+    SplashScreen splash;
     EXPECT_EQ(splash.size(), QSize(591, 128));
     EXPECT_TRUE(splash.windowFlags() & Qt::WindowStaysOnTopHint);
     EXPECT_EQ(splash.findChild<QLabel*>(QStringLiteral("Label1"))->text().split(QLatin1Char('\n')).size(), 6);

@@ -8,7 +8,7 @@
 
 #include <sstream>
 
-#include "main_form.h"
+#include "main_window.h"
 #include "recording_desktop.h"
 
 namespace {
@@ -20,7 +20,7 @@ TEST(TradeLogWindow, AFailedAppendShowsTheErrorAndTheProgramCarriesOn)
     ASSERT_TRUE(QDir(folder.path()).mkdir(QStringLiteral("TradeLog.txt")));
     std::ostringstream out;
     RecordingDesktop desktop(&out);
-    TMainForm form(desktop, folder.path());
+    MainWindow form(desktop, folder.path());
 
     desktop.queueAnswer({true, QStringLiteral("title"), QStringLiteral("note")});
     form.findChild<QAbstractButton*>(QStringLiteral("SpdBtn_SaveCommentintoLogfile"))->click();

@@ -9,7 +9,7 @@
 
 using namespace calc;
 
-TEST(ParseFloat, ReadsTheGrammar)
+TEST(parseFloat, ReadsTheGrammar)
 {
     const struct {
         const char* text;
@@ -21,18 +21,18 @@ TEST(ParseFloat, ReadsTheGrammar)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(ParseFloat(c.text), c.value);
+        EXPECT_EQ(parseFloat(c.text), c.value);
     }
 }
 
-TEST(ParseFloat, RejectsEverythingElseWithTheWholeText)
+TEST(parseFloat, RejectsEverythingElseWithTheWholeText)
 {
     const char* bad[] = {"", "   ", "1.2.3", "1/2", "--5", "+-1", "1,5", "1e", "1e+", "e5", "$5", "nan",
                          "inf", "1e999", "-1e999", "1 2", "\t1", "0x10", "1.5/", "\xc3\xa9"};
     for (const char* text : bad) {
         SCOPED_TRACE(text);
         try {
-            ParseFloat(text);
+            parseFloat(text);
             FAIL() << "accepted";
         } catch (const CalcError& e) {
             EXPECT_EQ(std::string(e.what()), "'" + std::string(text) + "' is not a valid floating point value");
@@ -40,26 +40,26 @@ TEST(ParseFloat, RejectsEverythingElseWithTheWholeText)
     }
 }
 
-TEST(ParseFloat, HugeInputEndsQuickly)
+TEST(parseFloat, HugeInputEndsQuickly)
 {
-    EXPECT_THROW(ParseFloat(std::string(1 << 20, '9') + "x"), CalcError);
-    EXPECT_THROW(ParseFloat(std::string(1 << 20, '9')), CalcError); // beyond the double range
-    EXPECT_EQ(ParseFloat("0." + std::string(1 << 20, '0') + "1"), 0.0);
-    EXPECT_THROW(ParseFloat("1e99999999999999999999"), CalcError);
-    EXPECT_EQ(ParseFloat("1e-99999999999999999999"), 0.0);
+    EXPECT_THROW(parseFloat(std::string(1 << 20, '9') + "x"), CalcError);
+    EXPECT_THROW(parseFloat(std::string(1 << 20, '9')), CalcError); // beyond the double range
+    EXPECT_EQ(parseFloat("0." + std::string(1 << 20, '0') + "1"), 0.0);
+    EXPECT_THROW(parseFloat("1e99999999999999999999"), CalcError);
+    EXPECT_EQ(parseFloat("1e-99999999999999999999"), 0.0);
 }
 
-TEST(ParseInt, ReadsSigned32BitDecimal)
+TEST(parseInt, ReadsSigned32BitDecimal)
 {
-    EXPECT_EQ(ParseInt("-110"), -110);
-    EXPECT_EQ(ParseInt("+150"), 150);
-    EXPECT_EQ(ParseInt("  42"), 42);
-    EXPECT_EQ(ParseInt("2147483647"), 2147483647);
-    EXPECT_EQ(ParseInt("-2147483648"), INT32_MIN);
+    EXPECT_EQ(parseInt("-110"), -110);
+    EXPECT_EQ(parseInt("+150"), 150);
+    EXPECT_EQ(parseInt("  42"), 42);
+    EXPECT_EQ(parseInt("2147483647"), 2147483647);
+    EXPECT_EQ(parseInt("-2147483648"), INT32_MIN);
     for (const char* text : {"", "-", "--5", "2147483648", "-2147483649", "1.5", "12 ", "99999999999999999999"}) {
         SCOPED_TRACE(text);
         try {
-            ParseInt(text);
+            parseInt(text);
             FAIL() << "accepted";
         } catch (const CalcError& e) {
             EXPECT_EQ(std::string(e.what()), "'" + std::string(text) + "' is not a valid integer value");
@@ -69,41 +69,41 @@ TEST(ParseInt, ReadsSigned32BitDecimal)
 
 TEST(Conversions, FractionalAndAmericanToDecimal)
 {
-    EXPECT_EQ(FractionalToDecimal(1, 2), 1.5);
-    EXPECT_EQ(FractionalToDecimal(5, 2), 3.5);
-    EXPECT_EQ(FractionalToDecimal(11, 10), 2.1);
-    EXPECT_EQ(FractionalToDecimal(7, 0), 0.0);
-    EXPECT_EQ(FractionalToDecimal(INT32_MAX, INT32_MAX), 2.0); // no integer overflow
+    EXPECT_EQ(fractionalToDecimal(1, 2), 1.5);
+    EXPECT_EQ(fractionalToDecimal(5, 2), 3.5);
+    EXPECT_EQ(fractionalToDecimal(11, 10), 2.1);
+    EXPECT_EQ(fractionalToDecimal(7, 0), 0.0);
+    EXPECT_EQ(fractionalToDecimal(INT32_MAX, INT32_MAX), 2.0); // no integer overflow
     const struct {
         int32_t american;
         double decimal;
     } cases[] = {{150, 2.5}, {100, 2.0}, {0, 1.0}, {50, 1.5}, {-200, 1.5}, {-100, 2.0}, {-50, 3.0}, {-1, 101.0}};
     for (const auto& c : cases) {
         SCOPED_TRACE(c.american);
-        EXPECT_EQ(AmericanToDecimal(c.american), c.decimal);
+        EXPECT_EQ(americanToDecimal(c.american), c.decimal);
     }
-    EXPECT_NEAR(AmericanToDecimal(-110), 1.909090909, 1e-9);
-    EXPECT_EQ(AmericanToDecimal(INT32_MIN), (100.0 + 2147483648.0) / 2147483648.0);
+    EXPECT_NEAR(americanToDecimal(-110), 1.909090909, 1e-9);
+    EXPECT_EQ(americanToDecimal(INT32_MIN), (100.0 + 2147483648.0) / 2147483648.0);
 }
 
 TEST(Conversions, DecimalToAmericanAndLay)
 {
-    EXPECT_EQ(DecimalToAmerican(2.0), 100.0);
-    EXPECT_EQ(DecimalToAmerican(2.5), 150.0);
-    EXPECT_EQ(DecimalToAmerican(1.5), -200.0);
-    EXPECT_NEAR(DecimalToAmerican(1.99), -101.0101, 1e-4);
-    EXPECT_EQ(DecimalToAmerican(1.0), 0.0);
-    EXPECT_EQ(DecimalToAmerican(0.5), 200.0);
-    EXPECT_EQ(DecimalToAmerican(0.0), 100.0);
-    EXPECT_DOUBLE_EQ(LayOdds(1.5), 3.0); // 1 / (1 - 1/1.5) lands one ulp below 3
-    EXPECT_EQ(LayOdds(2.0), 2.0);
-    EXPECT_EQ(LayOdds(0.5), -1.0);
-    EXPECT_EQ(LayOdds(0.0), 0.0);
-    EXPECT_EQ(LayOdds(1.0), 0.0);
-    EXPECT_NEAR(LayOdds(3.75), 1.363636, 1e-6);
+    EXPECT_EQ(decimalToAmerican(2.0), 100.0);
+    EXPECT_EQ(decimalToAmerican(2.5), 150.0);
+    EXPECT_EQ(decimalToAmerican(1.5), -200.0);
+    EXPECT_NEAR(decimalToAmerican(1.99), -101.0101, 1e-4);
+    EXPECT_EQ(decimalToAmerican(1.0), 0.0);
+    EXPECT_EQ(decimalToAmerican(0.5), 200.0);
+    EXPECT_EQ(decimalToAmerican(0.0), 100.0);
+    EXPECT_DOUBLE_EQ(layOdds(1.5), 3.0); // 1 / (1 - 1/1.5) lands one ulp below 3
+    EXPECT_EQ(layOdds(2.0), 2.0);
+    EXPECT_EQ(layOdds(0.5), -1.0);
+    EXPECT_EQ(layOdds(0.0), 0.0);
+    EXPECT_EQ(layOdds(1.0), 0.0);
+    EXPECT_NEAR(layOdds(3.75), 1.363636, 1e-6);
 }
 
-TEST(DecimalToFraction, FirstFractionInSearchOrder)
+TEST(decimalToFraction, FirstFractionInSearchOrder)
 {
     const struct {
         double x;
@@ -116,7 +116,7 @@ TEST(DecimalToFraction, FirstFractionInSearchOrder)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.x);
-        EXPECT_EQ(DecimalToFraction(c.x), c.f);
+        EXPECT_EQ(decimalToFraction(c.x), c.f);
     }
 }
 
@@ -131,7 +131,7 @@ Fraction literalDecimalToFraction(double x)
             for (int inner = 1; inner <= outer; ++inner) {
                 const int n = x > 2.0 ? outer : inner;
                 const int d = x > 2.0 ? inner : outer;
-                if (AbsValue(x - static_cast<double>(n + d) / d) < tolerance)
+                if (absValue(x - static_cast<double>(n + d) / d) < tolerance)
                     return {n, d};
             }
         }
@@ -140,7 +140,7 @@ Fraction literalDecimalToFraction(double x)
 }
 } // namespace
 
-TEST(DecimalToFraction, SameAsThePassByPassSearch)
+TEST(decimalToFraction, SameAsThePassByPassSearch)
 {
     std::vector<double> prices;
     for (int i = 0; i <= 4000; ++i)
@@ -155,6 +155,6 @@ TEST(DecimalToFraction, SameAsThePassByPassSearch)
         prices.push_back(x);
     for (double x : prices) {
         SCOPED_TRACE(x);
-        ASSERT_EQ(DecimalToFraction(x), literalDecimalToFraction(x));
+        ASSERT_EQ(decimalToFraction(x), literalDecimalToFraction(x));
     }
 }

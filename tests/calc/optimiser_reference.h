@@ -10,13 +10,15 @@
 #include <utility>
 
 #include "odds.h"
-#include "optimiser.h"
+#include "best_bet_search.h"
+#include "maximise_search.h"
+#include "optimise_search.h"
 
 namespace reference {
 
-using calc::AbsDifference;
-using calc::AbsValue;
-using calc::RoundToStep;
+using calc::absDifference;
+using calc::absValue;
+using calc::roundToStep;
 
 inline double adjusted(double odds, double comm) { return (1 - comm) * (odds - 1) + 1; }
 
@@ -25,7 +27,7 @@ inline std::optional<double> optimise(const calc::OptimiseQuery& q)
     const double s = q.step;
     const double S = q.keptStake;
     const double W = q.keptOdds * S * 1.5;
-    const double L = RoundToStep(static_cast<double>(static_cast<int64_t>(W)), s);
+    const double L = roundToStep(static_cast<double>(static_cast<int64_t>(W)), s);
     const double Rk = ((1 - q.keptComm) * (q.keptOdds - 1) + 1) * S;
     struct Point {
         double gap;
@@ -36,7 +38,7 @@ inline std::optional<double> optimise(const calc::OptimiseQuery& q)
         const double T = x + S;
         const double Pv = Rv - T;
         const double Pk = Rk - T;
-        return Point{AbsDifference(Pv, Pk), Pv * Pk < 0};
+        return Point{absDifference(Pv, Pk), Pv * Pk < 0};
     };
     double X = 2 * s;
     for (;;) {
@@ -78,18 +80,18 @@ bool outward(double centre, double upper, double s, Visit visit)
 inline std::optional<std::pair<double, double>> maximiseLadder(const calc::MaximiseQuery& q)
 {
     const double s = q.step;
-    const double Ue = RoundToStep(1.1 * q.breakEvenWhole, s);
-    const double Uk = RoundToStep(q.maximisedWhole * 2, s);
-    const double Se = RoundToStep(q.breakEvenWhole, s);
-    const double Sk = RoundToStep(q.maximisedWhole, s);
-    const double B0 = RoundToStep(std::trunc(Sk / 2), s);
+    const double Ue = roundToStep(1.1 * q.breakEvenWhole, s);
+    const double Uk = roundToStep(q.maximisedWhole * 2, s);
+    const double Se = roundToStep(q.breakEvenWhole, s);
+    const double Sk = roundToStep(q.maximisedWhole, s);
+    const double B0 = roundToStep(std::trunc(Sk / 2), s);
     for (double r = 0.01; r < 1; r = r + 0.01) {
         std::optional<std::pair<double, double>> found;
         outward(Se, Ue, s, [&](double u) {
             const double A = ((1 - q.breakEvenComm) * (q.breakEvenOdds - 1) + 1) * u;
             double v = B0;
             for (;;) {
-                if (AbsValue(A - (u + v)) <= r) {
+                if (absValue(A - (u + v)) <= r) {
                     found = {u, v};
                     return true;
                 }
@@ -109,13 +111,13 @@ inline std::optional<std::pair<double, double>> maximiseLadder(const calc::Maxim
 inline std::optional<std::pair<double, double>> bestBetLadder(const calc::BestBetQuery& q, int maxLevels)
 {
     const double s = q.step;
-    const double S1 = RoundToStep(q.whole1, s);
-    const double S2 = RoundToStep(q.whole2, s);
+    const double S1 = roundToStep(q.whole1, s);
+    const double S2 = roundToStep(q.whole2, s);
     const double m1 = S1 > S2 ? 1.1 : 1.3;
     const double m2 = S1 > S2 ? 1.3 : 1.1;
-    const double U1 = RoundToStep(std::trunc(S1 * m1), s);
-    const double U2 = RoundToStep(std::trunc(S2 * m2), s);
-    const double Y0 = RoundToStep(S2 / m2, s);
+    const double U1 = roundToStep(std::trunc(S1 * m1), s);
+    const double U2 = roundToStep(std::trunc(S2 * m2), s);
+    const double Y0 = roundToStep(S2 / m2, s);
     int level = 0;
     for (double t = 0.00001; t < 2 && level < maxLevels; t = t + 0.00001, ++level) {
         std::optional<std::pair<double, double>> found;
@@ -129,7 +131,7 @@ inline std::optional<std::pair<double, double>> bestBetLadder(const calc::BestBe
                 const double P2 = R2 - T;
                 const double F1 = P1 / T;
                 const double F2 = P2 / T;
-                if (F1 > 0 && F2 > 0 && AbsValue(F1 - F2) < t) {
+                if (F1 > 0 && F2 > 0 && absValue(F1 - F2) < t) {
                     found = {x, y};
                     return true;
                 }

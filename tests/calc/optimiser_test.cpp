@@ -5,14 +5,16 @@
 #include <string>
 
 #include "calc_error.h"
-#include "optimiser.h"
+#include "best_bet_search.h"
+#include "maximise_search.h"
+#include "optimise_search.h"
 #include "optimiser_reference.h"
 #include "stakes.h"
 #include "text_format.h"
 
 using namespace calc;
 
-TEST(RoundToStep, NextMultipleStrictlyAbove)
+TEST(roundToStep, NextMultipleStrictlyAbove)
 {
     const struct {
         double x, step1, step5, step10;
@@ -23,9 +25,9 @@ TEST(RoundToStep, NextMultipleStrictlyAbove)
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.x);
-        EXPECT_EQ(RoundToStep(r.x, 1), r.step1);
-        EXPECT_EQ(RoundToStep(r.x, 5), r.step5);
-        EXPECT_EQ(RoundToStep(r.x, 10), r.step10);
+        EXPECT_EQ(roundToStep(r.x, 1), r.step1);
+        EXPECT_EQ(roundToStep(r.x, 5), r.step5);
+        EXPECT_EQ(roundToStep(r.x, 10), r.step10);
     }
 }
 
@@ -39,14 +41,14 @@ TEST(WholeAmountTexts, TruncateAndStrip)
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.text);
-        EXPECT_EQ(TruncateAtPoint(r.text), r.truncated);
-        EXPECT_EQ(StripToWhole(r.text), r.whole);
+        EXPECT_EQ(truncateAtPoint(r.text), r.truncated);
+        EXPECT_EQ(stripToWhole(r.text), r.whole);
     }
-    EXPECT_EQ(AbsDifference(1.5, 4), 2.5);
-    EXPECT_EQ(AbsDifference(4, 1.5), 2.5);
+    EXPECT_EQ(absDifference(1.5, 4), 2.5);
+    EXPECT_EQ(absDifference(4, 1.5), 2.5);
 }
 
-TEST(OptimiseLeg, WorkedExamplesAndMessages)
+TEST(optimiseStake, WorkedExamplesAndMessages)
 {
     const struct {
         double o, k, S, cv, ck, step;
@@ -68,7 +70,7 @@ TEST(OptimiseLeg, WorkedExamplesAndMessages)
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.S);
-        const OptimiseResult result = OptimiseLegStake({r.o, r.k, r.S, r.cv, r.ck, r.step});
+        const OptimiseResult result = optimiseLegStake({r.o, r.k, r.S, r.cv, r.ck, r.step});
         EXPECT_EQ(result.status, r.status);
         if (r.status == SearchStatus::Found) {
             EXPECT_EQ(result.stake, r.stake);
@@ -76,7 +78,7 @@ TEST(OptimiseLeg, WorkedExamplesAndMessages)
     }
 }
 
-TEST(MaximiseLeg, WorkedExamples)
+TEST(maximiseStake, WorkedExamples)
 {
     const struct {
         double b, K, E, step;
@@ -90,17 +92,17 @@ TEST(MaximiseLeg, WorkedExamples)
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.b * 100 + r.step);
-        const StakePairResult result = MaximiseLegStakes({r.b, r.K, r.E, 0, r.step});
+        const StakePairResult result = maximiseLegStakes({r.b, r.K, r.E, 0, r.step});
         ASSERT_EQ(result.status, r.found ? SearchStatus::Found : SearchStatus::NotFound);
         if (r.found) {
             EXPECT_EQ(result.first, r.u);
             EXPECT_EQ(result.second, r.v);
         }
     }
-    EXPECT_EQ(MaximiseLegStakes({2.05, 5e12, 50, 0, 1}).status, SearchStatus::TooLarge);
+    EXPECT_EQ(maximiseLegStakes({2.05, 5e12, 50, 0, 1}).status, SearchStatus::TooLarge);
 }
 
-TEST(MaximiseLeg, EveryStakeVisitedAgreesWithTheLadder)
+TEST(maximiseStake, EveryStakeVisitedAgreesWithTheLadder)
 {
     // Break-even odds of 1.5 against a larger maximised stake: the pairs
     // pass late or never, so the first scan visits every stake.
@@ -108,7 +110,7 @@ TEST(MaximiseLeg, EveryStakeVisitedAgreesWithTheLadder)
         for (double step : {1.0, 5.0, 10.0})
             for (double K : {E, E * 1.25, E * 2}) {
                 const MaximiseQuery q{1.5, std::trunc(K), E, 0, step};
-                const StakePairResult fast = MaximiseLegStakes(q);
+                const StakePairResult fast = maximiseLegStakes(q);
                 const auto ladder = reference::maximiseLadder(q);
                 ASSERT_EQ(fast.status == SearchStatus::Found, ladder.has_value()) << E << " " << K << " " << step;
                 if (ladder) {
@@ -118,7 +120,7 @@ TEST(MaximiseLeg, EveryStakeVisitedAgreesWithTheLadder)
             }
 }
 
-TEST(FindBestWholeBet, WorkedExamplesAndMessages)
+TEST(applyBestWholeStakes, WorkedExamplesAndMessages)
 {
     const struct {
         double o1, o2, K1, K2, c1, c2, step;
@@ -135,7 +137,7 @@ TEST(FindBestWholeBet, WorkedExamplesAndMessages)
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.x);
-        const StakePairResult result = FindBestWholeStakes({r.o1, r.o2, r.K1, r.K2, r.c1, r.c2, r.step});
+        const StakePairResult result = findBestWholeStakes({r.o1, r.o2, r.K1, r.K2, r.c1, r.c2, r.step});
         ASSERT_EQ(result.status, r.found ? SearchStatus::Found : SearchStatus::NotFound);
         if (r.found) {
             EXPECT_EQ(result.first, r.x);
@@ -146,13 +148,12 @@ TEST(FindBestWholeBet, WorkedExamplesAndMessages)
 
 TEST(Ladders, RunningSumsAsTheSearchesKeepThem)
 {
-    int count = 0;
-    const double* maximise = MaximiseLevels(count);
-    EXPECT_EQ(count, 99);
+    const auto maximise = maximiseLadder();
+    EXPECT_EQ(maximise.size(), 99u);
     EXPECT_EQ(maximise[0], 0.01);
     EXPECT_LT(maximise[98], 1.0);
-    const double* bestBet = BestBetLevels(count);
-    EXPECT_EQ(count, 199999);
+    const auto bestBet = bestBetLadder();
+    EXPECT_EQ(bestBet.size(), 199999u);
     EXPECT_EQ(bestBet[0], 0.00001);
     // The 269th level is the one the $1 worked example passes at.
     EXPECT_NEAR(bestBet[268], 0.00269, 1e-12);
@@ -210,12 +211,12 @@ public:
         const int commLeg = pick(0, 2);
         const double investment = pick(1, investmentMax);
         const double s = step();
-        StakePair split = SplitInvestment(o1, o2, investment, CommissionLeg::None, 0);
+        StakePair split = splitInvestment(o1, o2, investment, CommissionLeg::None, 0);
         try {
             if (commLeg == 1)
-                split = SplitInvestment(o1, o2, investment, CommissionLeg::Leg1, c1 * 100);
+                split = splitInvestment(o1, o2, investment, CommissionLeg::Leg1, c1 * 100);
             else if (commLeg == 2)
-                split = SplitInvestment(o1, o2, investment, CommissionLeg::Leg2, c2 * 100);
+                split = splitInvestment(o1, o2, investment, CommissionLeg::Leg2, c2 * 100);
         } catch (const CalcError&) {
             return; // the window shows the fault and searches nothing
         }
@@ -223,10 +224,10 @@ public:
             c1 = pick(0, 3) == 0 ? c1 : 0;
         if (commLeg != 2)
             c2 = pick(0, 3) == 0 ? c2 : 0;
-        const std::string text1 = FormatMoney(split.s1);
-        const std::string text2 = FormatMoney(split.s2);
-        const double K1 = std::stod(StripToWhole(text1));
-        const double K2 = std::stod(StripToWhole(text2));
+        const std::string text1 = formatMoney(split.s1);
+        const std::string text2 = formatMoney(split.s2);
+        const double K1 = std::stod(stripToWhole(text1));
+        const double K2 = std::stod(stripToWhole(text2));
         const double cents1 = std::stod(text1.substr(1));
         const double cents2 = std::stod(text2.substr(1));
         char trace[200];
@@ -327,11 +328,11 @@ TEST(Searches, AbsurdStakesAndOddsAlwaysEnd)
         for (double o : odds)
             for (double step : {1.0, 10.0}) {
                 try {
-                    (void)OptimiseLegStake({o, 2.05, stake, 0, 0, step});
-                    (void)OptimiseLegStake({2.05, o, stake, 0.05, 0, step});
-                    (void)MaximiseLegStakes({o, stake, stake, 0, step});
-                    (void)FindBestWholeStakes({o, 2.05, stake, stake, 0, 0, step});
-                    (void)FindBestWholeStakes({2.10, o, stake, -stake, 0, 0.05, step});
+                    (void)optimiseLegStake({o, 2.05, stake, 0, 0, step});
+                    (void)optimiseLegStake({2.05, o, stake, 0.05, 0, step});
+                    (void)maximiseLegStakes({o, stake, stake, 0, step});
+                    (void)findBestWholeStakes({o, 2.05, stake, stake, 0, 0, step});
+                    (void)findBestWholeStakes({2.10, o, stake, -stake, 0, 0.05, step});
                 } catch (const CalcError&) {
                 }
                 ++ended;

@@ -10,28 +10,28 @@ using namespace calc;
 
 TEST(ArbSummary, WorkedExampleAndLimits)
 {
-    const ArbSummary s = ComputeArbSummary(2.10, 2.05);
-    EXPECT_EQ(FormatPercent(s.arbPercent), "96.40%");
-    EXPECT_EQ(FormatPercent(100 - s.arbPercent), "3.60%");
+    const ArbSummary s = computeArbSummary(2.10, 2.05);
+    EXPECT_EQ(formatPercent(s.arbPercent), "96.40%");
+    EXPECT_EQ(formatPercent(100 - s.arbPercent), "3.60%");
     EXPECT_NEAR(s.profitFraction, 0.0360046, 1e-7);
 
-    const ArbSummary none = ComputeArbSummary(1.90, 1.95);
-    EXPECT_EQ(FormatPercent(none.arbPercent), "103.91%");
+    const ArbSummary none = computeArbSummary(1.90, 1.95);
+    EXPECT_EQ(formatPercent(none.arbPercent), "103.91%");
     EXPECT_LT(none.profitFraction, 0);
-    EXPECT_EQ(ComputeArbSummary(2.0, 2.0).profitFraction, 0.0);
+    EXPECT_EQ(computeArbSummary(2.0, 2.0).profitFraction, 0.0);
 }
 
 TEST(ArbSummary, ZeroOddsFaultWithDivisionByZero)
 {
     try {
-        ComputeArbSummary(0.0, 2.0);
+        computeArbSummary(0.0, 2.0);
         FAIL();
     } catch (const CalcError& e) {
         EXPECT_EQ(std::string(e.what()), "Floating point division by zero");
     }
 }
 
-TEST(SplitInvestment, ThreeVariantsOfTheWorkedExample)
+TEST(splitInvestment, ThreeVariantsOfTheWorkedExample)
 {
     const struct {
         CommissionLeg leg;
@@ -44,47 +44,47 @@ TEST(SplitInvestment, ThreeVariantsOfTheWorkedExample)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.s1);
-        const StakePair p = SplitInvestment(2.10, 2.05, 100, c.leg, 5);
-        EXPECT_EQ(FormatMoney(p.s1), c.s1);
-        EXPECT_EQ(FormatMoney(p.s2), c.s2);
-        EXPECT_EQ(FormatMoney(p.s1 + p.s2), "$100.00");
+        const StakePair p = splitInvestment(2.10, 2.05, 100, c.leg, 5);
+        EXPECT_EQ(formatMoney(p.s1), c.s1);
+        EXPECT_EQ(formatMoney(p.s2), c.s2);
+        EXPECT_EQ(formatMoney(p.s1 + p.s2), "$100.00");
     }
-    EXPECT_EQ(AdjustedOdds(2.10, 5), 2.045);
+    EXPECT_EQ(adjustedOdds(2.10, 5), 2.045);
 }
 
-TEST(SplitInvestment, CommissionThatZeroesTheOddsFaults)
+TEST(splitInvestment, CommissionThatZeroesTheOddsFaults)
 {
     // 2.0 at 100 % leaves adjusted odds of exactly 1; at 200 % they are 0.
     try {
-        SplitInvestment(2.0, 2.0, 100, CommissionLeg::Leg1, 200);
+        splitInvestment(2.0, 2.0, 100, CommissionLeg::Leg1, 200);
         FAIL();
     } catch (const CalcError& e) {
         EXPECT_EQ(std::string(e.what()), "Invalid floating point operation");
     }
     try {
-        SplitInvestment(3.0, 2.0, 100, CommissionLeg::Leg1, 250); // e1 = -2, e1 + x2 = 0
+        splitInvestment(3.0, 2.0, 100, CommissionLeg::Leg1, 250); // e1 = -2, e1 + x2 = 0
         FAIL();
     } catch (const CalcError& e) {
         EXPECT_EQ(std::string(e.what()), "Floating point division by zero");
     }
 }
 
-TEST(ComputeReturns, WorkedExamples)
+TEST(computeReturns, WorkedExamples)
 {
-    const LegReturns plain = ComputeReturns(2.10, 2.05, 49.40, 50.60, 0, 0);
-    EXPECT_EQ(FormatMoney(plain.r1), "$103.74");
-    EXPECT_EQ(FormatMoney(plain.r2), "$103.73");
-    EXPECT_EQ(FormatMoney(plain.total), "$100.00");
-    EXPECT_EQ(FormatMoney(plain.p1), "$3.74");
+    const LegReturns plain = computeReturns(2.10, 2.05, 49.40, 50.60, 0, 0);
+    EXPECT_EQ(formatMoney(plain.r1), "$103.74");
+    EXPECT_EQ(formatMoney(plain.r2), "$103.73");
+    EXPECT_EQ(formatMoney(plain.total), "$100.00");
+    EXPECT_EQ(formatMoney(plain.p1), "$3.74");
 
-    const LegReturns leg2 = ComputeReturns(2.10, 2.05, 48.75, 51.25, 0, 0.05);
+    const LegReturns leg2 = computeReturns(2.10, 2.05, 48.75, 51.25, 0, 0.05);
     EXPECT_EQ(leg2.r1, 102.375);
-    EXPECT_EQ(FormatMoney(leg2.r1), "$102.38");
-    EXPECT_EQ(FormatMoney(leg2.r2), "$102.37");
+    EXPECT_EQ(formatMoney(leg2.r1), "$102.38");
+    EXPECT_EQ(formatMoney(leg2.r2), "$102.37");
 
-    const LegReturns typed = ComputeReturns(2.10, 2.05, 60, 50.60, 0, 0);
-    EXPECT_EQ(FormatMoney(typed.p2), "$-6.87");
-    EXPECT_EQ(FormatPercent(typed.p2 / typed.total * 100), "-6.21%");
+    const LegReturns typed = computeReturns(2.10, 2.05, 60, 50.60, 0, 0);
+    EXPECT_EQ(formatMoney(typed.p2), "$-6.87");
+    EXPECT_EQ(formatPercent(typed.p2 / typed.total * 100), "-6.21%");
 }
 
 TEST(CheckedArithmetic, FaultsInsteadOfInfinities)

@@ -5,7 +5,7 @@
 
 using namespace calc;
 
-TEST(FormatFixed, EighteenDigitsThenHalfAwayFromZero)
+TEST(formatFixed, EighteenDigitsThenHalfAwayFromZero)
 {
     const struct {
         double x;
@@ -20,31 +20,31 @@ TEST(FormatFixed, EighteenDigitsThenHalfAwayFromZero)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.text);
-        EXPECT_EQ(FormatFixed(c.x, c.decimals), c.text);
+        EXPECT_EQ(formatFixed(c.x, c.decimals), c.text);
     }
 }
 
-TEST(FormatFixed, EveryFiniteDoubleGivesDigits)
+TEST(formatFixed, EveryFiniteDoubleGivesDigits)
 {
-    EXPECT_EQ(FormatFixed(1e308, 2).size(), 309u + 3u);
-    EXPECT_EQ(FormatFixed(-1e308, 2).front(), '-');
-    EXPECT_EQ(FormatFixed(5e-324, 4), "0.0000");
+    EXPECT_EQ(formatFixed(1e308, 2).size(), 309u + 3u);
+    EXPECT_EQ(formatFixed(-1e308, 2).front(), '-');
+    EXPECT_EQ(formatFixed(5e-324, 4), "0.0000");
 }
 
 TEST(TextFormats, LiteralsAroundTheNumber)
 {
-    EXPECT_EQ(FormatMoney(0.125), "$0.13");
-    EXPECT_EQ(FormatMoney(-0.001), "$0.00");
-    EXPECT_EQ(FormatMoney(-5), "$-5.00");
-    EXPECT_EQ(FormatPercent(3.6004), "3.60%");
-    EXPECT_EQ(FormatPercent(-3.91), "-3.91%");
-    EXPECT_EQ(FormatLay(-1), "Lay=-1.0000");
-    EXPECT_EQ(FormatOdds4(1.5), "1.5000");
-    EXPECT_EQ(FormatOdds2(-200), "-200.00");
-    EXPECT_EQ(FormatFraction({1, 2}), "1/2");
-    EXPECT_EQ(FormatFraction({0, 0}), "0/0");
-    EXPECT_EQ(FormatFraction({-3, 2}), "-3/2");
-    EXPECT_EQ(LayHint(0), "Lay=0.0000");
-    EXPECT_EQ(LayHint(1.91), "Lay=2.0989");
-    EXPECT_EQ(LayHint(2.5), "Lay=1.6667");
+    EXPECT_EQ(formatMoney(0.125), "$0.13");
+    EXPECT_EQ(formatMoney(-0.001), "$0.00");
+    EXPECT_EQ(formatMoney(-5), "$-5.00");
+    EXPECT_EQ(formatPercent(3.6004), "3.60%");
+    EXPECT_EQ(formatPercent(-3.91), "-3.91%");
+    EXPECT_EQ(formatLay(-1), "Lay=-1.0000");
+    EXPECT_EQ(formatOdds4(1.5), "1.5000");
+    EXPECT_EQ(formatOdds2(-200), "-200.00");
+    EXPECT_EQ(formatFraction({1, 2}), "1/2");
+    EXPECT_EQ(formatFraction({0, 0}), "0/0");
+    EXPECT_EQ(formatFraction({-3, 2}), "-3/2");
+    EXPECT_EQ(layHint(0), "Lay=0.0000");
+    EXPECT_EQ(layHint(1.91), "Lay=2.0989");
+    EXPECT_EQ(layHint(2.5), "Lay=1.6667");
 }

@@ -9,7 +9,7 @@
 #include <sstream>
 #include <unistd.h>
 
-#include "main_form.h"
+#include "main_window.h"
 #include "profile_file.h"
 #include "recording_desktop.h"
 #include "trade_log.h"
@@ -52,8 +52,8 @@ protected:
 void closeWindowOver(const QString& folder, std::ostringstream& out)
 {
     RecordingDesktop desktop(&out);
-    TMainForm form(desktop, folder);
-    form.FormDestroy();
+    MainWindow form(desktop, folder);
+    form.shutDown();
 }
 
 TEST_F(ReadOnly, SettingsFile)

@@ -1,7 +1,7 @@
 // The settings file beside the program: the window's place, the field
 // texts and the switches, saved at the end and loaded at the start.
-#include "main_form.h"
-#include "ui_main_form.h"
+#include "main_window.h"
+#include "ui_main_window.h"
 
 #include <QCheckBox>
 #include <QGuiApplication>
@@ -36,7 +36,7 @@ QRect wholeScreen(const QWidget* window)
 }
 } // namespace
 
-void TMainForm::SaveSettings()
+void MainWindow::saveSettings()
 {
     storage::ProfileFile file(storage::settingsFilePath(programFolder_));
     // The normal (restored) rectangle, relative to the work area.
@@ -63,7 +63,7 @@ void TMainForm::SaveSettings()
         throw std::runtime_error("Unable to write to " + storage::settingsFilePath(programFolder_).toStdString());
 }
 
-void TMainForm::LoadSettings()
+void MainWindow::loadSettings()
 {
     const storage::ProfileFile file(storage::settingsFilePath(programFolder_));
     if (file.readBool(kGlobal, QStringLiteral("Maximized"), false)) {
@@ -94,7 +94,7 @@ void TMainForm::LoadSettings()
     load(ui_->ET_InvestAmount, "INVESAMOUNT", QStringLiteral("100"));
     load(ui_->ET_Comm1, "COMM1", QString());
     load(ui_->ET_Comm2, "COMM2", QString());
-    guarded([this] { ReadCommissions(); });
+    guarded([this] { readCommissions(); });
 
     ui_->ChkBx_Comm1->setChecked(file.readBool(kGlobal, QStringLiteral("COMM1ENABLED"), false));
     ui_->ChkBX_Comm2->setChecked(file.readBool(kGlobal, QStringLiteral("COMM2ENABLED"), false));
@@ -112,7 +112,7 @@ void TMainForm::LoadSettings()
     }
 }
 
-QStringList TMainForm::tabStops() const
+QStringList MainWindow::tabStops() const
 {
     QStringList names;
     const QWidget* w = this;

@@ -5,7 +5,7 @@
 #include "desktop.h"
 
 class QSystemTrayIcon;
-class TFormLogSave;
+class LogEntryDialog;
 
 // The real desktop: Qt message boxes, the log entry dialog and
 // QDesktopServices.
@@ -29,6 +29,6 @@ public:
     bool trayIconShown() const override;
 
 private:
-    std::unique_ptr<TFormLogSave> logEntryDialog_;
+    std::unique_ptr<LogEntryDialog> logEntryDialog_;
     std::unique_ptr<QSystemTrayIcon> trayIcon_;
 };

@@ -1,6 +1,6 @@
 // The trade log: saving a trade or a comment through the log entry dialog.
-#include "main_form.h"
-#include "ui_main_form.h"
+#include "main_window.h"
+#include "ui_main_window.h"
 
 #include <QCheckBox>
 #include <QLocale>
@@ -42,26 +42,26 @@ QString oneLine(QString text)
 
 } // namespace
 
-void TMainForm::AppendToTradeLog(const QString& entry)
+void MainWindow::appendToTradeLog(const QString& entry)
 {
     const QDateTime now = desktop_.now();
     const QLocale locale = QLocale::system();
     const QString date = locale.toString(now.date(), QLocale::ShortFormat);
     const QString time = longTime(locale, now.time());
-    if (const auto error = storage::appendToTradeLog(state_.TradeLogPath, date, time, entry))
+    if (const auto error = storage::appendToTradeLog(state_.tradeLogPath, date, time, entry))
         throw std::runtime_error(error->toStdString());
 }
 
-void TMainForm::saveLogEntry(QString title, QString note)
+void MainWindow::saveLogEntry(QString title, QString note)
 {
     if (!desktop_.editLogEntry(title, note))
         return;
-    AppendToTradeLog(oneLine(title) + QLatin1String("\r\n") + note + QLatin1String("\r\n"));
+    appendToTradeLog(oneLine(title) + QLatin1String("\r\n") + note + QLatin1String("\r\n"));
 }
 
-void TMainForm::BtBtn_SaveLogClick()
+void MainWindow::saveTrade()
 {
-    if (!StakesReady()) {
+    if (!stakesReady()) {
         desktop_.showMessage(kSaveTradeHelp);
         return;
     }
@@ -74,4 +74,4 @@ void TMainForm::BtBtn_SaveLogClick()
     saveLogEntry(QString(), tradeText(leg1, leg2, ui_->Pnl_Arbs->text(), ui_->Pnl_Profit->text()));
 }
 
-void TMainForm::SpdBtn_SaveCommentintoLogfileClick() { saveLogEntry(QString(), QString()); }
+void MainWindow::saveComment() { saveLogEntry(QString(), QString()); }

@@ -5,15 +5,15 @@
 #include <memory>
 
 namespace Ui {
-class TSplashForm;
+class SplashScreen;
 }
 
 // The borderless window shown on top while the program starts.
-class TSplashForm : public QWidget {
+class SplashScreen : public QWidget {
     Q_OBJECT
 public:
-    explicit TSplashForm(QWidget* parent = nullptr);
-    ~TSplashForm() override;
+    explicit SplashScreen(QWidget* parent = nullptr);
+    ~SplashScreen() override;
 
     // The six lines, separated by carriage returns.
     static QString splashText();
@@ -22,7 +22,7 @@ public:
     void showFor(int milliseconds);
 
 private:
-    void FormCreate();
+    void fillText();
 
-    std::unique_ptr<Ui::TSplashForm> ui_;
+    std::unique_ptr<Ui::SplashScreen> ui_;
 };

@@ -1,6 +1,6 @@
 // The three odds lines: key filter, reading a price and writing its forms.
-#include "main_form.h"
-#include "ui_main_form.h"
+#include "main_window.h"
+#include "ui_main_window.h"
 
 #include "filter_edit.h"
 #include "form_texts.h"
@@ -8,10 +8,10 @@
 #include "text_format.h"
 
 namespace {
-int32_t readInteger(const QString& text) { return calc::ParseInt(text.toStdString()); }
+int32_t readInteger(const QString& text) { return calc::parseInt(text.toStdString()); }
 } // namespace
 
-TMainForm::OddsLine TMainForm::oddsLine(int line) const
+MainWindow::OddsLine MainWindow::oddsLine(int line) const
 {
     switch (line) {
     case 0:
@@ -23,9 +23,9 @@ TMainForm::OddsLine TMainForm::oddsLine(int line) const
     }
 }
 
-double TMainForm::ParseFloat(const QString& text) const { return calc::ParseFloat(text.toStdString()); }
+double MainWindow::parseFloat(const QString& text) const { return calc::parseFloat(text.toStdString()); }
 
-void TMainForm::ConvertOddsLine(int line)
+void MainWindow::convertOddsLine(int line)
 {
     const OddsLine controls = oddsLine(line);
     QString us = kNoValue;
@@ -41,35 +41,35 @@ void TMainForm::ConvertOddsLine(int line)
         if (text.contains(QLatin1Char('.')) || (!text.contains(QLatin1Char('/')) && !text.contains(QLatin1Char('-')) && text.size() <= 2)) {
             // Decimal form, shown as typed.
             eu = text;
-            x = ParseFloat(text);
-            us = fieldText(calc::FormatOdds2(calc::DecimalToAmerican(x)));
-            uk = fieldText(calc::FormatFraction(calc::DecimalToFraction(x)));
+            x = parseFloat(text);
+            us = fieldText(calc::formatOdds2(calc::decimalToAmerican(x)));
+            uk = fieldText(calc::formatFraction(calc::decimalToFraction(x)));
         } else if (text.contains(QLatin1Char('/'))) {
             const qsizetype slash = text.indexOf(QLatin1Char('/'));
             if (slash != text.size() - 1) {
                 uk = text;
                 const int32_t numerator = readInteger(text.left(slash));
                 const int32_t denominator = readInteger(text.mid(slash + 1));
-                x = calc::FractionalToDecimal(numerator, denominator);
-                eu = fieldText(calc::FormatOdds4(x));
-                us = fieldText(calc::FormatOdds2(calc::DecimalToAmerican(x)));
+                x = calc::fractionalToDecimal(numerator, denominator);
+                eu = fieldText(calc::formatOdds4(x));
+                us = fieldText(calc::formatOdds2(calc::decimalToAmerican(x)));
             }
         } else {
             // American form; the label shows the price converted back.
-            x = calc::AmericanToDecimal(readInteger(text));
-            eu = fieldText(calc::FormatOdds4(x));
-            uk = fieldText(calc::FormatFraction(calc::DecimalToFraction(x)));
-            us = fieldText(calc::FormatOdds2(calc::DecimalToAmerican(x)));
+            x = calc::americanToDecimal(readInteger(text));
+            eu = fieldText(calc::formatOdds4(x));
+            uk = fieldText(calc::formatFraction(calc::decimalToFraction(x)));
+            us = fieldText(calc::formatOdds2(calc::decimalToAmerican(x)));
         }
     }
 
     controls.us->setText(us);
     controls.uk->setText(uk);
     controls.eu->setText(eu);
-    controls.eu->setToolTip(eu != kNoValue ? fieldText(calc::LayHint(x)) : QStringLiteral("Decimal odds"));
+    controls.eu->setToolTip(eu != kNoValue ? fieldText(calc::layHint(x)) : QStringLiteral("Decimal odds"));
 }
 
-void TMainForm::FilterOddsKey(QChar& key, int line)
+void MainWindow::filterOddsKey(QChar& key, int line)
 {
     if (key == QChar(8))
         return;
@@ -86,26 +86,14 @@ void TMainForm::FilterOddsKey(QChar& key, int line)
         key = QChar();
 }
 
-void TMainForm::ET_Input1Change()
+void MainWindow::oddsLineChanged(int line)
 {
-    ConvertOddsLine(0);
-    UpdateArbSummary();
-    SplitStakes();
-    RecalcReturns();
-    UpdateInvestEnabled();
-}
-
-void TMainForm::ET_Input2Change()
-{
-    ConvertOddsLine(1);
-    UpdateArbSummary();
-    SplitStakes();
-    RecalcReturns();
-    UpdateInvestEnabled();
-}
-
-void TMainForm::ET_Input3Change()
-{
-    ConvertOddsLine(2);
-    UpdateArbSummary();
+    convertOddsLine(line);
+    updateArbSummary();
+    // Line 3 is converted only: it is no leg.
+    if (line == 2)
+        return;
+    splitStakes();
+    recalcReturns();
+    updateStakesEnabled();
 }

@@ -6,7 +6,7 @@
 #include <QSystemTrayIcon>
 #include <QUrl>
 
-#include "log_edit_form.h"
+#include "log_entry_dialog.h"
 
 namespace {
 // A pasted megabyte in a conversion message would take the box ages to lay
@@ -34,13 +34,13 @@ void QtDesktop::showError(const QString& text) { showBox(QMessageBox::Critical, 
 QtDesktop::QtDesktop() = default;
 QtDesktop::~QtDesktop() = default;
 
-void QtDesktop::createLogEntryDialog() { logEntryDialog_ = std::make_unique<TFormLogSave>(); }
+void QtDesktop::createLogEntryDialog() { logEntryDialog_ = std::make_unique<LogEntryDialog>(); }
 
 bool QtDesktop::editLogEntry(QString& title, QString& note)
 {
     if (!logEntryDialog_)
         createLogEntryDialog();
-    return logEntryDialog_->EditLogEntry(title, note);
+    return logEntryDialog_->editLogEntry(title, note);
 }
 
 bool QtDesktop::openDocument(const QString& path)

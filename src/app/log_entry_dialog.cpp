@@ -1,12 +1,12 @@
-#include "log_edit_form.h"
-#include "ui_log_edit_form.h"
+#include "log_entry_dialog.h"
+#include "ui_log_entry_dialog.h"
 
 #include <QEvent>
 #include <QTextCursor>
 
 #include "app_look.h"
 
-TFormLogSave::TFormLogSave(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::TFormLogSave>())
+LogEntryDialog::LogEntryDialog(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::LogEntryDialog>())
 {
     ui_->setupUi(this);
     setWindowIcon(pagePenPicture());
@@ -14,9 +14,9 @@ TFormLogSave::TFormLogSave(QWidget* parent) : QDialog(parent), ui_(std::make_uni
     ui_->Memo_Desc->installEventFilter(this);
 }
 
-TFormLogSave::~TFormLogSave() = default;
+LogEntryDialog::~LogEntryDialog() = default;
 
-bool TFormLogSave::EditLogEntry(QString& title, QString& note)
+bool LogEntryDialog::editLogEntry(QString& title, QString& note)
 {
     ui_->ET_Title->setText(title);
     QString lines = note;
@@ -29,23 +29,23 @@ bool TFormLogSave::EditLogEntry(QString& title, QString& note)
     return true;
 }
 
-bool TFormLogSave::event(QEvent* event)
+bool LogEntryDialog::event(QEvent* event)
 {
     if (event->type() == QEvent::WindowActivate)
-        FormActivate();
+        focusTitle();
     return QDialog::event(event);
 }
 
-bool TFormLogSave::eventFilter(QObject* watched, QEvent* event)
+bool LogEntryDialog::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == ui_->Memo_Desc && event->type() == QEvent::FocusIn)
-        Memo_DescEnter();
+        selectNoteOnEnter();
     return QDialog::eventFilter(watched, event);
 }
 
-void TFormLogSave::FormActivate() { ui_->ET_Title->setFocus(Qt::ActiveWindowFocusReason); }
+void LogEntryDialog::focusTitle() { ui_->ET_Title->setFocus(Qt::ActiveWindowFocusReason); }
 
-void TFormLogSave::Memo_DescEnter()
+void LogEntryDialog::selectNoteOnEnter()
 {
     // Typing adds to the generated note instead of replacing it.
     QTextCursor cursor = ui_->Memo_Desc->textCursor();

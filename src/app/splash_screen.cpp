@@ -1,5 +1,5 @@
-#include "splash_form.h"
-#include "ui_splash_form.h"
+#include "splash_screen.h"
+#include "ui_splash_screen.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
@@ -10,9 +10,9 @@
 #include "app_look.h"
 #include "desktop.h"
 
-TSplashForm::TSplashForm(QWidget* parent)
+SplashScreen::SplashScreen(QWidget* parent)
     : QWidget(parent, Qt::SplashScreen | Qt::FramelessWindowHint | Qt::WindowStaysOnTopHint),
-      ui_(std::make_unique<Ui::TSplashForm>())
+      ui_(std::make_unique<Ui::SplashScreen>())
 {
     ui_->setupUi(this);
     setFixedSize(size());
@@ -20,21 +20,21 @@ TSplashForm::TSplashForm(QWidget* parent)
     green.setColor(QPalette::WindowText, QColor(0, 128, 0));
     ui_->Label1->setPalette(green);
     ui_->Image1->setPixmap(brelkinIcon().pixmap(32, 32));
-    FormCreate();
+    fillText();
     if (const QScreen* screen = QGuiApplication::primaryScreen())
         move(screen->geometry().center() - rect().center());
 }
 
-TSplashForm::~TSplashForm() = default;
+SplashScreen::~SplashScreen() = default;
 
-QString TSplashForm::splashText()
+QString SplashScreen::splashText()
 {
     return QStringLiteral(" \rBrelkin\r~ One-click to MAXIMISING your Arbitrage Trade ~\rDeveloped by: Tavrel\r \r ");
 }
 
-void TSplashForm::FormCreate() { ui_->Label1->setText(messageLines(splashText())); }
+void SplashScreen::fillText() { ui_->Label1->setText(messageLines(splashText())); }
 
-void TSplashForm::showFor(int milliseconds)
+void SplashScreen::showFor(int milliseconds)
 {
     show();
     repaint();

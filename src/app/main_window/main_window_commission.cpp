@@ -1,34 +1,34 @@
 // Commission on one leg: the two percentages and the two check boxes, of
 // which at most one is ticked.
-#include "main_form.h"
-#include "ui_main_form.h"
+#include "main_window.h"
+#include "ui_main_window.h"
 
 #include <QCheckBox>
 
 #include "filter_edit.h"
 
-void TMainForm::ReadCommissions()
+void MainWindow::readCommissions()
 {
     const QString comm1 = ui_->ET_Comm1->text();
-    state_.CommPercent1 = comm1.isEmpty() ? 0.0 : ParseFloat(comm1);
+    state_.commPercent1 = comm1.isEmpty() ? 0.0 : parseFloat(comm1);
     const QString comm2 = ui_->ET_Comm2->text();
-    state_.CommPercent2 = comm2.isEmpty() ? 0.0 : ParseFloat(comm2);
+    state_.commPercent2 = comm2.isEmpty() ? 0.0 : parseFloat(comm2);
 }
 
-void TMainForm::ET_CommissionChange()
+void MainWindow::commissionChanged()
 {
     // The stakes are not split again: they are evaluated with the new
     // percentage until the user asks for a fresh split.
-    if (state_.UserTyping) {
-        ReadCommissions();
-        RecalcReturns();
+    if (state_.userTyping) {
+        readCommissions();
+        recalcReturns();
     }
-    state_.UserTyping = false;
+    state_.userTyping = false;
 }
 
-void TMainForm::FilterCommKey(QChar& key, int leg)
+void MainWindow::filterCommissionKey(QChar& key, int leg)
 {
-    state_.UserTyping = true;
+    state_.userTyping = true;
     if (key == QChar(8))
         return;
     const QString text = (leg == 0 ? ui_->ET_Comm1 : ui_->ET_Comm2)->text();
@@ -42,36 +42,36 @@ void TMainForm::FilterCommKey(QChar& key, int leg)
         accept = c >= u'0' && c <= u'9';
     if (!accept) {
         key = QChar();
-        state_.UserTyping = false;
+        state_.userTyping = false;
     }
 }
 
-void TMainForm::ChkBx_Comm1Click()
+void MainWindow::commission1Toggled()
 {
-    if (state_.CommClickGuard) {
-        state_.CommClickGuard = false;
+    if (state_.commClickGuard) {
+        state_.commClickGuard = false;
         return;
     }
     if (ui_->ChkBX_Comm2->isChecked()) {
-        state_.CommClickGuard = true;
+        state_.commClickGuard = true;
         ui_->ChkBX_Comm2->setChecked(false);
         ui_->ChkBx_Comm1->setChecked(true);
     }
-    SplitStakes();
-    RecalcReturns();
+    splitStakes();
+    recalcReturns();
 }
 
-void TMainForm::ChkBX_Comm2Click()
+void MainWindow::commission2Toggled()
 {
-    if (state_.CommClickGuard) {
-        state_.CommClickGuard = false;
+    if (state_.commClickGuard) {
+        state_.commClickGuard = false;
         return;
     }
     if (ui_->ChkBx_Comm1->isChecked()) {
-        state_.CommClickGuard = true;
+        state_.commClickGuard = true;
         ui_->ChkBx_Comm1->setChecked(false);
         ui_->ChkBX_Comm2->setChecked(true);
     }
-    SplitStakes();
-    RecalcReturns();
+    splitStakes();
+    recalcReturns();
 }

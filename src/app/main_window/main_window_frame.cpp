@@ -1,7 +1,7 @@
 // The window around the calculator: its frame and caption bar, the tray,
 // the system menu, the manual, the trade log viewer, the About message.
-#include "main_form.h"
-#include "ui_main_form.h"
+#include "main_window.h"
+#include "ui_main_window.h"
 
 #include <QApplication>
 #include <QFileInfo>
@@ -26,7 +26,7 @@ constexpr int kClientHeight = 106;
 constexpr int kWmLButtonDown = 513;
 } // namespace
 
-void TMainForm::setUpWindowFrame()
+void MainWindow::setUpWindowFrame()
 {
     // The caption bar is drawn here, above the designed client area.
     setWindowFlag(Qt::FramelessWindowHint);
@@ -40,33 +40,33 @@ void TMainForm::setUpWindowFrame()
     connect(captionBar_, &CaptionBar::systemMenuRequested, this,
         [this](const QPoint& where) { guarded([&] { showSystemMenu(where); }); });
     connect(captionBar_, &CaptionBar::minimiseToTrayClicked, this,
-        [this] { guarded([this] { mxCaptionBarButtons1Buttons0Click(); }); });
-    connect(captionBar_, &CaptionBar::stayOnTopClicked, this, [this] { guarded([this] { switchStayOnTop(); }); });
-    connect(captionBar_, &CaptionBar::rollupClicked, this, [this] { guarded([this] { switchRolledUp(); }); });
+        [this] { guarded([this] { minimiseToTray(); }); });
+    connect(captionBar_, &CaptionBar::stayOnTopClicked, this, [this] { guarded([this] { toggleStayOnTop(); }); });
+    connect(captionBar_, &CaptionBar::rollupClicked, this, [this] { guarded([this] { toggleRolledUp(); }); });
     connect(captionBar_, &CaptionBar::helpClicked, this,
-        [this] { guarded([this] { mxCaptionBarButtons1Buttons1Click(); }); });
+        [this] { guarded([this] { openManual(); }); });
     connect(captionBar_, &CaptionBar::readLogClicked, this,
-        [this] { guarded([this] { mxCaptionBarButtons1Buttons3Click(); }); });
-    connect(captionBar_, &CaptionBar::minimiseClicked, this, [this] { guarded([this] { SysCommandMessage(kScMinimize); }); });
-    connect(captionBar_, &CaptionBar::closeClicked, this, [this] { guarded([this] { SysCommandMessage(kScClose); }); });
+        [this] { guarded([this] { openTradeLog(); }); });
+    connect(captionBar_, &CaptionBar::minimiseClicked, this, [this] { guarded([this] { systemMenuCommand(kScMinimize); }); });
+    connect(captionBar_, &CaptionBar::closeClicked, this, [this] { guarded([this] { systemMenuCommand(kScClose); }); });
     captionBar_->setCaption(windowTitle());
     connect(this, &QWidget::windowTitleChanged, captionBar_, &CaptionBar::setCaption);
 }
 
-void TMainForm::paintEvent(QPaintEvent*)
+void MainWindow::paintEvent(QPaintEvent*)
 {
     // A raised outer edge around a sunken client edge.
     QPainter p(this);
     qDrawWinPanel(&p, rect(), palette(), false);
 }
 
-QString TMainForm::GetVersionText() const { return QStringLiteral(BRELKIN_VERSION); }
+QString MainWindow::versionText() const { return QStringLiteral(BRELKIN_VERSION); }
 
-void TMainForm::SpdBtn_HelpClick()
+void MainWindow::showAbout()
 {
     const QString cr = QStringLiteral("\r");
     QString text = QStringLiteral("Brelkin\r-------------------------------------------------\rBrelkin\rby Tavrel (")
-        + QStringLiteral(BRELKIN_CONTACT) + QStringLiteral(") version ") + state_.VersionText + cr;
+        + QStringLiteral(BRELKIN_CONTACT) + QStringLiteral(") version ") + state_.versionText + cr;
     const char* const lines[] = {
         "~ONE CLICK TO OPTIMISING/MAXIMISING your BETs~",
         "",
@@ -96,7 +96,7 @@ void TMainForm::SpdBtn_HelpClick()
     desktop_.showMessage(text);
 }
 
-void TMainForm::mxCaptionBarButtons1Buttons0Click()
+void MainWindow::minimiseToTray()
 {
     if (!desktop_.trayAvailable()) {
         // No notification area: hiding would leave no way back.
@@ -105,10 +105,10 @@ void TMainForm::mxCaptionBarButtons1Buttons0Click()
     }
     hide();
     desktop_.showTrayIcon(windowIcon(), QString::fromLatin1(kApplicationTitle).left(63),
-        [this] { guarded([this] { TrayIconMessage(kWmLButtonDown); }); });
+        [this] { guarded([this] { trayIconMessage(kWmLButtonDown); }); });
 }
 
-void TMainForm::TrayIconMessage(int mouseMessage)
+void MainWindow::trayIconMessage(int mouseMessage)
 {
     if (mouseMessage != kWmLButtonDown)
         return;
@@ -120,7 +120,7 @@ void TMainForm::TrayIconMessage(int mouseMessage)
     desktop_.removeTrayIcon();
 }
 
-void TMainForm::mxCaptionBarButtons1Buttons1Click()
+void MainWindow::openManual()
 {
     const QString manual = storage::manualFilePath(programFolder_);
     if (!QFileInfo::exists(manual)) {
@@ -131,24 +131,22 @@ void TMainForm::mxCaptionBarButtons1Buttons1Click()
         desktop_.showMessage(QStringLiteral("Sorry, no program is set up to open ") + manual);
 }
 
-void TMainForm::mxCaptionBarButtons1Buttons3Click()
+void MainWindow::openTradeLog()
 {
-    if (!QFileInfo::exists(state_.TradeLogPath)) {
-        desktop_.showMessage(state_.TradeLogPath + QStringLiteral(" does not exist."));
+    if (!QFileInfo::exists(state_.tradeLogPath)) {
+        desktop_.showMessage(state_.tradeLogPath + QStringLiteral(" does not exist."));
         return;
     }
     showTradeLog();
 }
 
-void TMainForm::mxCaptionBarButtons1RollupClick() {}
-
-void TMainForm::showTradeLog()
+void MainWindow::showTradeLog()
 {
-    if (!desktop_.startEditor(state_.TradeLogPath))
-        desktop_.showMessage(QStringLiteral("Sorry, no text editor is set up to show ") + state_.TradeLogPath);
+    if (!desktop_.startEditor(state_.tradeLogPath))
+        desktop_.showMessage(QStringLiteral("Sorry, no text editor is set up to show ") + state_.tradeLogPath);
 }
 
-void TMainForm::switchStayOnTop()
+void MainWindow::toggleStayOnTop()
 {
     onTop_ = !onTop_;
     // Changing the flags on the native window keeps it; setWindowFlag would
@@ -158,7 +156,7 @@ void TMainForm::switchStayOnTop()
     captionBar_->showStayOnTop(onTop_);
 }
 
-void TMainForm::switchRolledUp()
+void MainWindow::toggleRolledUp()
 {
     rolledUp_ = !rolledUp_;
     if (rolledUp_) {
@@ -168,10 +166,9 @@ void TMainForm::switchRolledUp()
         setFixedHeight(unrolledHeight_);
     }
     captionBar_->showRolledUp(rolledUp_);
-    mxCaptionBarButtons1RollupClick();
 }
 
-void TMainForm::addSystemMenuItems()
+void MainWindow::addSystemMenuItems()
 {
     systemMenu_ = new QMenu(this);
     const struct {
@@ -183,16 +180,16 @@ void TMainForm::addSystemMenuItems()
     systemMenu_->addSeparator();
     systemMenu_->addAction(QStringLiteral("Read LOG file"))->setData(kReadLogCommand);
     connect(systemMenu_, &QMenu::triggered, this,
-        [this](QAction* action) { guarded([&] { SysCommandMessage(action->data().toInt()); }); });
+        [this](QAction* action) { guarded([&] { systemMenuCommand(action->data().toInt()); }); });
 }
 
-void TMainForm::showSystemMenu(const QPoint& where)
+void MainWindow::showSystemMenu(const QPoint& where)
 {
     if (systemMenu_)
         systemMenu_->popup(where);
 }
 
-QStringList TMainForm::systemMenuItems() const
+QStringList MainWindow::systemMenuItems() const
 {
     QStringList items;
     if (systemMenu_)
@@ -201,7 +198,7 @@ QStringList TMainForm::systemMenuItems() const
     return items;
 }
 
-void TMainForm::SysCommandMessage(int command)
+void MainWindow::systemMenuCommand(int command)
 {
     switch (command) {
     case kReadLogCommand:

@@ -8,7 +8,7 @@
 
 #include "calc_error.h"
 #include "desktop.h"
-#include "optimiser.h"
+#include "whole_amounts.h"
 
 class CaptionBar;
 class FilterEdit;
@@ -16,29 +16,29 @@ class QLabel;
 class QLineEdit;
 class QMenu;
 namespace Ui {
-class TMainForm;
+class MainWindow;
 }
 
 // The numbers the window's operations share besides its field texts.
 struct FormState {
-    double CommPercent1 = 0;
-    double CommPercent2 = 0;
-    double ArbProfitFraction = 0;
-    double RoundingStep = 1;
-    bool UserTyping = false;
-    bool CommClickGuard = false;
-    QString TradeLogPath;
-    QString VersionText;
+    double commPercent1 = 0;
+    double commPercent2 = 0;
+    double arbProfitFraction = 0;
+    double roundingStep = 1;
+    bool userTyping = false;
+    bool commClickGuard = false;
+    QString tradeLogPath;
+    QString versionText;
 };
 
 // The calculator window. Its state is its fields: every operation reads
 // the texts it needs, calls the arithmetic in calc/ and writes texts back,
 // and each written edit field raises its change handler inside the write.
-class TMainForm : public QWidget {
+class MainWindow : public QWidget {
     Q_OBJECT
 public:
-    TMainForm(Desktop& desktop, const QString& programFolder, QWidget* parent = nullptr);
-    ~TMainForm() override;
+    MainWindow(Desktop& desktop, const QString& programFolder, QWidget* parent = nullptr);
+    ~MainWindow() override;
 
     const FormState& state() const { return state_; }
 
@@ -58,89 +58,76 @@ public:
     }
 
     // Program start and end.
-    void FormCreate();
-    void FormDestroy();
+    void startUp();
+    void shutDown();
 
     // Small handlers of the window itself.
-    void Label4Click();
-    void Label5Click();
-    void ET_TextXXClick(QLineEdit* sender);
+    void clearOdds();
+    void clearDescriptions();
+    void selectAllOnClick(QLineEdit* sender);
 
     // Odds entry lines.
-    void ConvertOddsLine(int line);
-    void FilterOddsKey(QChar& key, int line);
-    void ET_Input1KeyPress(QChar& key) { FilterOddsKey(key, 0); }
-    void ET_Input2KeyPress(QChar& key) { FilterOddsKey(key, 1); }
-    void ET_Input3KeyPress(QChar& key) { FilterOddsKey(key, 2); }
-    void ET_Input1Change();
-    void ET_Input2Change();
-    void ET_Input3Change();
-    double ParseFloat(const QString& text) const;
+    void convertOddsLine(int line);
+    void filterOddsKey(QChar& key, int line);
+    // A changed odds line (0, 1 or 2); the investment shares line 0's.
+    void oddsLineChanged(int line);
+    double parseFloat(const QString& text) const;
 
     // Arbitrage summary and stake split.
-    void UpdateArbSummary();
-    void SplitStakes();
-    void UpdateInvestEnabled();
-    void ClearLegResults();
-    void Label3Click();
+    void updateArbSummary();
+    void splitStakes();
+    void updateStakesEnabled();
+    void clearLegResults();
+    void splitInvestmentAgain();
 
     // Leg returns and profits.
-    void RecalcReturns();
-    void ShowLegProfits(double profit1, double profit2, double total);
-    void ShowLegProfit1(double profit, double fraction);
-    void ShowLegProfit2(double profit, double fraction);
-    bool StakesReady() const;
-    void ET_InvestChange();
-    void FilterInvestKey(QChar& key, int leg);
-    void ET_Invest1KeyPress(QChar& key) { FilterInvestKey(key, 0); }
-    void ET_Invest2KeyPress(QChar& key) { FilterInvestKey(key, 1); }
-    void ET_InvestAmountKeyPress(QChar& key);
+    void recalcReturns();
+    void showLegProfits(double profit1, double profit2, double total);
+    void showLeg1Profit(double profit, double fraction);
+    void showLeg2Profit(double profit, double fraction);
+    bool stakesReady() const;
+    void stakeChanged();
+    void filterStakeKey(QChar& key, int leg);
+    void filterInvestmentKey(QChar& key);
 
     // Commission.
-    void ReadCommissions();
-    void ET_CommissionChange();
-    void FilterCommKey(QChar& key, int leg);
-    void ET_Comm1KeyPress(QChar& key) { FilterCommKey(key, 0); }
-    void ET_Comm2KeyPress(QChar& key) { FilterCommKey(key, 1); }
-    void ChkBx_Comm1Click();
-    void ChkBX_Comm2Click();
+    void readCommissions();
+    void commissionChanged();
+    void filterCommissionKey(QChar& key, int leg);
+    void commission1Toggled();
+    void commission2Toggled();
 
     // Whole-amount stakes.
-    void RGroupRoundingClick();
-    void SpdBtn_TruncateBetsClick();
-    void OptimiseLeg(int index);
-    void SpdBtn_Optimise1Click() { OptimiseLeg(0); }
-    void SpdBtn_Optimse2Click() { OptimiseLeg(1); }
-    void MaximiseLeg(int index);
-    void SpdBtn_Maximise1Click() { MaximiseLeg(0); }
-    void SpdBtn_Maximise2Click() { MaximiseLeg(1); }
-    void BtBtn_FindBestValClick();
-    void FindBestWholeBet();
+    void roundingStepChosen();
+    void truncateStakes();
+    void optimiseStake(int index);
+    void maximiseStake(int index);
+    void findBestWholeStakes();
+    void applyBestWholeStakes();
 
     // The settings file.
-    void SaveSettings();
-    void LoadSettings();
+    void saveSettings();
+    void loadSettings();
     // The names of the enabled tab stops, in tab order.
     QStringList tabStops() const;
 
     // The trade log.
-    void AppendToTradeLog(const QString& entry);
-    void BtBtn_SaveLogClick();
-    void SpdBtn_SaveCommentintoLogfileClick();
+    void appendToTradeLog(const QString& entry);
+    void saveTrade();
+    void saveComment();
 
     // The window: version, About, caption bar, tray, system menu.
     static constexpr int kReadLogCommand = 1026;
     static constexpr int kScMove = 0xF010;
     static constexpr int kScMinimize = 0xF020;
     static constexpr int kScClose = 0xF060;
-    QString GetVersionText() const;
-    void SpdBtn_HelpClick();
-    void mxCaptionBarButtons1Buttons0Click();
-    void mxCaptionBarButtons1Buttons1Click();
-    void mxCaptionBarButtons1Buttons3Click();
-    void mxCaptionBarButtons1RollupClick();
-    void TrayIconMessage(int mouseMessage);
-    void SysCommandMessage(int command);
+    QString versionText() const;
+    void showAbout();
+    void minimiseToTray();
+    void openManual();
+    void openTradeLog();
+    void trayIconMessage(int mouseMessage);
+    void systemMenuCommand(int command);
     bool stayingOnTop() const { return onTop_; }
     bool rolledUp() const { return rolledUp_; }
     // The texts of the system menu, "-" for a separator.
@@ -153,8 +140,8 @@ private:
     // Neither decimal-odds label of the two legs reads "-".
     bool bothLegsHaveOdds() const;
     void setUpWindowFrame();
-    void switchStayOnTop();
-    void switchRolledUp();
+    void toggleStayOnTop();
+    void toggleRolledUp();
     void addSystemMenuItems();
     void showSystemMenu(const QPoint& where);
     void showTradeLog();
@@ -177,7 +164,7 @@ private:
     };
     OddsLine oddsLine(int line) const;
 
-    std::unique_ptr<Ui::TMainForm> ui_;
+    std::unique_ptr<Ui::MainWindow> ui_;
     CaptionBar* captionBar_ = nullptr;
     QMenu* systemMenu_ = nullptr;
     bool onTop_ = false;

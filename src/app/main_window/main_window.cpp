@@ -1,0 +1,151 @@
+#include "main_window.h"
+#include "ui_main_window.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QPushButton>
+#include <QToolButton>
+
+#include "app_look.h"
+#include "filter_edit.h"
+#include "program_files.h"
+
+MainWindow::MainWindow(Desktop& desktop, const QString& programFolder, QWidget* parent)
+    : QWidget(parent), ui_(std::make_unique<Ui::MainWindow>()), desktop_(desktop), programFolder_(programFolder)
+{
+    ui_->setupUi(this);
+    ui_->RGroupRounding->adoptItems();
+    applyFonts();
+    setUpWindowFrame();
+    setWindowIcon(brelkinIcon());
+    ui_->BtBtn_FindBestVal->setIcon(QIcon(findBestPicture()));
+    ui_->BtBtn_FindBestVal->setIconSize(QSize(20, 20));
+    ui_->SpdBtn_TruncateBets->setIcon(QIcon(scissorsPicture()));
+    ui_->SpdBtn_TruncateBets->setIconSize(QSize(20, 20));
+    ui_->SpdBtn_SaveCommentintoLogfile->setIcon(QIcon(pagePicture()));
+    ui_->SpdBtn_SaveCommentintoLogfile->setIconSize(QSize(17, 17));
+    ui_->BtBtn_SaveLog->setIcon(QIcon(pagePenPicture()));
+    ui_->BtBtn_SaveLog->setIconSize(QSize(17, 17));
+    wireEvents();
+    startUp();
+}
+
+MainWindow::~MainWindow() = default;
+
+void MainWindow::applyFonts()
+{
+    for (QWidget* widget : findChildren<QWidget*>()) {
+        const QString role = widget->property("fontRole").toString();
+        if (!role.isEmpty())
+            widget->setFont(brelkinFont(role));
+        if (auto* label = qobject_cast<QLabel*>(widget)) {
+            label->setIndent(0);
+            if (label->property("autoSize").toBool())
+                label->adjustSize();
+        }
+    }
+}
+
+void MainWindow::wireEvents()
+{
+    // Every handler runs through guarded(): an error ends that handler and
+    // shows the error box; whoever raised the event carries on.
+    auto on = [this](auto* sender, auto signal, auto handler) {
+        connect(sender, signal, this, [this, handler] { guarded([this, handler] { (this->*handler)(); }); });
+    };
+    auto filter = [this](FilterEdit* field, void (MainWindow::*handler)(QChar&, int), int line) {
+        field->setKeyFilter([this, handler, line](QChar& key) { guarded([&] { (this->*handler)(key, line); }); });
+    };
+
+    auto onLeg = [this](auto* sender, auto signal, void (MainWindow::*handler)(int), int leg) {
+        connect(sender, signal, this, [this, handler, leg] { guarded([this, handler, leg] { (this->*handler)(leg); }); });
+    };
+    onLeg(ui_->ET_Input1, &QLineEdit::textChanged, &MainWindow::oddsLineChanged, 0);
+    onLeg(ui_->ET_Input2, &QLineEdit::textChanged, &MainWindow::oddsLineChanged, 1);
+    onLeg(ui_->ET_Input3, &QLineEdit::textChanged, &MainWindow::oddsLineChanged, 2);
+    onLeg(ui_->ET_InvestAmount, &QLineEdit::textChanged, &MainWindow::oddsLineChanged, 0);
+    on(ui_->ET_Invest1, &QLineEdit::textChanged, &MainWindow::stakeChanged);
+    on(ui_->ET_Invest2, &QLineEdit::textChanged, &MainWindow::stakeChanged);
+    on(ui_->ET_Comm1, &QLineEdit::textChanged, &MainWindow::commissionChanged);
+    on(ui_->ET_Comm2, &QLineEdit::textChanged, &MainWindow::commissionChanged);
+
+    filter(ui_->ET_Input1, &MainWindow::filterOddsKey, 0);
+    filter(ui_->ET_Input2, &MainWindow::filterOddsKey, 1);
+    filter(ui_->ET_Input3, &MainWindow::filterOddsKey, 2);
+    ui_->ET_InvestAmount->setKeyFilter([this](QChar& key) { guarded([&] { filterInvestmentKey(key); }); });
+    filter(ui_->ET_Invest1, &MainWindow::filterStakeKey, 0);
+    filter(ui_->ET_Invest2, &MainWindow::filterStakeKey, 1);
+    filter(ui_->ET_Comm1, &MainWindow::filterCommissionKey, 0);
+    filter(ui_->ET_Comm2, &MainWindow::filterCommissionKey, 1);
+
+    for (FilterEdit* field : findChildren<FilterEdit*>())
+        connect(field, &FilterEdit::clicked, this, [this, field] { guarded([&] { selectAllOnClick(field); }); });
+
+    on(ui_->Label3, &ClickLabel::clicked, &MainWindow::splitInvestmentAgain);
+    on(ui_->Label4, &ClickLabel::clicked, &MainWindow::clearOdds);
+    on(ui_->Label5, &ClickLabel::clicked, &MainWindow::clearDescriptions);
+    // A check box toggles first and then runs its click handler, by hand
+    // or by code, and only when its state changes.
+    on(ui_->ChkBx_Comm1, &QCheckBox::toggled, &MainWindow::commission1Toggled);
+    on(ui_->ChkBX_Comm2, &QCheckBox::toggled, &MainWindow::commission2Toggled);
+    on(ui_->RGroupRounding, &RadioGroup::itemClicked, &MainWindow::roundingStepChosen);
+    on(ui_->SpdBtn_TruncateBets, &QToolButton::clicked, &MainWindow::truncateStakes);
+    onLeg(ui_->SpdBtn_Optimise1, &QToolButton::clicked, &MainWindow::optimiseStake, 0);
+    onLeg(ui_->SpdBtn_Optimse2, &QToolButton::clicked, &MainWindow::optimiseStake, 1);
+    onLeg(ui_->SpdBtn_Maximise1, &QToolButton::clicked, &MainWindow::maximiseStake, 0);
+    onLeg(ui_->SpdBtn_Maximise2, &QToolButton::clicked, &MainWindow::maximiseStake, 1);
+    on(ui_->BtBtn_FindBestVal, &QPushButton::clicked, &MainWindow::findBestWholeStakes);
+    on(ui_->BtBtn_SaveLog, &QPushButton::clicked, &MainWindow::saveTrade);
+    on(ui_->SpdBtn_Help, &QToolButton::clicked, &MainWindow::showAbout);
+    on(ui_->SpdBtn_SaveCommentintoLogfile, &QToolButton::clicked, &MainWindow::saveComment);
+}
+
+void MainWindow::startUp()
+{
+    // Figures never depend on the locale: calc/ reads and writes them with
+    // "." and no thousands separators whatever the regional settings.
+    state_.commClickGuard = false;
+    state_.roundingStep = 1;
+    state_.tradeLogPath = storage::tradeLogFilePath(programFolder_);
+    state_.versionText = versionText();
+    setWindowTitle(QStringLiteral("Brelkin "));
+    loadSettings();
+    show();
+    addSystemMenuItems();
+}
+
+void MainWindow::shutDown()
+{
+    guarded([this] { saveSettings(); });
+    desktop_.removeTrayIcon();
+}
+
+void MainWindow::clearOdds()
+{
+    ui_->ET_Input1->setText(QString());
+    ui_->ET_Input2->setText(QString());
+    ui_->ET_Input3->setText(QString());
+}
+
+void MainWindow::clearDescriptions()
+{
+    ui_->ET_Text1->setText(QString());
+    ui_->ET_Text2->setText(QString());
+    ui_->ET_Text3->setText(QString());
+}
+
+void MainWindow::selectAllOnClick(QLineEdit* sender) { sender->selectAll(); }
+
+void setLossColor(QLabel* panel, bool loss)
+{
+    QPalette palette = panel->palette();
+    palette.setColor(QPalette::WindowText, loss ? QColor(255, 0, 0) : QPalette().color(QPalette::WindowText));
+    panel->setPalette(palette);
+}
+
+void setCommissionBackground(QLineEdit* field, bool commission)
+{
+    QPalette palette = field->palette();
+    palette.setColor(QPalette::Base, commission ? QColor(255, 255, 0) : QPalette().color(QPalette::Base));
+    field->setPalette(palette);
+}
