@@ -9,7 +9,7 @@
 
 using namespace calc;
 
-TEST(parseFloat, ReadsTheGrammar)
+TEST(ParseFloat, ReadsTheGrammar)
 {
     const struct {
         const char* text;
@@ -25,7 +25,7 @@ TEST(parseFloat, ReadsTheGrammar)
     }
 }
 
-TEST(parseFloat, RejectsEverythingElseWithTheWholeText)
+TEST(ParseFloat, RejectsEverythingElseWithTheWholeText)
 {
     const char* bad[] = {"", "   ", "1.2.3", "1/2", "--5", "+-1", "1,5", "1e", "1e+", "e5", "$5", "nan",
                          "inf", "1e999", "-1e999", "1 2", "\t1", "0x10", "1.5/", "\xc3\xa9"};
@@ -40,7 +40,7 @@ TEST(parseFloat, RejectsEverythingElseWithTheWholeText)
     }
 }
 
-TEST(parseFloat, HugeInputEndsQuickly)
+TEST(ParseFloat, HugeInputEndsQuickly)
 {
     EXPECT_THROW(parseFloat(std::string(1 << 20, '9') + "x"), CalcError);
     EXPECT_THROW(parseFloat(std::string(1 << 20, '9')), CalcError); // beyond the double range
@@ -49,7 +49,7 @@ TEST(parseFloat, HugeInputEndsQuickly)
     EXPECT_EQ(parseFloat("1e-99999999999999999999"), 0.0);
 }
 
-TEST(parseInt, ReadsSigned32BitDecimal)
+TEST(ParseInt, ReadsSigned32BitDecimal)
 {
     EXPECT_EQ(parseInt("-110"), -110);
     EXPECT_EQ(parseInt("+150"), 150);
@@ -103,7 +103,7 @@ TEST(Conversions, DecimalToAmericanAndLay)
     EXPECT_NEAR(layOdds(3.75), 1.363636, 1e-6);
 }
 
-TEST(decimalToFraction, FirstFractionInSearchOrder)
+TEST(DecimalToFraction, FirstFractionInSearchOrder)
 {
     const struct {
         double x;
@@ -140,7 +140,7 @@ Fraction literalDecimalToFraction(double x)
 }
 } // namespace
 
-TEST(decimalToFraction, SameAsThePassByPassSearch)
+TEST(DecimalToFraction, SameAsThePassByPassSearch)
 {
     std::vector<double> prices;
     for (int i = 0; i <= 4000; ++i)

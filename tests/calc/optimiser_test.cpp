@@ -14,7 +14,7 @@
 
 using namespace calc;
 
-TEST(roundToStep, NextMultipleStrictlyAbove)
+TEST(RoundToStep, NextMultipleStrictlyAbove)
 {
     const struct {
         double x, step1, step5, step10;
@@ -48,7 +48,7 @@ TEST(WholeAmountTexts, TruncateAndStrip)
     EXPECT_EQ(absDifference(4, 1.5), 2.5);
 }
 
-TEST(optimiseStake, WorkedExamplesAndMessages)
+TEST(OptimiseStake, WorkedExamplesAndMessages)
 {
     const struct {
         double o, k, S, cv, ck, step;
@@ -78,7 +78,7 @@ TEST(optimiseStake, WorkedExamplesAndMessages)
     }
 }
 
-TEST(maximiseStake, WorkedExamples)
+TEST(MaximiseStake, WorkedExamples)
 {
     const struct {
         double b, K, E, step;
@@ -102,7 +102,7 @@ TEST(maximiseStake, WorkedExamples)
     EXPECT_EQ(maximiseLegStakes({2.05, 5e12, 50, 0, 1}).status, SearchStatus::TooLarge);
 }
 
-TEST(maximiseStake, EveryStakeVisitedAgreesWithTheLadder)
+TEST(MaximiseStake, EveryStakeVisitedAgreesWithTheLadder)
 {
     // Break-even odds of 1.5 against a larger maximised stake: the pairs
     // pass late or never, so the first scan visits every stake.
@@ -120,7 +120,7 @@ TEST(maximiseStake, EveryStakeVisitedAgreesWithTheLadder)
             }
 }
 
-TEST(applyBestWholeStakes, WorkedExamplesAndMessages)
+TEST(ApplyBestWholeStakes, WorkedExamplesAndMessages)
 {
     const struct {
         double o1, o2, K1, K2, c1, c2, step;

@@ -31,7 +31,7 @@ TEST(ArbSummary, ZeroOddsFaultWithDivisionByZero)
     }
 }
 
-TEST(splitInvestment, ThreeVariantsOfTheWorkedExample)
+TEST(SplitInvestment, ThreeVariantsOfTheWorkedExample)
 {
     const struct {
         CommissionLeg leg;
@@ -52,7 +52,7 @@ TEST(splitInvestment, ThreeVariantsOfTheWorkedExample)
     EXPECT_EQ(adjustedOdds(2.10, 5), 2.045);
 }
 
-TEST(splitInvestment, CommissionThatZeroesTheOddsFaults)
+TEST(SplitInvestment, CommissionThatZeroesTheOddsFaults)
 {
     // 2.0 at 100 % leaves adjusted odds of exactly 1; at 200 % they are 0.
     try {
@@ -69,7 +69,7 @@ TEST(splitInvestment, CommissionThatZeroesTheOddsFaults)
     }
 }
 
-TEST(computeReturns, WorkedExamples)
+TEST(ComputeReturns, WorkedExamples)
 {
     const LegReturns plain = computeReturns(2.10, 2.05, 49.40, 50.60, 0, 0);
     EXPECT_EQ(formatMoney(plain.r1), "$103.74");

@@ -5,7 +5,7 @@
 
 using namespace calc;
 
-TEST(formatFixed, EighteenDigitsThenHalfAwayFromZero)
+TEST(FormatFixed, EighteenDigitsThenHalfAwayFromZero)
 {
     const struct {
         double x;
@@ -24,7 +24,7 @@ TEST(formatFixed, EighteenDigitsThenHalfAwayFromZero)
     }
 }
 
-TEST(formatFixed, EveryFiniteDoubleGivesDigits)
+TEST(FormatFixed, EveryFiniteDoubleGivesDigits)
 {
     EXPECT_EQ(formatFixed(1e308, 2).size(), 309u + 3u);
     EXPECT_EQ(formatFixed(-1e308, 2).front(), '-');
