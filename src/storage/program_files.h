@@ -2,11 +2,33 @@
 
 #include <QString>
 
-// The three files that live beside the program.
+// Where the program keeps its files. A portable copy keeps the settings
+// file and the trade log beside itself; an installed one, whose folder the
+// user cannot (or should not) write, keeps them in the user's folders by
+// the XDG rules. The manual lies beside the program or in the install's
+// documentation folder.
 namespace storage {
 
-QString settingsFilePath(const QString& programFolder); // brelkin.ini
-QString tradeLogFilePath(const QString& programFolder); // TradeLog.txt
-QString manualFilePath(const QString& programFolder);   // Brelkin.pdf
+struct ProgramFiles {
+    QString settings; // brelkin.ini
+    QString tradeLog; // TradeLog.txt
+    QString manual;   // Brelkin.pdf
+    bool portable = true;
+};
+
+// Decided from the folder and the environment as they are now.
+ProgramFiles locateProgramFiles(const QString& programFolder);
+
+QString settingsFilePath(const QString& programFolder);
+QString tradeLogFilePath(const QString& programFolder);
+QString manualFilePath(const QString& programFolder);
+
+// $XDG_CONFIG_HOME and $XDG_DATA_HOME, or their defaults under the home
+// folder when unset, empty or relative.
+QString userConfigFolder();
+QString userDataFolder();
+
+// Creates the folder that is to hold filePath; true when it is there.
+bool makeFolderFor(const QString& filePath);
 
 } // namespace storage

@@ -66,14 +66,20 @@ TEST_F(ReadOnly, SettingsFile)
     EXPECT_EQ(read("brelkin.ini"), kOldSettings);
 }
 
+// A folder that cannot be written is an installed copy's: the settings go
+// to the user's folder and the file beside the program stays as it was.
 TEST_F(ReadOnly, SettingsFolder)
 {
     put("brelkin.ini", kOldSettings);
     lockFolder();
+    QTemporaryDir user;
+    qputenv("XDG_CONFIG_HOME", user.path().toUtf8());
     std::ostringstream out;
     closeWindowOver(dir.path(), out);
-    EXPECT_EQ(out.str(), "error: Unable to write to " + file("brelkin.ini").toStdString() + ".\n");
+    qunsetenv("XDG_CONFIG_HOME");
+    EXPECT_EQ(out.str(), "");
     EXPECT_EQ(read("brelkin.ini"), kOldSettings);
+    EXPECT_TRUE(QFile::exists(user.filePath(QStringLiteral("brelkin/brelkin.ini"))));
 }
 
 TEST_F(ReadOnly, TradeLogFileAndFolder)

@@ -8,10 +8,10 @@
 
 #include "app_look.h"
 #include "filter_edit.h"
-#include "program_files.h"
 
 MainWindow::MainWindow(Desktop& desktop, const QString& programFolder, QWidget* parent)
-    : QWidget(parent), ui_(std::make_unique<Ui::MainWindow>()), desktop_(desktop), programFolder_(programFolder)
+    : QWidget(parent), ui_(std::make_unique<Ui::MainWindow>()), desktop_(desktop), programFolder_(programFolder),
+      files_(storage::locateProgramFiles(programFolder))
 {
     ui_->setupUi(this);
     ui_->RGroupRounding->adoptItems();
@@ -106,7 +106,7 @@ void MainWindow::startUp()
     // "." and no thousands separators whatever the regional settings.
     state_.commClickGuard = false;
     state_.roundingStep = 1;
-    state_.tradeLogPath = storage::tradeLogFilePath(programFolder_);
+    state_.tradeLogPath = files_.tradeLog;
     state_.versionText = versionText();
     setWindowTitle(QStringLiteral("Brelkin "));
     loadSettings();

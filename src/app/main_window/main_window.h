@@ -8,6 +8,7 @@
 
 #include "calc_error.h"
 #include "desktop.h"
+#include "program_files.h"
 #include "whole_amounts.h"
 
 class CaptionBar;
@@ -172,6 +173,9 @@ private:
     int unrolledHeight_ = 0;
     Desktop& desktop_;
     QString programFolder_;
+    // Where the settings file, the trade log and the manual are, decided
+    // once at the start.
+    storage::ProgramFiles files_;
     FormState state_;
 };
 

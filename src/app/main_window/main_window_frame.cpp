@@ -93,6 +93,10 @@ void MainWindow::showAbout()
     };
     for (const char* line : lines)
         text += QString::fromUtf8(line) + cr;
+    // Where this copy keeps its files: beside itself, or in the user's
+    // folders when installed.
+    text += cr + QStringLiteral("Settings file: ") + files_.settings + cr + QStringLiteral("Trade log: ")
+        + files_.tradeLog + cr;
     desktop_.showMessage(text);
 }
 
@@ -122,6 +126,7 @@ void MainWindow::trayIconMessage(int mouseMessage)
 
 void MainWindow::openManual()
 {
+    // Looked for at each click: a manual put in place later is found.
     const QString manual = storage::manualFilePath(programFolder_);
     if (!QFileInfo::exists(manual)) {
         desktop_.showMessage(QStringLiteral("Sorry, cannot find ") + manual);

@@ -12,7 +12,6 @@
 #include "filter_edit.h"
 #include "radio_group.h"
 #include "profile_file.h"
-#include "program_files.h"
 
 namespace {
 const QString kGlobal = QStringLiteral("Global");
@@ -38,7 +37,8 @@ QRect wholeScreen(const QWidget* window)
 
 void MainWindow::saveSettings()
 {
-    storage::ProfileFile file(storage::settingsFilePath(programFolder_));
+    storage::makeFolderFor(files_.settings);
+    storage::ProfileFile file(files_.settings);
     // The normal (restored) rectangle, relative to the work area.
     const QRect normal = isMaximized() ? normalGeometry() : frameGeometry();
     const QRect area = workArea(this);
@@ -60,12 +60,12 @@ void MainWindow::saveSettings()
     file.writeBool(kGlobal, QStringLiteral("COMM2ENABLED"), ui_->ChkBX_Comm2->isChecked());
     file.writeInteger(kGlobal, QStringLiteral("RoundingIndex"), ui_->RGroupRounding->itemIndex());
     if (!file.save())
-        throw std::runtime_error("Unable to write to " + storage::settingsFilePath(programFolder_).toStdString());
+        throw std::runtime_error("Unable to write to " + files_.settings.toStdString());
 }
 
 void MainWindow::loadSettings()
 {
-    const storage::ProfileFile file(storage::settingsFilePath(programFolder_));
+    const storage::ProfileFile file(files_.settings);
     if (file.readBool(kGlobal, QStringLiteral("Maximized"), false)) {
         setWindowState(windowState() | Qt::WindowMaximized);
     } else {

@@ -48,6 +48,7 @@ void MainWindow::appendToTradeLog(const QString& entry)
     const QLocale locale = QLocale::system();
     const QString date = locale.toString(now.date(), QLocale::ShortFormat);
     const QString time = longTime(locale, now.time());
+    storage::makeFolderFor(state_.tradeLogPath);
     if (const auto error = storage::appendToTradeLog(state_.tradeLogPath, date, time, entry))
         throw std::runtime_error(error->toStdString());
 }
