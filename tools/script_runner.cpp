@@ -9,7 +9,11 @@
 #include <QLineEdit>
 #include <QRadioButton>
 
+#include <cerrno>
 #include <charconv>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include "click_label.h"
 #include "filter_edit.h"
@@ -236,6 +240,9 @@ void ScriptRunner::execute(const QString& command, const QString& rest, int line
         printFile(unescapeArgument(rest));
     } else if (command == QLatin1String("write")) {
         writeFile(name, argument);
+    } else if (command == QLatin1String("mkfifo") || command == QLatin1String("symlink")
+        || command == QLatin1String("truncate") || command == QLatin1String("stat")) {
+        specialFile(command, name, argument);
     } else if (command == QLatin1String("close")) {
         if (!form_)
             throw ScriptError{QStringLiteral("the program is not running")};
@@ -387,4 +394,48 @@ void ScriptRunner::printFile(const QString& name)
         }
     }
     out_ << "--- end of " << name.toStdString() << std::endl;
+}
+
+void ScriptRunner::specialFile(const QString& command, const QString& name, const QString& argument)
+{
+    if (name.isEmpty() || name.contains(QLatin1Char('/')))
+        throw ScriptError{QStringLiteral("bad file name ") + name};
+    const QByteArray path = QFile::encodeName(folder_ + QLatin1Char('/') + name);
+    if (command == QLatin1String("stat")) {
+        struct stat st {};
+        std::string what;
+        if (::lstat(path.constData(), &st) != 0) {
+            what = "no file";
+        } else if (S_ISLNK(st.st_mode)) {
+            QByteArray target(4096, '\0');
+            const ssize_t n = ::readlink(path.constData(), target.data(), static_cast<size_t>(target.size()));
+            what = "symbolic link to " + target.left(n < 0 ? 0 : n).toStdString();
+        } else if (S_ISFIFO(st.st_mode)) {
+            what = "FIFO";
+        } else if (S_ISREG(st.st_mode)) {
+            what = "regular file, " + std::to_string(st.st_size) + " bytes";
+        } else {
+            what = "other";
+        }
+        out_ << name.toStdString() << ": " << what << std::endl;
+        return;
+    }
+    // The new file takes the place of whatever was there.
+    if (::unlink(path.constData()) != 0 && errno != ENOENT && command != QLatin1String("truncate"))
+        throw ScriptError{QStringLiteral("cannot replace ") + name};
+    bool ok = false;
+    if (command == QLatin1String("mkfifo")) {
+        ok = ::mkfifo(path.constData(), 0666) == 0;
+    } else if (command == QLatin1String("symlink")) {
+        ok = !argument.isEmpty() && ::symlink(QFile::encodeName(argument).constData(), path.constData()) == 0;
+    } else {
+        bool number = false;
+        const qlonglong size = argument.toLongLong(&number);
+        const int fd = number && size >= 0 ? ::open(path.constData(), O_WRONLY | O_CREAT | O_CLOEXEC, 0666) : -1;
+        ok = fd >= 0 && ::ftruncate(fd, size) == 0;
+        if (fd >= 0)
+            ::close(fd);
+    }
+    if (!ok)
+        throw ScriptError{QStringLiteral("cannot make ") + name};
 }

@@ -38,6 +38,8 @@ private:
     void typeText(QWidget* widget, const QString& text);
     void printFile(const QString& name);
     void writeFile(const QString& name, const QString& text);
+    // mkfifo NAME, symlink NAME TARGET, truncate NAME SIZE, stat NAME.
+    void specialFile(const QString& command, const QString& name, const QString& argument);
     void queueAnswer(const QString& rest);
 
     QString folder_;

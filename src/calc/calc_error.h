@@ -1,5 +1,6 @@
 #pragma once
 
+#include <memory>
 #include <stdexcept>
 #include <string>
 
@@ -9,7 +10,16 @@ namespace calc {
 // error box, so the text is the user-facing message, not a diagnostic.
 class CalcError : public std::runtime_error {
 public:
-    explicit CalcError(const std::string& message) : std::runtime_error(message) {}
+    explicit CalcError(const std::string& message)
+        : std::runtime_error(message), message_(std::make_shared<const std::string>(message))
+    {
+    }
+    // The whole message: what() ends at the first NUL, and a pasted text
+    // quoted in the message may hold one.
+    const std::string& message() const { return *message_; }
+
+private:
+    std::shared_ptr<const std::string> message_; // shared, so copies cannot throw
 };
 
 inline constexpr const char* kDivisionByZero = "Floating point division by zero";

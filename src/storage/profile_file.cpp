@@ -2,16 +2,16 @@
 
 #include "file_io.h"
 
-#include <QDir>
 #include <QFile>
-#include <QFileInfo>
-#include <QSet>
+#include <QRandomGenerator>
+#include <QStringDecoder>
 
 #include <cerrno>
 #include <climits>
-#include <cstdlib>
 #include <cstring>
+#include <dirent.h>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -21,7 +21,7 @@ namespace {
 
 constexpr qsizetype kMaxTextLength = 2047;
 
-QByteArray trimmedBlanks(const QByteArray& line)
+QByteArrayView trimmedBlanks(QByteArrayView line)
 {
     qsizetype start = 0;
     qsizetype end = line.size();
@@ -29,10 +29,10 @@ QByteArray trimmedBlanks(const QByteArray& line)
         ++start;
     while (end > start && (line[end - 1] == ' ' || line[end - 1] == '\t'))
         --end;
-    return line.mid(start, end - start);
+    return line.sliced(start, end - start);
 }
 
-bool isSectionHeader(const QByteArray& line)
+bool isSectionHeader(QByteArrayView line)
 {
     for (const char c : line) {
         if (c != ' ' && c != '\t')
@@ -41,25 +41,186 @@ bool isSectionHeader(const QByteArray& line)
     return false;
 }
 
-QString sectionName(const QByteArray& line)
+QByteArrayView sectionName(QByteArrayView line)
 {
-    const QByteArray t = trimmedBlanks(line);
+    const QByteArrayView t = trimmedBlanks(line);
     const qsizetype close = t.indexOf(']');
-    return QString::fromUtf8(trimmedBlanks(t.mid(1, close < 0 ? -1 : close - 1)));
+    return trimmedBlanks(close < 0 ? t.sliced(1) : t.sliced(1, close - 1));
 }
 
-bool sameName(const QString& a, const QString& b) { return a.compare(b, Qt::CaseInsensitive) == 0; }
-
-// The key of a "key=value" line, or a null string.
-QString lineKey(const QByteArray& line)
+// The key of a "key=value" line; nothing for other lines.
+std::optional<QByteArrayView> lineKey(QByteArrayView line)
 {
     const qsizetype eq = line.indexOf('=');
     if (eq < 0)
-        return QString();
-    return QString::fromUtf8(trimmedBlanks(line.left(eq)));
+        return std::nullopt;
+    return trimmedBlanks(line.first(eq));
+}
+
+bool isAscii(QByteArrayView bytes)
+{
+    for (const char c : bytes) {
+        if (static_cast<unsigned char>(c) >= 0x80)
+            return false;
+    }
+    return true;
+}
+
+char lowerAsciiChar(char c) { return c >= 'A' && c <= 'Z' ? static_cast<char>(c - 'A' + 'a') : c; }
+
+// A name as it stands in the file, compared without regard to case and
+// decoded only when it is not plain ASCII and might match, so that a file
+// of a million names costs no allocation per name.
+class StoredName {
+public:
+    explicit StoredName(QByteArrayView bytes) : bytes_(bytes), ascii_(isAscii(bytes)) {}
+
+    template <class Name>
+    bool matches(const Name& name) const
+    {
+        if (ascii_ && name.ascii) {
+            if (bytes_.size() != name.asciiLower.size())
+                return false;
+            for (qsizetype i = 0; i < bytes_.size(); ++i) {
+                if (lowerAsciiChar(bytes_[i]) != name.asciiLower[i])
+                    return false;
+            }
+            return true;
+        }
+        // UTF-8 takes one to three bytes per UTF-16 unit.
+        if (bytes_.size() < name.text.size() || bytes_.size() > 3 * name.text.size())
+            return false;
+        if (!text_)
+            text_ = textFromUtf8(bytes_);
+        return text_->compare(name.text, Qt::CaseInsensitive) == 0;
+    }
+
+private:
+    QByteArrayView bytes_;
+    bool ascii_;
+    mutable std::optional<QString> text_;
+};
+
+// One line of the file: its text without the line end, and where the
+// next line starts.
+struct Line {
+    QByteArrayView text;
+    qsizetype start = 0;
+    qsizetype next = 0;
+    bool hadBreak = false;
+};
+
+Line lineAt(const QByteArray& bytes, qsizetype start)
+{
+    const char* data = bytes.constData();
+    const qsizetype size = bytes.size();
+    const void* found = std::memchr(data + start, '\n', static_cast<size_t>(size - start));
+    const qsizetype end = found ? static_cast<const char*>(found) - data : size;
+    qsizetype stop = end;
+    if (stop > start && data[stop - 1] == '\r')
+        --stop;
+    return Line{QByteArrayView(data + start, stop - start), start, found ? end + 1 : size, found != nullptr};
+}
+
+// The path a chain of symbolic links leads to, whether or not a file is
+// there; empty when the chain does not end.
+QByteArray followLinks(QByteArray path)
+{
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat st {};
+        if (::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
+            return path;
+        QByteArray target(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(path.constData(), target.data(), static_cast<size_t>(target.size()));
+        if (n <= 0 || n >= target.size())
+            return QByteArray();
+        target.truncate(n);
+        if (!target.startsWith('/')) {
+            const qsizetype slash = path.lastIndexOf('/');
+            target = (slash < 0 ? QByteArray() : path.left(slash + 1)) + target;
+        }
+        path = target;
+    }
+    return QByteArray();
+}
+
+// A save in progress holds a lock on its temporary; one nobody holds was
+// left by a save that was killed.
+bool isTemporaryName(const char* entry, const QByteArray& prefix)
+{
+    if (std::strncmp(entry, prefix.constData(), static_cast<size_t>(prefix.size())) != 0)
+        return false;
+    const char* suffix = entry + prefix.size();
+    if (std::strlen(suffix) != 6)
+        return false;
+    for (const char* c = suffix; *c; ++c) {
+        if (!((*c >= 'A' && *c <= 'Z') || (*c >= 'a' && *c <= 'z') || (*c >= '0' && *c <= '9')))
+            return false;
+    }
+    return true;
+}
+
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+void removeStaleTemporaries(const QByteArray& folder, const QByteArray& prefix)
+{
+    DIR* dir = ::opendir(folder.constData());
+    if (!dir)
+        return;
+    while (const dirent* entry = ::readdir(dir)) {
+        if (!isTemporaryName(entry->d_name, prefix))
+            continue;
+        const QByteArray name = folder + '/' + entry->d_name;
+        // Any descriptor takes the lock; a temporary of a write-only file
+        // opens only for writing, which changes nothing in it.
+        int fd = ::open(name.constData(), O_RDONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0 && errno == EACCES)
+            fd = ::open(name.constData(), O_WRONLY | O_NONBLOCK | O_NOFOLLOW | O_CLOEXEC);
+        if (fd < 0)
+            continue;
+        struct stat opened {};
+        struct stat named {};
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0 && S_ISREG(opened.st_mode)
+            && ::lstat(name.constData(), &named) == 0 && sameFile(opened, named))
+            ::unlink(name.constData());
+        ::close(fd);
+    }
+    ::closedir(dir);
+}
+
+// A new file named prefix and six random characters, locked for as long
+// as it is open; -1 when none could be made.
+int createTemporary(const QByteArray& prefix, mode_t mode, QByteArray& name)
+{
+    static const char kCharacters[] = "ABCDEFGHIJKLMNOPQRSTUVWXYZabcdefghijklmnopqrstuvwxyz0123456789";
+    for (int attempt = 0; attempt < 100; ++attempt) {
+        name = prefix;
+        for (int i = 0; i < 6; ++i)
+            name += kCharacters[QRandomGenerator::global()->bounded(62)];
+        const int fd = ::open(name.constData(), O_RDWR | O_CREAT | O_EXCL | O_NOFOLLOW | O_CLOEXEC, mode);
+        if (fd < 0) {
+            if (errno == EEXIST)
+                continue;
+            return -1;
+        }
+        // Another save cleaning up may have taken it in the meantime.
+        struct stat opened {};
+        struct stat named {};
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 && ::fstat(fd, &opened) == 0
+            && ::lstat(name.constData(), &named) == 0 && sameFile(opened, named))
+            return fd;
+        ::close(fd);
+    }
+    return -1;
 }
 
 } // namespace
+
+QString textFromUtf8(QByteArrayView bytes)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8, QStringConverter::Flag::Stateless | QStringConverter::Flag::ConvertInitialBom);
+    return decoder.decode(bytes);
+}
 
 std::optional<int> parseProfileInteger(const QString& text)
 {
@@ -88,38 +249,65 @@ std::optional<int> parseProfileInteger(const QString& text)
     return value;
 }
 
-namespace {
-
-// Calls visit(line) for each line of bytes, without its line end.
-template <class Visit>
-void forEachLine(const QByteArray& bytes, Visit visit)
+ProfileFile::Name::Name(const QString& name) : text(name)
 {
-    const char* data = bytes.constData();
-    const qsizetype size = bytes.size();
-    qsizetype start = 0;
-    while (start < size) {
-        const void* found = std::memchr(data + start, '\n', static_cast<size_t>(size - start));
-        const qsizetype end = found ? static_cast<const char*>(found) - data : size;
-        qsizetype stop = end;
-        if (stop > start && data[stop - 1] == '\r')
-            --stop;
-        visit(QByteArray::fromRawData(data + start, stop - start), found != nullptr);
-        start = end + 1;
+    ascii = true;
+    for (const QChar c : name) {
+        if (c.unicode() >= 0x80) {
+            ascii = false;
+            break;
+        }
+    }
+    if (ascii) {
+        asciiLower = name.toLatin1();
+        for (char& c : asciiLower)
+            c = lowerAsciiChar(c);
     }
 }
 
-} // namespace
-
 ProfileFile::ProfileFile(const QString& path) : path_(path)
 {
-    QFile file(path_);
-    if (!file.exists())
-        return;
-    if (!file.open(QIODevice::ReadOnly)) {
-        readable_ = false;
+    // Never waits on a FIFO, and reads no more than the limit and one byte
+    // of anything, /dev/zero and a sparse file of many gigabytes included.
+    const OpenedFile file = openRegularFile(QFile::encodeName(path_), O_RDONLY);
+    if (file.fd < 0) {
+        if (file.notRegular || file.error != ENOENT)
+            state_ = State::Unreadable;
         return;
     }
-    bytes_ = file.readAll();
+    struct stat st {};
+    if (::fstat(file.fd, &st) != 0 || st.st_size > kMaxFileSize) {
+        state_ = st.st_size > kMaxFileSize ? State::TooLarge : State::Unreadable;
+        ::close(file.fd);
+        return;
+    }
+    // The size is a hint: the file may grow while it is read.
+    QByteArray bytes(static_cast<qsizetype>(st.st_size) + 1, Qt::Uninitialized);
+    qsizetype size = 0;
+    for (;;) {
+        if (size == bytes.size()) {
+            if (size > kMaxFileSize)
+                break;
+            bytes.resize(kMaxFileSize + 1);
+        }
+        const ssize_t n = ::read(file.fd, bytes.data() + size, static_cast<size_t>(bytes.size() - size));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n < 0)
+            state_ = State::Unreadable;
+        if (n <= 0)
+            break;
+        size += n;
+    }
+    ::close(file.fd);
+    if (state_ != State::Read)
+        return;
+    if (size > kMaxFileSize) {
+        state_ = State::TooLarge;
+        return;
+    }
+    bytes.truncate(size);
+    bytes_ = bytes;
     if (bytes_.startsWith("\xEF\xBB\xBF")) {
         bom_ = bytes_.left(3);
         bytes_.remove(0, 3);
@@ -127,42 +315,56 @@ ProfileFile::ProfileFile(const QString& path) : path_(path)
     const qsizetype firstBreak = bytes_.indexOf('\n');
     if (firstBreak >= 0)
         lineEnd_ = firstBreak > 0 && bytes_[firstBreak - 1] == '\r' ? QByteArray("\r\n") : QByteArray("\n");
-
-    // One pass: the first value of each key in the first section of each
-    // name. Lines of other kinds are left for save() to copy.
-    QHash<QString, QByteArray>* section = nullptr;
-    forEachLine(bytes_, [&](const QByteArray& line, bool) {
-        if (isSectionHeader(line)) {
-            const QString name = sectionName(line).toLower();
-            section = values_.contains(name) ? nullptr : &values_[name];
-            return;
-        }
-        if (!section)
-            return;
-        const QString key = lineKey(line);
-        if (!key.isNull() && !section->contains(key.toLower()))
-            section->insert(key.toLower(), QByteArray(line.constData() + line.indexOf('=') + 1,
-                                                line.size() - line.indexOf('=') - 1));
-    });
 }
 
-std::optional<QString> ProfileFile::rawValue(const QString& section, const QString& key) const
+std::optional<ProfileFile::SectionRange> ProfileFile::findSection(const Name& section) const
 {
-    const auto s = values_.constFind(section.toLower());
-    if (s == values_.constEnd())
+    if (lastSection_ && lastSection_->first.compare(section.text, Qt::CaseInsensitive) == 0)
+        return lastSection_->second;
+    std::optional<SectionRange> found;
+    for (qsizetype start = 0; start < bytes_.size();) {
+        const Line line = lineAt(bytes_, start);
+        start = line.next;
+        if (!isSectionHeader(line.text))
+            continue;
+        if (found) {
+            found->end = line.start;
+            break;
+        }
+        if (StoredName(sectionName(line.text)).matches(section))
+            found = SectionRange{line.next, bytes_.size()};
+    }
+    lastSection_.emplace(section.text, found);
+    return found;
+}
+
+std::optional<QByteArray> ProfileFile::storedValue(const QString& section, const QString& key) const
+{
+    for (const Written& w : written_) {
+        if (w.section.text.compare(section, Qt::CaseInsensitive) == 0
+            && w.key.text.compare(key, Qt::CaseInsensitive) == 0)
+            return w.value;
+    }
+    const std::optional<SectionRange> range = findSection(Name(section));
+    if (!range)
         return std::nullopt;
-    const auto v = s->constFind(key.toLower());
-    if (v == s->constEnd())
-        return std::nullopt;
-    return QString::fromUtf8(*v);
+    const Name name(key);
+    for (qsizetype start = range->begin; start < range->end;) {
+        const Line line = lineAt(bytes_, start);
+        start = line.next;
+        const std::optional<QByteArrayView> k = lineKey(line.text);
+        if (k && StoredName(*k).matches(name))
+            return line.text.sliced(line.text.indexOf('=') + 1).toByteArray();
+    }
+    return std::nullopt;
 }
 
 QString ProfileFile::readString(const QString& section, const QString& key, const QString& fallback) const
 {
-    const std::optional<QString> raw = rawValue(section, key);
-    if (!raw)
+    const std::optional<QByteArray> stored = storedValue(section, key);
+    if (!stored)
         return fallback;
-    QString value = decodeValue(*raw);
+    QString value = decodeValue(textFromUtf8(*stored));
     if (value.size() > kMaxTextLength) {
         qsizetype cut = kMaxTextLength;
         if (value[cut - 1].isHighSurrogate())
@@ -174,10 +376,10 @@ QString ProfileFile::readString(const QString& section, const QString& key, cons
 
 int ProfileFile::readInteger(const QString& section, const QString& key, int fallback) const
 {
-    const std::optional<QString> raw = rawValue(section, key);
-    if (!raw)
+    const std::optional<QByteArray> stored = storedValue(section, key);
+    if (!stored)
         return fallback;
-    return parseProfileInteger(*raw).value_or(fallback);
+    return parseProfileInteger(textFromUtf8(*stored)).value_or(fallback);
 }
 
 bool ProfileFile::readBool(const QString& section, const QString& key, bool fallback) const
@@ -188,15 +390,14 @@ bool ProfileFile::readBool(const QString& section, const QString& key, bool fall
 void ProfileFile::writeString(const QString& section, const QString& key, const QString& value)
 {
     const QByteArray stored = encodeValue(value).toUtf8();
-    const QByteArray line = key.toUtf8() + '=' + stored;
-    values_[section.toLower()][key.toLower()] = stored;
     for (Written& w : written_) {
-        if (sameName(w.section, section) && w.key == key.toLower()) {
-            w.line = line;
+        if (w.section.text.compare(section, Qt::CaseInsensitive) == 0
+            && w.key.text.compare(key, Qt::CaseInsensitive) == 0) {
+            w.value = stored;
             return;
         }
     }
-    written_.append({section, key.toLower(), line});
+    written_.append(Written{Name(section), Name(key), stored});
 }
 
 void ProfileFile::writeInteger(const QString& section, const QString& key, int value)
@@ -211,76 +412,97 @@ void ProfileFile::writeBool(const QString& section, const QString& key, bool val
 
 QByteArray ProfileFile::rewritten() const
 {
+    // The written keys by section, in writing order.
+    QList<qsizetype> groupOf(written_.size(), -1);
+    QList<const Name*> groups;
+    for (qsizetype i = 0; i < written_.size(); ++i) {
+        for (qsizetype g = 0; g < groups.size(); ++g) {
+            if (groups[g]->text.compare(written_[i].section.text, Qt::CaseInsensitive) == 0)
+                groupOf[i] = g;
+        }
+        if (groupOf[i] < 0) {
+            groupOf[i] = groups.size();
+            groups.append(&written_[i].section);
+        }
+    }
+    auto keyLine = [&](qsizetype i) { return written_[i].key.text.toUtf8() + '=' + written_[i].value + lineEnd_; };
+
     // One pass over the old lines: a written key replaces its own line in
     // the first section of its name; the keys that section lacks go after
     // its last line that is not blank; sections never seen go at the end.
     QByteArray out = bom_;
     out.reserve(bom_.size() + bytes_.size() + 64 * written_.size() + 64);
     QList<bool> done(written_.size(), false);
-    QSet<QString> seen;
-    QString current; // lower-case name of the section being copied, if it is a first one
-    bool inFirst = false;
-    QByteArray blanks; // blank lines held back at the end of a section
+    QList<bool> groupSeen(groups.size(), false);
+    qsizetype current = -1; // the group of the section being copied, if it is its first one
+    QByteArray blanks;      // blank lines held back at the end of that section
 
     auto flushMissing = [&]() {
-        if (!inFirst)
+        if (current < 0)
             return;
         for (qsizetype i = 0; i < written_.size(); ++i) {
-            if (!done[i] && written_[i].section.toLower() == current) {
-                out += written_[i].line + lineEnd_;
+            if (!done[i] && groupOf[i] == current) {
+                out += keyLine(i);
                 done[i] = true;
             }
         }
     };
-    forEachLine(bytes_, [&](const QByteArray& line, bool hadBreak) {
+    for (qsizetype start = 0; start < bytes_.size();) {
+        const Line line = lineAt(bytes_, start);
+        start = line.next;
         // The line as it stood, its own line end included.
-        const char* end = line.constData() + line.size();
-        qsizetype own = line.size();
-        if (hadBreak)
-            own += (end[0] == '\r') ? 2 : 1;
-        QByteArray original(line.constData(), own);
-        if (!hadBreak)
-            original += lineEnd_;
-        if (isSectionHeader(line)) {
+        const QByteArrayView original(bytes_.constData() + line.start, line.next - line.start);
+        auto copyOriginal = [&](QByteArray& to) {
+            to.append(original);
+            if (!line.hadBreak)
+                to += lineEnd_;
+        };
+        if (isSectionHeader(line.text)) {
             flushMissing();
             out += blanks;
             blanks.clear();
-            current = sectionName(line).toLower();
-            inFirst = !seen.contains(current);
-            seen.insert(current);
-            out += original;
-            return;
+            current = -1;
+            const StoredName name(sectionName(line.text));
+            for (qsizetype g = 0; g < groups.size(); ++g) {
+                if (name.matches(*groups[g])) {
+                    if (!groupSeen[g])
+                        current = g;
+                    groupSeen[g] = true;
+                    break;
+                }
+            }
+            copyOriginal(out);
+            continue;
         }
-        if (inFirst && trimmedBlanks(line).isEmpty()) {
-            blanks += original;
-            return;
+        if (current >= 0 && trimmedBlanks(line.text).isEmpty()) {
+            copyOriginal(blanks);
+            continue;
         }
         out += blanks;
         blanks.clear();
-        const QString key = inFirst ? lineKey(line).toLower() : QString();
-        if (!key.isNull()) {
-            for (qsizetype i = 0; i < written_.size(); ++i) {
-                if (!done[i] && written_[i].key == key && written_[i].section.toLower() == current) {
-                    out += written_[i].line + lineEnd_;
+        bool replaced = false;
+        if (const std::optional<QByteArrayView> k = current >= 0 ? lineKey(line.text) : std::nullopt) {
+            const StoredName key(*k);
+            for (qsizetype i = 0; i < written_.size() && !replaced; ++i) {
+                if (!done[i] && groupOf[i] == current && key.matches(written_[i].key)) {
+                    out += keyLine(i);
                     done[i] = true;
-                    return;
+                    replaced = true;
                 }
             }
         }
-        out += original;
-    });
+        if (!replaced)
+            copyOriginal(out);
+    }
     flushMissing();
     out += blanks;
-    for (qsizetype i = 0; i < written_.size(); ++i) {
-        if (done[i])
+    for (qsizetype g = 0; g < groups.size(); ++g) {
+        if (groupSeen[g])
             continue;
-        const QString section = written_[i].section;
-        out += '[' + section.toUtf8() + ']' + lineEnd_;
-        for (qsizetype j = i; j < written_.size(); ++j) {
-            if (!done[j] && sameName(written_[j].section, section)) {
-                out += written_[j].line + lineEnd_;
-                done[j] = true;
-            }
+        out += '[' + groups[g]->text.toUtf8() + ']' + lineEnd_;
+        for (qsizetype i = 0; i < written_.size(); ++i) {
+            if (groupOf[i] == g)
+                out += keyLine(i);
         }
     }
     return out;
@@ -288,32 +510,52 @@ QByteArray ProfileFile::rewritten() const
 
 bool ProfileFile::save()
 {
-    // Follow a link to the file it names, so the link stays a link.
-    const QFileInfo info(path_);
-    const QString target = info.isSymLink() ? info.symLinkTarget() : path_;
-    const QByteArray targetName = QFile::encodeName(target);
+    if (state_ != State::Read)
+        return false;
+    // Through a link, the file it leads to is replaced and the link stays.
+    const QByteArray target = followLinks(QFile::encodeName(path_));
+    if (target.isEmpty())
+        return false;
     struct stat existing {};
-    const bool exists = ::stat(targetName.constData(), &existing) == 0;
-    if (!readable_ || (exists && ::access(targetName.constData(), W_OK) != 0))
+    const bool exists = ::stat(target.constData(), &existing) == 0;
+    if (!exists && errno != ENOENT)
+        return false;
+    if (exists
+        && (!S_ISREG(existing.st_mode) || readOnlyMode(existing.st_mode) || ::access(target.constData(), W_OK) != 0))
         return false;
 
     const QByteArray bytes = rewritten();
+    // Whatever is saved can be read again.
+    if (bytes.size() > kMaxFileSize)
+        return false;
 
-    QByteArray temporary = QFile::encodeName(QFileInfo(target).absolutePath() + QStringLiteral("/.")
-        + QFileInfo(target).fileName() + QStringLiteral(".XXXXXX"));
-    const int fd = ::mkstemp(temporary.data());
+    const qsizetype slash = target.lastIndexOf('/');
+    const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);
+    const QByteArray prefix = '.' + target.mid(slash + 1) + '.';
+    removeStaleTemporaries(folder, prefix);
+    QByteArray temporary;
+    // A new file gets 0666 less the umask; a replaced one its old mode.
+    const int fd = createTemporary(folder + '/' + prefix, exists ? 0600 : 0666, temporary);
     if (fd < 0)
         return false;
-    const mode_t mode = exists ? (existing.st_mode & 07777) : 0644;
-    bool ok = ::fchmod(fd, mode) == 0 && writeAll(fd, bytes) && ::fsync(fd) == 0;
-    ok = ::close(fd) == 0 && ok;
-    ok = ok && ::rename(temporary.constData(), targetName.constData()) == 0;
-    if (!ok) {
-        ::unlink(temporary.constData());
-        return false;
+    bool ok = true;
+    if (exists) {
+        struct stat created {};
+        ok = ::fstat(fd, &created) == 0;
+        if (ok && (created.st_uid != existing.st_uid || created.st_gid != existing.st_gid))
+            ok = ::fchown(fd, existing.st_uid, existing.st_gid) == 0;
+        ok = ok && ::fchmod(fd, existing.st_mode & 07777) == 0;
     }
+    ok = ok && writeAll(fd, bytes) && ::fsync(fd) == 0;
+    // Renamed while still locked, so that no cleanup can take it first.
+    ok = ok && ::rename(temporary.constData(), target.constData()) == 0;
+    if (!ok)
+        ::unlink(temporary.constData());
+    ok = ::close(fd) == 0 && ok;
+    if (!ok)
+        return false;
     // The rename itself must reach the disk.
-    const int dir = ::open(QFile::encodeName(QFileInfo(target).absolutePath()).constData(), O_RDONLY | O_DIRECTORY);
+    const int dir = ::open(folder.constData(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
     if (dir >= 0) {
         ::fsync(dir);
         ::close(dir);

@@ -1,7 +1,6 @@
 #pragma once
 
 #include <QByteArray>
-#include <QHash>
 #include <QList>
 #include <QString>
 
@@ -17,13 +16,21 @@ namespace storage {
 //
 // The file is read once when the object is made and written back only by
 // save(), atomically: a new file is written beside it and renamed over it,
-// so a crash or a full disk never leaves a half-written file.
+// so a crash or a full disk never leaves a half-written file. Only a
+// regular file of at most kMaxFileSize bytes is read; time and memory stay
+// proportional to its size whatever its lines hold.
 class ProfileFile {
 public:
+    static constexpr qsizetype kMaxFileSize = 1 << 20;
+
     explicit ProfileFile(const QString& path);
 
-    // Whether the file could be read; a missing file reads as empty.
-    bool readable() const { return readable_; }
+    // Whether the file could be read; a missing file reads as empty, and
+    // so does one that is too large.
+    bool readable() const { return state_ != State::Unreadable; }
+    // The file holds more than kMaxFileSize bytes: it was not read, and
+    // save() leaves it alone.
+    bool tooLarge() const { return state_ == State::TooLarge; }
 
     // The stored text (up to 2047 characters), or the default.
     QString readString(const QString& section, const QString& key, const QString& fallback) const;
@@ -38,7 +45,13 @@ public:
     void writeBool(const QString& section, const QString& key, bool value);
 
     // Writes the file; false when it could not be written, and then the
-    // file on disk is as it was.
+    // file on disk is as it was. Through a symbolic link the file it leads
+    // to is replaced, and the link stays. A replaced file keeps its owner,
+    // group and mode, or is not replaced at all; a new one gets 0666 less
+    // the umask. A file that is not regular, or whose mode is read-only,
+    // is never replaced, and neither is one the result would make larger
+    // than kMaxFileSize. Temporaries left by saves that were killed are
+    // removed.
     bool save();
 
     // Values are stored on one line: a backslash is doubled and line breaks
@@ -47,27 +60,45 @@ public:
     static QString decodeValue(const QString& stored);
 
 private:
-    std::optional<QString> rawValue(const QString& section, const QString& key) const;
+    enum class State { Read, Unreadable, TooLarge };
+
+    // A name as given by the caller, ready for comparing with stored ones.
+    struct Name {
+        explicit Name(const QString& text);
+        QString text;
+        bool ascii = false;
+        QByteArray asciiLower;
+    };
+    struct Written {
+        Name section;
+        Name key;
+        QByteArray value;
+    };
+    // The bytes of the first section of a name, after its header line.
+    struct SectionRange {
+        qsizetype begin = 0;
+        qsizetype end = 0;
+    };
+
+    std::optional<QByteArray> storedValue(const QString& section, const QString& key) const;
+    std::optional<SectionRange> findSection(const Name& section) const;
     QByteArray rewritten() const;
 
     QString path_;
-    bool readable_ = true;
+    State state_ = State::Read;
     QByteArray bom_;
     QByteArray bytes_; // the file as read, without its byte-order mark
     QByteArray lineEnd_ = "\r\n";
-    // The first value of each key of each section, by lower-case names.
-    QHash<QString, QHash<QString, QByteArray>> values_;
-    // Keys written since reading, in writing order, per section.
-    struct Written {
-        QString section;
-        QString key; // lower case
-        QByteArray line;
-    };
-    QList<Written> written_;
+    QList<Written> written_; // in writing order, one per key
+    // The last section looked up, since reads come in runs of one section.
+    mutable std::optional<std::pair<QString, std::optional<SectionRange>>> lastSection_;
 };
 
 // An integer as the profile functions read it: blanks, a sign, decimal
 // digits, or "0x", "0X" or "$" and hexadecimal digits; nothing else.
 std::optional<int> parseProfileInteger(const QString& text);
+
+// Decodes UTF-8 and keeps a leading U+FEFF, which QString::fromUtf8 drops.
+QString textFromUtf8(QByteArrayView bytes);
 
 } // namespace storage

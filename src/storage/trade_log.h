@@ -1,6 +1,8 @@
 #pragma once
 
+#include <QLocale>
 #include <QString>
+#include <QTime>
 
 #include <optional>
 
@@ -12,10 +14,19 @@ namespace storage {
 QByteArray tradeLogBlock(const QString& date, const QString& time, const QString& entry);
 
 // Appends a block to the file at path, creating it when missing. The file
-// is opened for appending only, so no byte already in it can change.
-// Returns nothing on success, or the error text naming the file and the
-// system's reason; whatever was written before a failure stays.
+// is opened for appending only, so no byte already in it can change, and
+// the block goes out in one write, so that another program appending at
+// the same moment cannot land inside it. Only a regular file is written
+// to, and never one whose mode makes it read-only. Returns nothing on
+// success, or the error text naming the file and the reason; whatever was
+// written before a failure stays.
 std::optional<QString> appendToTradeLog(const QString& path, const QString& date, const QString& time,
     const QString& entry);
+
+// The time of a block in the locale's long time format, made of its hour,
+// minute, second and AM/PM parts only: the time zone that the long
+// formats carry goes, together with the brackets, commas and blanks that
+// set it apart.
+QString tradeLogTime(const QLocale& locale, const QTime& time);
 
 } // namespace storage

@@ -133,14 +133,15 @@ TEST_F(ProfileFixture, NoValueCanAddAKeyOrASection)
 TEST_F(ProfileFixture, AnyFileContentStartsWithDefaults)
 {
     std::mt19937 rng(7);
-    QByteArray garbage(1 << 20, '\0');
+    // Just under the size limit, so that the saved file stays within it.
+    QByteArray garbage(ProfileFile::kMaxFileSize - 64, '\0');
     for (char& c : garbage)
         c = static_cast<char>(rng());
     const QByteArray utf16 = QByteArray("\xFF\xFE") + QByteArray::fromRawData(
         reinterpret_cast<const char*>(u"[Global]\r\nET1=x\r\n"), 34);
     const QByteArray cases[] = {
         QByteArray(), garbage, utf16, QByteArray("[Global]\r\nET1=") + QByteArray(100000, 'x') + "\r\n",
-        QByteArray(100000, '['), QByteArray(100000, '='), QByteArray(50 * 1024 * 1024, '\n'),
+        QByteArray(100000, '['), QByteArray(100000, '='), QByteArray(ProfileFile::kMaxFileSize - 64, '\n'),
     };
     for (const QByteArray& bytes : cases) {
         write(bytes);
@@ -163,4 +164,81 @@ TEST_F(ProfileFixture, ByteOrderMarkIsKept)
     file.writeString(G, QStringLiteral("ET2"), QStringLiteral("y"));
     ASSERT_TRUE(file.save());
     EXPECT_EQ(contents(), QByteArray("\xEF\xBB\xBF[Global]\r\nET1=x\r\nET2=y\r\n"));
+}
+
+TEST_F(ProfileFixture, TextsRoundTripExactly)
+{
+    const QString texts[] = {
+        QStringLiteral("\uFEFFleading byte-order mark"),
+        QStringLiteral("\uFEFF"),
+        QStringLiteral("\uFEFF\uFEFF twice"),
+        QStringLiteral("in the \uFEFF middle"),
+        QString(QChar(0)) + QStringLiteral("NUL first, then one") + QChar(0) + QStringLiteral("inside"),
+        QStringLiteral("\x01\x1f\x7f\t control characters"),
+        QStringLiteral("  blanks around  "),
+        QStringLiteral("\\r is not a line break, \\\\ is two backslashes"),
+        QStringLiteral("=starts with equals"),
+        QStringLiteral("[Global]"),
+        QStringLiteral("; a comment"),
+        QStringLiteral("line\r\nbreaks\rand\nmore\r"),
+        QStringLiteral("Ünïcödé 東京 \U0001F3C6 العربية"),
+        QString(),
+    };
+    for (const QString& text : texts) {
+        SCOPED_TRACE(text.toStdString());
+        QFile::remove(path());
+        ProfileFile file(path());
+        file.writeString(G, QStringLiteral("ET1"), text);
+        file.writeString(G, QStringLiteral("ET2"), QStringLiteral("after"));
+        ASSERT_TRUE(file.save());
+        const ProfileFile back(path());
+        EXPECT_EQ(back.readString(G, QStringLiteral("ET1"), QStringLiteral("default")), text);
+        EXPECT_EQ(back.readString(G, QStringLiteral("ET2"), QString()), QStringLiteral("after"));
+    }
+}
+
+TEST_F(ProfileFixture, NamesMatchWithoutRegardToCaseInAnyScript)
+{
+    // The stored names, and the names asked for.
+    write("[Global]\r\nET1=x\r\nEt1=second\r\n[GLÖBAL]\r\nÄrger=umlaut\r\n\u212Aey=kelvin sign\r\n"
+          "[global]\r\nlater=ignored\r\n");
+    const ProfileFile file(path());
+    const struct {
+        const char* section;
+        const char* key;
+        const char* value;
+    } cases[] = {
+        {"glöbal", "ärger", "umlaut"},
+        {"GLÖBAL", "ÄRGER", "umlaut"},
+        {"Glöbal", "KEY", "kelvin sign"},
+        {"global", "ET1", "x"},     // the first key of a name wins
+        {"GLOBAL", "later", "-"},   // the first section of a name wins
+        {"glob", "ET1", "-"},
+        {"glöbal", "rger", "-"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(std::string(c.section) + " " + c.key);
+        EXPECT_EQ(file.readString(QString::fromUtf8(c.section), QString::fromUtf8(c.key), QStringLiteral("-")),
+            QString::fromUtf8(c.value));
+    }
+}
+
+TEST_F(ProfileFixture, ManySectionsAndKeysKeepEveryOtherLine)
+{
+    // Hundreds of thousands of tiny sections and keys, then the one that
+    // counts, and a later section of the same name.
+    QByteArray before;
+    for (int i = 0; before.size() < 700 * 1024; ++i)
+        before += "[s" + QByteArray::number(i) + "]\r\nk=v\r\n";
+    for (int i = 0; before.size() < 900 * 1024; ++i)
+        before += "=\r\n";
+    const QByteArray tail = "[global]\r\nET1=old\r\n\r\n[s1]\r\nx=y\r\n[GLOBAL]\r\nET1=not this\r\n";
+    write(before + tail);
+    ProfileFile file(path());
+    EXPECT_EQ(file.readString(G, QStringLiteral("ET1"), QString()), QStringLiteral("old"));
+    EXPECT_EQ(file.readString(QStringLiteral("S12345"), QStringLiteral("K"), QString()), QStringLiteral("v"));
+    file.writeString(G, QStringLiteral("ET1"), QStringLiteral("new"));
+    file.writeString(G, QStringLiteral("ET2"), QStringLiteral("added"));
+    ASSERT_TRUE(file.save());
+    EXPECT_EQ(contents(), before + "[global]\r\nET1=new\r\nET2=added\r\n\r\n[s1]\r\nx=y\r\n[GLOBAL]\r\nET1=not this\r\n");
 }

@@ -34,3 +34,19 @@ QString messageLines(const QString& text)
     lines.replace(QLatin1Char('\r'), QLatin1Char('\n'));
     return lines;
 }
+
+QString visibleControls(const QString& text)
+{
+    QString shown;
+    shown.reserve(text.size());
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == '\r' || u == '\n' || !(u < 0x20 || (u >= 0x7f && u < 0xa0)))
+            shown += c;
+        else if (u == '\t')
+            shown += QLatin1String("\\t");
+        else
+            shown += QLatin1String("\\x") + QString::number(u, 16).toUpper().rightJustified(2, QLatin1Char('0'));
+    }
+    return shown;
+}

@@ -62,5 +62,10 @@ private:
 // its last character sorts after ".".
 QString errorBoxText(const QString& message);
 
+// The text of a box with every control character but the line breaks
+// shown visibly: tab as "\t", the others as "\xHH" (NUL as "\x00"). A
+// label would cut the text at a NUL or hide the others.
+QString visibleControls(const QString& text);
+
 // Turns the "\r" line breaks of a message into "\n" for a Qt label.
 QString messageLines(const QString& text);

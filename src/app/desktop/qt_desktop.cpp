@@ -21,7 +21,7 @@ QString shownText(const QString& text)
 
 void showBox(QMessageBox::Icon icon, const QString& text)
 {
-    QMessageBox box(icon, QApplication::applicationDisplayName(), messageLines(shownText(text)), QMessageBox::Ok);
+    QMessageBox box(icon, QApplication::applicationDisplayName(), messageLines(shownText(visibleControls(text))), QMessageBox::Ok);
     box.setTextFormat(Qt::PlainText);
     box.exec();
 }

@@ -14,9 +14,10 @@ void RecordingDesktop::print(const char* kind, const QString& text)
         *out_ << kind << ": " << printableLine(text).toStdString() << std::endl;
 }
 
-void RecordingDesktop::showMessage(const QString& text) { print("message", text); }
+// As the boxes show them.
+void RecordingDesktop::showMessage(const QString& text) { print("message", visibleControls(text)); }
 
-void RecordingDesktop::showError(const QString& text) { print("error", text); }
+void RecordingDesktop::showError(const QString& text) { print("error", visibleControls(text)); }
 
 bool RecordingDesktop::editLogEntry(QString& title, QString& note)
 {

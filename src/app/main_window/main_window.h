@@ -52,7 +52,7 @@ public:
         try {
             handler();
         } catch (const calc::CalcError& error) {
-            desktop_.showError(errorBoxText(QString::fromStdString(error.what())));
+            desktop_.showError(errorBoxText(QString::fromStdString(error.message())));
         } catch (const std::exception& error) {
             desktop_.showError(errorBoxText(QString::fromStdString(error.what())));
         }

@@ -7,6 +7,7 @@
 #include <QGuiApplication>
 #include <QScreen>
 
+#include <algorithm>
 #include <stdexcept>
 
 #include "filter_edit.h"
@@ -33,19 +34,29 @@ QRect wholeScreen(const QWidget* window)
     const QScreen* screen = screenOf(window);
     return screen ? screen->geometry() : QRect();
 }
+
+// A stored position far beyond any screen would overflow the window's
+// geometry; one within the largest window size Qt allows stays exact.
+int boundedCoordinate(qint64 value)
+{
+    return static_cast<int>(std::clamp<qint64>(value, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+}
 } // namespace
 
 void MainWindow::saveSettings()
 {
     storage::makeFolderFor(files_.settings);
     storage::ProfileFile file(files_.settings);
+    // Its other content cannot be kept; the start said so.
+    if (file.tooLarge())
+        return;
     // The normal (restored) rectangle, relative to the work area.
     const QRect normal = isMaximized() ? normalGeometry() : frameGeometry();
     const QRect area = workArea(this);
     file.writeInteger(kGlobal, QStringLiteral("Width"), normal.width());
     file.writeInteger(kGlobal, QStringLiteral("Height"), normal.height());
-    file.writeInteger(kGlobal, QStringLiteral("Top"), normal.top() - area.top());
-    file.writeInteger(kGlobal, QStringLiteral("Left"), normal.left() - area.left());
+    file.writeInteger(kGlobal, QStringLiteral("Top"), boundedCoordinate(qint64(normal.top()) - area.top()));
+    file.writeInteger(kGlobal, QStringLiteral("Left"), boundedCoordinate(qint64(normal.left()) - area.left()));
     file.writeBool(kGlobal, QStringLiteral("Maximized"), isMaximized());
     file.writeString(kGlobal, QStringLiteral("ET1"), ui_->ET_Text1->text());
     file.writeString(kGlobal, QStringLiteral("ET2"), ui_->ET_Text2->text());
@@ -66,6 +77,10 @@ void MainWindow::saveSettings()
 void MainWindow::loadSettings()
 {
     const storage::ProfileFile file(files_.settings);
+    if (file.tooLarge())
+        desktop_.showMessage(QStringLiteral("The settings file %1 is larger than 1 MiB, so it was not read: Brelkin starts "
+                                            "with its default settings and leaves the file as it is.")
+                                 .arg(files_.settings));
     if (file.readBool(kGlobal, QStringLiteral("Maximized"), false)) {
         setWindowState(windowState() | Qt::WindowMaximized);
     } else {
@@ -74,7 +89,7 @@ void MainWindow::loadSettings()
         const QSize outer = frameGeometry().size();
         const int top = file.readInteger(kGlobal, QStringLiteral("Top"), (screen.height() - outer.height()) / 2);
         const int left = file.readInteger(kGlobal, QStringLiteral("Left"), (screen.width() - outer.width()) / 2);
-        move(left + area.left(), top + area.top());
+        move(boundedCoordinate(qint64(left) + area.left()), boundedCoordinate(qint64(top) + area.top()));
     }
 
     // Each text that differs raises its field's change handler, which

@@ -15,22 +15,6 @@ namespace {
 const QString kSaveTradeHelp =
     QStringLiteral("Use this function to save the trade into a log file.\rBut first enter in the relevant odds first.");
 
-// The user's long time format, without the time zone the desktop
-// locales append: hours, minutes, seconds and AM/PM where used.
-QString longTime(const QLocale& locale, const QTime& time)
-{
-    QString format = locale.timeFormat(QLocale::LongFormat);
-    QString kept;
-    bool quoted = false;
-    for (const QChar c : format) {
-        if (c == QLatin1Char('\''))
-            quoted = !quoted;
-        if (quoted || c != QLatin1Char('t'))
-            kept += c;
-    }
-    return locale.toString(time, kept.trimmed());
-}
-
 // The title is one line: a line break pasted into it becomes a space.
 QString oneLine(QString text)
 {
@@ -47,7 +31,7 @@ void MainWindow::appendToTradeLog(const QString& entry)
     const QDateTime now = desktop_.now();
     const QLocale locale = QLocale::system();
     const QString date = locale.toString(now.date(), QLocale::ShortFormat);
-    const QString time = longTime(locale, now.time());
+    const QString time = storage::tradeLogTime(locale, now.time());
     storage::makeFolderFor(state_.tradeLogPath);
     if (const auto error = storage::appendToTradeLog(state_.tradeLogPath, date, time, entry))
         throw std::runtime_error(error->toStdString());
