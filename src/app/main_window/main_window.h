@@ -87,6 +87,10 @@ public:
     void showLeg2Profit(double profit, double fraction);
     bool stakesReady() const;
     void stakeChanged();
+    // A change the user made to a stake or commission text without a key
+    // the filter judged (Delete, cut, paste, drop, undo): it counts as an
+    // accepted key, so the change handler recomputes.
+    void countUserEditAsTyping();
     void filterStakeKey(QChar& key, int leg);
     void filterInvestmentKey(QChar& key);
 
@@ -154,6 +158,9 @@ private:
     bool reportSearchFailure(calc::SearchStatus status);
     void applyFonts();
     void wireEvents();
+    // Paste and copy rules, user edits and text fitting of the fields
+    // that hold figures.
+    void wireFigureFields();
     void showLegProfit(QLabel* money, QLabel* percent, double profit, double fraction);
 
     struct OddsLine {

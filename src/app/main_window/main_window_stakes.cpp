@@ -7,8 +7,10 @@
 #include "calc_error.h"
 #include "filter_edit.h"
 #include "form_texts.h"
+#include "pasted_number.h"
 #include "stakes.h"
 #include "text_format.h"
+#include "text_fit.h"
 
 namespace {
 QString withoutDollars(QString text) { return text.remove(QLatin1Char('$')); }
@@ -171,20 +173,44 @@ bool MainWindow::stakesReady() const
     return bothLegsHaveOdds() && !ui_->ET_Invest1->text().isEmpty() && !ui_->ET_Invest2->text().isEmpty();
 }
 
+void MainWindow::wireFigureFields()
+{
+    for (FilterEdit* field : {ui_->ET_Input1, ui_->ET_Input2, ui_->ET_Input3, ui_->ET_InvestAmount, ui_->ET_Invest1,
+             ui_->ET_Invest2, ui_->ET_Comm1, ui_->ET_Comm2})
+        field->setPasteFilter(pastedNumberText);
+    // A bet slip will not take the "$".
+    ui_->ET_Invest1->setWholeCopyFilter(withoutDollars);
+    ui_->ET_Invest2->setWholeCopyFilter(withoutDollars);
+    // textEdited comes before textChanged, and only for the user's edits.
+    for (FilterEdit* field : {ui_->ET_Invest1, ui_->ET_Invest2, ui_->ET_Comm1, ui_->ET_Comm2})
+        connect(field, &QLineEdit::textEdited, this, [this] { countUserEditAsTyping(); });
+
+    auto* fitter = new TextFitter(this);
+    for (QWidget* figure : std::initializer_list<QWidget*>{ui_->ET_Invest1, ui_->ET_Invest2, ui_->Pnl_DollarReturn1,
+             ui_->Pnl_DollarReturn2, ui_->Pnl_DollarProfit1, ui_->Pnl_DollarProfit2, ui_->Pnl_PercentProfit1,
+             ui_->Pnl_PercentProfit2, ui_->Pnl_TotalBets, ui_->Pnl_Arbs, ui_->Pnl_Profit})
+        fitter->watch(figure);
+}
+
 void MainWindow::stakeChanged()
 {
-    // Only a key the filter let through recomputes; writes by other
-    // operations and pastes do not.
+    // Only a change the user made recomputes; writes by other operations
+    // do not.
     if (state_.userTyping)
         recalcReturns();
     state_.userTyping = false;
 }
+
+void MainWindow::countUserEditAsTyping() { state_.userTyping = true; }
 
 void MainWindow::filterStakeKey(QChar& key, int leg)
 {
     state_.userTyping = true;
     if (key == QChar(8))
         return;
+    // The decimal comma is the point, under the point's rules.
+    if (key == QLatin1Char(','))
+        key = QLatin1Char('.');
     const FilterEdit* field = leg == 0 ? ui_->ET_Invest1 : ui_->ET_Invest2;
     const QString text = field->text();
     const char16_t c = key.unicode();

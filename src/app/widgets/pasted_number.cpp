@@ -1,0 +1,16 @@
+#include "pasted_number.h"
+
+#include <QRegularExpression>
+
+QString pastedNumberText(const QString& pasted)
+{
+    // One to three digits, then groups of exactly three, each after a
+    // comma; a sign or "$" may lead, a point and decimals may follow.
+    static const QRegularExpression grouped(
+        QRegularExpression::anchoredPattern(QStringLiteral("[-+$]?[0-9]{1,3}(,[0-9]{3})+(\\.[0-9]+)?")));
+    if (grouped.match(pasted).hasMatch())
+        return QString(pasted).remove(QLatin1Char(','));
+    if (pasted.count(QLatin1Char(',')) == 1 && !pasted.contains(QLatin1Char('.')))
+        return QString(pasted).replace(QLatin1Char(','), QLatin1Char('.'));
+    return pasted;
+}
