@@ -46,6 +46,9 @@ bool FilterEdit::event(QEvent* event)
 
 bool FilterEdit::runEditShortcut(QKeyEvent* event)
 {
+    // A plain printable key is none of them, and typing stays cheap.
+    if (event->modifiers() == Qt::NoModifier && event->key() < Qt::Key_Escape)
+        return false;
     if (event->matches(QKeySequence::Paste))
         pasteClipboard();
     else if (event->matches(QKeySequence::Copy))
@@ -169,7 +172,28 @@ void FilterEdit::pasteText(const QString& text)
         result.insert(cursorPosition(), pasted);
     if (result == this->text())
         return;
+    // Undone in one step of its own, as Qt's own paste is.
+    endUndoStep();
     insert(pasted);
+    endUndoStep();
+}
+
+void FilterEdit::endUndoStep()
+{
+    // QLineEdit offers no call for it, but every caret move ends the step
+    // being recorded: move away and back, then restore the selection.
+    if (text().isEmpty())
+        return;
+    const int caret = cursorPosition();
+    const int start = hasSelectedText() ? selectionStart() : -1;
+    const int length = static_cast<int>(selectedText().size());
+    setCursorPosition(caret == 0 ? 1 : 0);
+    if (start < 0)
+        setCursorPosition(caret);
+    else if (caret == start)
+        setSelection(start + length, -length);
+    else
+        setSelection(start, length);
 }
 
 void FilterEdit::pasteClipboard() { pasteText(QGuiApplication::clipboard()->text()); }

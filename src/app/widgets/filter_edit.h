@@ -63,6 +63,7 @@ protected:
 
 private:
     bool runEditShortcut(QKeyEvent* event);
+    void endUndoStep();
 
     KeyFilter keyFilter_;
     TextFilter pasteFilter_;
