@@ -6,6 +6,14 @@ get_filename_component(name ${SCRIPT} NAME_WE)
 set(expected_file ${dir}/${name}.out)
 file(REMOVE_RECURSE ${WORK})
 file(MAKE_DIRECTORY ${WORK})
+# NAME.dirs beside a script names folders to make in the program folder
+# first, one a line: a folder called TradeLog.txt makes every save fail.
+if(EXISTS ${dir}/${name}.dirs)
+  file(STRINGS ${dir}/${name}.dirs folders)
+  foreach(folder ${folders})
+    file(MAKE_DIRECTORY ${WORK}/${folder})
+  endforeach()
+endif()
 execute_process(
   COMMAND ${RUNNER} --dir ${WORK} ${SCRIPT}
   OUTPUT_VARIABLE actual

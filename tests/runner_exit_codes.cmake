@@ -17,3 +17,6 @@ expect_run("click NoSuchControl\n" 2 "^$" "line 1: unknown control NoSuchControl
 expect_run("choose RGroupRounding 3\n" 2 "^$" "line 1: bad item index 3")
 expect_run("show ET_Text1.nonsense\n" 2 "" "line 1: unknown item ET_Text1.nonsense")
 expect_run("type ET_Invest1 5\n" 0 "refused: ET_Invest1 is disabled" "")
+expect_run("key ET_Input1 Ctrl+V, Ctrl+C\n" 2 "^$" "line 1: bad key Ctrl\\+V, Ctrl\\+C")
+expect_run("key ET_Invest1 Ctrl+V\n" 0 "refused: ET_Invest1 is disabled" "")
+expect_run("setclipboard a\\tb\nshow clipboard\n" 0 "^clipboard=a\tb\n$" "")

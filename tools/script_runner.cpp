@@ -3,8 +3,10 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
+#include <QClipboard>
 #include <QFile>
 #include <QKeyEvent>
+#include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
@@ -47,8 +49,10 @@ QKeyEvent keyFor(QEvent::Type type, QChar character)
         return QKeyEvent(type, Qt::Key_Return, Qt::NoModifier, text);
     if (c == 27)
         return QKeyEvent(type, Qt::Key_Escape, Qt::NoModifier, text);
-    if (c >= 1 && c <= 26)
-        return QKeyEvent(type, Qt::Key_A + (c - 1), Qt::ControlModifier, text);
+    // Any other control character is typed as the character alone, for
+    // the key filter to judge; `key` presses the shortcut itself.
+    if (c >= 1 && c < 0x20)
+        return QKeyEvent(type, Qt::Key_unknown, Qt::NoModifier, text);
     if (c >= 'a' && c <= 'z')
         return QKeyEvent(type, Qt::Key_A + (c - 'a'), Qt::NoModifier, text);
     if (c >= 0x20 && c < 0x7f)
@@ -56,7 +60,38 @@ QKeyEvent keyFor(QEvent::Type type, QChar character)
     return QKeyEvent(type, Qt::Key_unknown, Qt::NoModifier, text);
 }
 
+// The text X11 gives a key press: Ctrl+letter its control character, a
+// printable key without Ctrl or Alt itself, a few editing keys theirs.
+QString keyText(QKeyCombination combination)
+{
+    const int key = combination.key();
+    const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
+    if ((modifiers & Qt::ControlModifier) && key >= Qt::Key_A && key <= Qt::Key_Z)
+        return QString(QChar(key - Qt::Key_A + 1));
+    if (modifiers & (Qt::ControlModifier | Qt::AltModifier | Qt::MetaModifier))
+        return QString();
+    switch (key) {
+    case Qt::Key_Backspace: return QStringLiteral("\b");
+    case Qt::Key_Tab: return QStringLiteral("\t");
+    case Qt::Key_Return:
+    case Qt::Key_Enter: return QStringLiteral("\r");
+    case Qt::Key_Escape: return QStringLiteral("\x1b");
+    case Qt::Key_Delete: return QStringLiteral("\x7f");
+    default: break;
+    }
+    if (key >= Qt::Key_A && key <= Qt::Key_Z && !(modifiers & Qt::ShiftModifier))
+        return QString(QChar(key - Qt::Key_A + 'a'));
+    if (key >= 0x20 && key < 0x7f)
+        return QString(QChar(key));
+    return QString();
+}
+
 } // namespace
+
+// The shortcut check QTest runs before a key press reaches its widget:
+// QLineEdit claims its editing keys here, window shortcuts fire here.
+Q_GUI_EXPORT bool qt_sendShortcutOverrideEvent(QObject* o, ulong timestamp, int k, Qt::KeyboardModifiers mods,
+    const QString& text, bool autorep, ushort count);
 
 QString unescapeArgument(const QString& text)
 {
@@ -165,6 +200,23 @@ void ScriptRunner::typeText(QWidget* widget, const QString& text)
     }
 }
 
+void ScriptRunner::pressKey(QWidget* widget, const QString& shortcut)
+{
+    const QKeySequence sequence = QKeySequence::fromString(shortcut, QKeySequence::PortableText);
+    if (sequence.count() != 1 || sequence[0].key() == Qt::Key_unknown)
+        throw ScriptError{QStringLiteral("bad key ") + shortcut};
+    const QKeyCombination combination = sequence[0];
+    const int key = combination.key();
+    const Qt::KeyboardModifiers modifiers = combination.keyboardModifiers();
+    const QString text = keyText(combination);
+    if (!qt_sendShortcutOverrideEvent(widget, 0, key, modifiers, text, false, 1)) {
+        QKeyEvent press(QEvent::KeyPress, key, modifiers, text);
+        QCoreApplication::sendEvent(widget, &press);
+    }
+    QKeyEvent release(QEvent::KeyRelease, key, modifiers, text);
+    QCoreApplication::sendEvent(widget, &release);
+}
+
 void ScriptRunner::execute(const QString& command, const QString& rest, int lineNumber)
 {
     // "NAME ARGUMENT": the name up to the first space, the rest literal.
@@ -196,6 +248,14 @@ void ScriptRunner::execute(const QString& command, const QString& rest, int line
             QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
             QCoreApplication::sendEvent(field, &press);
         }
+    } else if (command == QLatin1String("key")) {
+        QWidget* widget = control(name);
+        if (refuseDisabled(widget, name))
+            return;
+        widget->setFocus(Qt::OtherFocusReason);
+        pressKey(widget, space < 0 ? QString() : rest.mid(space + 1));
+    } else if (command == QLatin1String("setclipboard")) {
+        QGuiApplication::clipboard()->setText(unescapeArgument(rest));
     } else if (command == QLatin1String("click")) {
         QWidget* widget = control(name);
         if (refuseDisabled(widget, name))
@@ -307,6 +367,8 @@ QString ScriptRunner::item(const QString& name) const
         return desktop_.trayTip();
     if (name == QLatin1String("Version"))
         return state.versionText;
+    if (name == QLatin1String("clipboard"))
+        return QGuiApplication::clipboard()->text();
     if (name == QLatin1String("SystemMenu"))
         return form_->systemMenuItems().join(QLatin1Char('|'));
 

@@ -36,6 +36,8 @@ private:
     bool refuseDisabled(QWidget* widget, const QString& name);
     QString item(const QString& name) const;
     void typeText(QWidget* widget, const QString& text);
+    // A real key press with modifiers, e.g. "Ctrl+V", shortcuts included.
+    void pressKey(QWidget* widget, const QString& shortcut);
     void printFile(const QString& name);
     void writeFile(const QString& name, const QString& text);
     // mkfifo NAME, symlink NAME TARGET, truncate NAME SIZE, stat NAME.

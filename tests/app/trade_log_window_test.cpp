@@ -22,11 +22,13 @@ TEST(TradeLogWindow, AFailedAppendShowsTheErrorAndTheProgramCarriesOn)
     RecordingDesktop desktop(&out);
     MainWindow form(desktop, folder.path());
 
+    // The dialog comes back with what the user typed, until they cancel.
     desktop.queueAnswer({true, QStringLiteral("title"), QStringLiteral("note")});
+    desktop.queueAnswer({true, std::nullopt, std::nullopt});
     form.findChild<QAbstractButton*>(QStringLiteral("SpdBtn_SaveCommentintoLogfile"))->click();
-    const std::string expected = "dialog: |\nerror: Cannot write to the trade log "
+    const std::string error = "error: Cannot write to the trade log "
         + folder.filePath(QStringLiteral("TradeLog.txt")).toStdString() + ": Is a directory.\n";
-    EXPECT_EQ(out.str(), expected);
+    EXPECT_EQ(out.str(), "dialog: |\n" + error + "dialog: title|note\n" + error + "dialog: title|note\n");
 
     // The next save works once the way is clear.
     ASSERT_TRUE(QDir(folder.path()).rmdir(QStringLiteral("TradeLog.txt")));

@@ -1,10 +1,13 @@
 #include "main_window.h"
 #include "ui_main_window.h"
 
+#include <QApplication>
 #include <QCheckBox>
 #include <QLabel>
 #include <QPushButton>
 #include <QToolButton>
+
+#include <optional>
 
 #include "app_look.h"
 #include "filter_edit.h"
@@ -78,6 +81,8 @@ void MainWindow::wireEvents()
     filter(ui_->ET_Comm1, &MainWindow::filterCommissionKey, 0);
     filter(ui_->ET_Comm2, &MainWindow::filterCommissionKey, 1);
 
+    wireFigureFields();
+
     for (FilterEdit* field : findChildren<FilterEdit*>())
         connect(field, &FilterEdit::clicked, this, [this, field] { guarded([&] { selectAllOnClick(field); }); });
 
@@ -136,16 +141,26 @@ void MainWindow::clearDescriptions()
 
 void MainWindow::selectAllOnClick(QLineEdit* sender) { sender->selectAll(); }
 
+namespace {
+// Colours the enabled look only: a disabled control keeps the standard
+// disabled colours, so it never looks as if it took input.
+void setEnabledColor(QWidget* widget, QPalette::ColorRole role, const std::optional<QColor>& color)
+{
+    const QPalette standard = QApplication::palette(widget);
+    QPalette palette = widget->palette();
+    for (const QPalette::ColorGroup group : {QPalette::Active, QPalette::Inactive})
+        palette.setColor(group, role, color.value_or(standard.color(group, role)));
+    palette.setColor(QPalette::Disabled, role, standard.color(QPalette::Disabled, role));
+    widget->setPalette(palette);
+}
+} // namespace
+
 void setLossColor(QLabel* panel, bool loss)
 {
-    QPalette palette = panel->palette();
-    palette.setColor(QPalette::WindowText, loss ? QColor(255, 0, 0) : QPalette().color(QPalette::WindowText));
-    panel->setPalette(palette);
+    setEnabledColor(panel, QPalette::WindowText, loss ? std::optional<QColor>(QColor(255, 0, 0)) : std::nullopt);
 }
 
 void setCommissionBackground(QLineEdit* field, bool commission)
 {
-    QPalette palette = field->palette();
-    palette.setColor(QPalette::Base, commission ? QColor(255, 255, 0) : QPalette().color(QPalette::Base));
-    field->setPalette(palette);
+    setEnabledColor(field, QPalette::Base, commission ? std::optional<QColor>(QColor(255, 255, 0)) : std::nullopt);
 }

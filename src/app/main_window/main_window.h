@@ -79,6 +79,8 @@ public:
     void splitStakes();
     void updateStakesEnabled();
     void clearLegResults();
+    // The returns, profits and percentages of both legs and the total, emptied.
+    void clearReturnPanels();
     void splitInvestmentAgain();
 
     // Leg returns and profits.
@@ -88,6 +90,10 @@ public:
     void showLeg2Profit(double profit, double fraction);
     bool stakesReady() const;
     void stakeChanged();
+    // A change the user made to a stake or commission text without a key
+    // the filter judged (Delete, cut, paste, drop, undo): it counts as an
+    // accepted key, so the change handler recomputes.
+    void countUserEditAsTyping();
     void filterStakeKey(QChar& key, int leg);
     void filterInvestmentKey(QChar& key);
 
@@ -155,6 +161,9 @@ private:
     bool reportSearchFailure(calc::SearchStatus status);
     void applyFonts();
     void wireEvents();
+    // Paste and copy rules, user edits and text fitting of the fields
+    // that hold figures.
+    void wireFigureFields();
     void showLegProfit(QLabel* money, QLabel* percent, double profit, double fraction);
 
     struct OddsLine {

@@ -18,7 +18,8 @@ void MainWindow::readCommissions()
 void MainWindow::commissionChanged()
 {
     // The stakes are not split again: they are evaluated with the new
-    // percentage until the user asks for a fresh split.
+    // percentage until the user asks for a fresh split. Only a change the
+    // user made is read.
     if (state_.userTyping) {
         readCommissions();
         recalcReturns();
@@ -31,6 +32,9 @@ void MainWindow::filterCommissionKey(QChar& key, int leg)
     state_.userTyping = true;
     if (key == QChar(8))
         return;
+    // The decimal comma is the point, under the point's rules.
+    if (key == QLatin1Char(','))
+        key = QLatin1Char('.');
     const QString text = (leg == 0 ? ui_->ET_Comm1 : ui_->ET_Comm2)->text();
     const char16_t c = key.unicode();
     bool accept;

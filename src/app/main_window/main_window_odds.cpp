@@ -73,6 +73,9 @@ void MainWindow::filterOddsKey(QChar& key, int line)
 {
     if (key == QChar(8))
         return;
+    // The decimal comma is the point, under the point's rules.
+    if (key == QLatin1Char(','))
+        key = QLatin1Char('.');
     const FilterEdit* field = oddsLine(line).field;
     const QString text = field->text();
     const char16_t c = key.unicode();

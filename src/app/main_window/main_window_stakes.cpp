@@ -7,8 +7,10 @@
 #include "calc_error.h"
 #include "filter_edit.h"
 #include "form_texts.h"
+#include "pasted_number.h"
 #include "stakes.h"
 #include "text_format.h"
+#include "text_fit.h"
 
 namespace {
 QString withoutDollars(QString text) { return text.remove(QLatin1Char('$')); }
@@ -78,7 +80,7 @@ void MainWindow::updateStakesEnabled()
         clearLegResults();
 }
 
-void MainWindow::clearLegResults()
+void MainWindow::clearReturnPanels()
 {
     ui_->Pnl_DollarReturn1->clear();
     ui_->Pnl_DollarProfit1->clear();
@@ -90,11 +92,16 @@ void MainWindow::clearLegResults()
     setLossColor(ui_->Pnl_DollarProfit2, false);
     setLossColor(ui_->Pnl_PercentProfit1, false);
     setLossColor(ui_->Pnl_PercentProfit2, false);
+    ui_->Pnl_TotalBets->clear();
+}
+
+void MainWindow::clearLegResults()
+{
+    clearReturnPanels();
     setCommissionBackground(ui_->ET_Invest1, false);
     setCommissionBackground(ui_->ET_Invest2, false);
     ui_->ET_Invest1->setText(QString());
     ui_->ET_Invest2->setText(QString());
-    ui_->Pnl_TotalBets->clear();
 }
 
 void MainWindow::splitInvestmentAgain()
@@ -107,8 +114,14 @@ void MainWindow::recalcReturns()
 {
     const QString stake1 = withoutDollars(ui_->ET_Invest1->text());
     const QString stake2 = withoutDollars(ui_->ET_Invest2->text());
-    if (stake1.isEmpty() || stake2.isEmpty() || !bothLegsHaveOdds())
+    if (!bothLegsHaveOdds())
         return;
+    if (stake1.isEmpty() || stake2.isEmpty()) {
+        // A stake the user emptied has no returns: figures left from the
+        // old stake would contradict the field.
+        clearReturnPanels();
+        return;
+    }
     const double x1 = parseFloat(ui_->Lbl_EU1->text());
     const double x2 = parseFloat(ui_->Lbl_EU2->text());
     const double s1 = parseFloat(stake1);
@@ -171,20 +184,44 @@ bool MainWindow::stakesReady() const
     return bothLegsHaveOdds() && !ui_->ET_Invest1->text().isEmpty() && !ui_->ET_Invest2->text().isEmpty();
 }
 
+void MainWindow::wireFigureFields()
+{
+    for (FilterEdit* field : {ui_->ET_Input1, ui_->ET_Input2, ui_->ET_Input3, ui_->ET_InvestAmount, ui_->ET_Invest1,
+             ui_->ET_Invest2, ui_->ET_Comm1, ui_->ET_Comm2})
+        field->setPasteFilter(pastedNumberText);
+    // A bet slip will not take the "$".
+    ui_->ET_Invest1->setWholeCopyFilter(withoutDollars);
+    ui_->ET_Invest2->setWholeCopyFilter(withoutDollars);
+    // textEdited comes before textChanged, and only for the user's edits.
+    for (FilterEdit* field : {ui_->ET_Invest1, ui_->ET_Invest2, ui_->ET_Comm1, ui_->ET_Comm2})
+        connect(field, &QLineEdit::textEdited, this, [this] { countUserEditAsTyping(); });
+
+    auto* fitter = new TextFitter(this);
+    for (QWidget* figure : std::initializer_list<QWidget*>{ui_->ET_Invest1, ui_->ET_Invest2, ui_->Pnl_DollarReturn1,
+             ui_->Pnl_DollarReturn2, ui_->Pnl_DollarProfit1, ui_->Pnl_DollarProfit2, ui_->Pnl_PercentProfit1,
+             ui_->Pnl_PercentProfit2, ui_->Pnl_TotalBets, ui_->Pnl_Arbs, ui_->Pnl_Profit})
+        fitter->watch(figure);
+}
+
 void MainWindow::stakeChanged()
 {
-    // Only a key the filter let through recomputes; writes by other
-    // operations and pastes do not.
+    // Only a change the user made recomputes; writes by other operations
+    // do not.
     if (state_.userTyping)
         recalcReturns();
     state_.userTyping = false;
 }
+
+void MainWindow::countUserEditAsTyping() { state_.userTyping = true; }
 
 void MainWindow::filterStakeKey(QChar& key, int leg)
 {
     state_.userTyping = true;
     if (key == QChar(8))
         return;
+    // The decimal comma is the point, under the point's rules.
+    if (key == QLatin1Char(','))
+        key = QLatin1Char('.');
     const FilterEdit* field = leg == 0 ? ui_->ET_Invest1 : ui_->ET_Invest2;
     const QString text = field->text();
     const char16_t c = key.unicode();

@@ -39,9 +39,16 @@ void MainWindow::appendToTradeLog(const QString& entry)
 
 void MainWindow::saveLogEntry(QString title, QString note)
 {
-    if (!desktop_.editLogEntry(title, note))
-        return;
-    appendToTradeLog(oneLine(title) + QLatin1String("\r\n") + note + QLatin1String("\r\n"));
+    // After a failed write the dialog comes back with the user's own words,
+    // to try again or to copy them; Cancel lets them go.
+    while (desktop_.editLogEntry(title, note)) {
+        try {
+            appendToTradeLog(oneLine(title) + QLatin1String("\r\n") + note + QLatin1String("\r\n"));
+            return;
+        } catch (const std::runtime_error& error) {
+            desktop_.showError(errorBoxText(QString::fromStdString(error.what())));
+        }
+    }
 }
 
 void MainWindow::saveTrade()

@@ -1,0 +1,9 @@
+#pragma once
+
+#include <QString>
+
+// A number pasted from elsewhere, in the form the number fields read:
+// grouping commas go ("12,345.67" becomes "12345.67", "$1,000" becomes
+// "$1000"); otherwise a lone comma with no point is the decimal point
+// ("2,10" becomes "2.10"). Any other text comes back as it is.
+QString pastedNumberText(const QString& pasted);
