@@ -1,6 +1,5 @@
-// Makes the files that ship beside the program: the user manual as PDF,
-// typeset from its Markdown source with Qt's own PDF writer, and the icon
-// as PNG for the desktop entry.
+// Makes the user manual that ships beside the program: a PDF typeset from
+// its Markdown source with Qt's own PDF writer.
 #include <QFile>
 #include <QGuiApplication>
 #include <QPageSize>
@@ -9,12 +8,10 @@
 
 #include <iostream>
 
-#include "app_look.h"
-
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
-        std::cerr << "usage: brelkin-assets MANUAL.md OUT.pdf OUT.png\n";
+    if (argc != 3) {
+        std::cerr << "usage: brelkin-assets MANUAL.md OUT.pdf\n";
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -35,10 +32,5 @@ int main(int argc, char** argv)
     pdf.setPageSize(QPageSize(QPageSize::A4));
     pdf.setPageMargins(QMarginsF(20, 20, 20, 20), QPageLayout::Millimeter);
     manual.print(&pdf);
-
-    if (!brelkinIcon().pixmap(32, 32).save(QString::fromLocal8Bit(argv[3]), "PNG")) {
-        std::cerr << "cannot write " << argv[3] << "\n";
-        return 1;
-    }
     return 0;
 }
