@@ -4,6 +4,7 @@
 #include <QWidget>
 
 #include <exception>
+#include <functional>
 #include <memory>
 
 #include "calc_error.h"
@@ -133,8 +134,14 @@ public:
     // The texts of the system menu, "-" for a separator.
     QStringList systemMenuItems() const;
 
+Q_SIGNALS:
+    // The window was closed by the user, from its caption, its system
+    // menu or the tray: the program ends.
+    void closed();
+
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
 
 private:
     // Neither decimal-odds label of the two legs reads "-".
@@ -145,6 +152,8 @@ private:
     void addSystemMenuItems();
     void showSystemMenu(const QPoint& where);
     void showTradeLog();
+    // A report that runs only while this window still exists.
+    std::function<void()> whenStillHere(std::function<void()> report);
 
     // Lets the user edit the entry, then appends it unless cancelled.
     void saveLogEntry(QString title, QString note);
