@@ -130,11 +130,13 @@ void CaptionBar::showActive(bool active)
     update();
 }
 
-void CaptionBar::changeEvent(QEvent* event)
+bool CaptionBar::event(QEvent* event)
 {
-    if (event->type() == QEvent::ActivationChange)
+    // The window passes its activation on to its children as these.
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate
+        || event->type() == QEvent::ActivationChange || event->type() == QEvent::Show)
         showActive(isActiveWindow());
-    QWidget::changeEvent(event);
+    return QWidget::event(event);
 }
 
 void CaptionBar::layOut()
