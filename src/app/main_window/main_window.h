@@ -1,5 +1,6 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QWidget>
 
@@ -56,6 +57,7 @@ public:
         } catch (const std::exception& error) {
             desktop_.showError(errorBoxText(QString::fromStdString(error.what())));
         }
+        announceValueChanges();
     }
 
     // Program start and end.
@@ -133,6 +135,10 @@ public:
     bool rolledUp() const { return rolledUp_; }
     // The texts of the system menu, "-" for a separator.
     QStringList systemMenuItems() const;
+    // Tells a screen reader of each price or result whose text changed.
+    void announceValueChanges();
+    // A control's hint as the user sees it, with the command's shortcut.
+    static QString shownHint(const QWidget* control);
 
 Q_SIGNALS:
     // The window was closed by the user, from its caption, its system
@@ -142,6 +148,7 @@ Q_SIGNALS:
 protected:
     void paintEvent(QPaintEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Neither decimal-odds label of the two legs reads "-".
@@ -163,6 +170,7 @@ private:
     bool reportSearchFailure(calc::SearchStatus status);
     void applyFonts();
     void wireEvents();
+    void addCommandShortcuts();
     void showLegProfit(QLabel* money, QLabel* percent, double profit, double fraction);
 
     struct OddsLine {
@@ -176,6 +184,7 @@ private:
     std::unique_ptr<Ui::MainWindow> ui_;
     CaptionBar* captionBar_ = nullptr;
     QMenu* systemMenu_ = nullptr;
+    QHash<QLabel*, QString> announcedValues_;
     bool onTop_ = false;
     bool rolledUp_ = false;
     int unrolledHeight_ = 0;
