@@ -7,6 +7,8 @@
 #include <QLineEdit>
 #include <QTemporaryDir>
 
+#include <memory>
+
 #include "main_window.h"
 #include "program_start.h"
 #include "recording_desktop.h"
@@ -75,6 +77,24 @@ void BM_StakeKeystroke(benchmark::State& state)
     state.SetItemsProcessed(state.iterations() * 2);
 }
 BENCHMARK(BM_StakeKeystroke)->Unit(benchmark::kMicrosecond);
+
+// The end of the program once the window is closed: the settings saved
+// (written and synced to disk), the tray icon removed, the window freed.
+void BM_CloseWindow(benchmark::State& state)
+{
+    QTemporaryDir folder;
+    RecordingDesktop desktop{nullptr};
+    for (auto _ : state) {
+        state.PauseTiming();
+        auto form = std::make_unique<MainWindow>(desktop, folder.path());
+        form->findChild<QLineEdit*>(QStringLiteral("ET_Input1"))->setText(QStringLiteral("2.10"));
+        state.ResumeTiming();
+        form->close();
+        form->shutDown();
+        form.reset();
+    }
+}
+BENCHMARK(BM_CloseWindow)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -1,7 +1,7 @@
-// Makes the files that ship with the program: the user manual as PDF,
-// typeset from its Markdown source with Qt's own PDF writer, and the icon
-// as PNG for the desktop entry. The manual's pictures are taken here, off
-// screen, from the real windows, so they always show the program as built.
+// Makes the user manual that ships with the program: a PDF typeset from
+// its Markdown source with Qt's own PDF writer. Its pictures are taken
+// here, off screen, from the real windows, so they always show the program
+// as built.
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
@@ -272,8 +272,8 @@ void setTables(QTextDocument& manual)
 
 int main(int argc, char** argv)
 {
-    if (argc != 4) {
-        std::cerr << "usage: brelkin-assets MANUAL.md OUT.pdf OUT.png\n";
+    if (argc != 3) {
+        std::cerr << "usage: brelkin-assets MANUAL.md OUT.pdf\n";
         return 2;
     }
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM"))
@@ -301,10 +301,5 @@ int main(int argc, char** argv)
     // QTextDocument::print keeps 2 cm margins of its own.
     pdf.setPageMargins(QMarginsF(0, 0, 0, 0), QPageLayout::Millimeter);
     manual.print(&pdf);
-
-    if (!brelkinIcon().pixmap(32, 32).save(QString::fromLocal8Bit(argv[3]), "PNG")) {
-        std::cerr << "cannot write " << argv[3] << "\n";
-        return 1;
-    }
     return 0;
 }

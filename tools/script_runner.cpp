@@ -135,7 +135,13 @@ ScriptRunner::ScriptRunner(QApplication& app, const QString& folder, std::ostrea
 
 ScriptRunner::~ScriptRunner() { close(); }
 
-void ScriptRunner::start() { form_ = std::make_unique<MainWindow>(desktop_, folder_); }
+void ScriptRunner::start()
+{
+    form_ = std::make_unique<MainWindow>(desktop_, folder_);
+    // Closed from its caption, its system menu or the tray menu: the
+    // program ends as brelkin would.
+    QObject::connect(form_.get(), &MainWindow::closed, form_.get(), [this] { closedByUser_ = true; });
+}
 
 void ScriptRunner::close()
 {
@@ -144,6 +150,7 @@ void ScriptRunner::close()
     form_->close();
     form_->shutDown();
     form_.reset();
+    closedByUser_ = false;
 }
 
 int ScriptRunner::run(const std::string& script)
@@ -167,6 +174,8 @@ int ScriptRunner::run(const std::string& script)
             return 2;
         }
         QApplication::processEvents();
+        if (closedByUser_)
+            close();
     }
     close();
     return failed_ ? 1 : 0;
@@ -317,6 +326,11 @@ void ScriptRunner::execute(const QString& command, const QString& rest, int line
         if (!form_)
             throw ScriptError{QStringLiteral("the program is not running")};
         desktop_.clickTrayIcon();
+    } else if (command == QLatin1String("traymenu")) {
+        if (!form_)
+            throw ScriptError{QStringLiteral("the program is not running")};
+        if (!desktop_.chooseTrayCommand(unescapeArgument(rest)))
+            throw ScriptError{QStringLiteral("no tray menu command ") + rest};
     } else if (command == QLatin1String("syscommand")) {
         bool ok = false;
         const int id = rest.toInt(&ok);
@@ -365,6 +379,8 @@ QString ScriptRunner::item(const QString& name) const
         return flag(desktop_.trayIconShown());
     if (name == QLatin1String("Tray.hint"))
         return desktop_.trayTip();
+    if (name == QLatin1String("Tray.menu"))
+        return desktop_.trayMenu().join(QLatin1Char('|'));
     if (name == QLatin1String("Version"))
         return state.versionText;
     if (name == QLatin1String("clipboard"))

@@ -50,6 +50,7 @@ private:
     RecordingDesktop desktop_;
     std::unique_ptr<MainWindow> form_;
     bool failed_ = false;
+    bool closedByUser_ = false;
 };
 
 // The escapes of a script argument: \\ \r \n \t \b \xHH.

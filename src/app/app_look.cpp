@@ -4,18 +4,45 @@
 #include <QFontDatabase>
 #include <QPainter>
 #include <QPainterPath>
+#include <QGuiApplication>
+#include <QRegularExpression>
+#include <QScreen>
 #include <QStyleFactory>
+
+#include <algorithm>
 
 namespace {
 // Debian's fonts-wine redraws the classic face; it is a bitmap font that
 // fontconfig skips, so it has to be added by hand.
 const char* const kClassicFontFile = "/usr/share/wine/fonts/ms_sans_serif.ttf";
 bool classicFontLoaded = false;
+bool classicFontFits = false;
+
+// The largest scale of any screen: the pictures are drawn for it.
+qreal largestDevicePixelRatio()
+{
+    qreal ratio = 1;
+    for (const QScreen* screen : QGuiApplication::screens())
+        ratio = std::max(ratio, screen->devicePixelRatio());
+    return ratio;
+}
 } // namespace
+
+bool classicFaceFits(qreal devicePixelRatio)
+{
+    // Qt draws a bitmap face from its nearest strike and only spaces the
+    // glyphs for the scaled size: "B re lk in" at twice the scale.
+    return qFuzzyCompare(devicePixelRatio, qreal(1));
+}
+
+bool classicFaceInUse() { return classicFontLoaded && classicFontFits; }
 
 void setUpAppLook()
 {
     classicFontLoaded = QFontDatabase::addApplicationFont(QString::fromLatin1(kClassicFontFile)) >= 0;
+    classicFontFits = true;
+    for (const QScreen* screen : QGuiApplication::screens())
+        classicFontFits = classicFontFits && classicFaceFits(screen->devicePixelRatio());
     if (QStyle* style = QStyleFactory::create(QStringLiteral("Windows")))
         QApplication::setStyle(style);
     QApplication::setFont(brelkinFont(QStringLiteral("window")));
@@ -24,12 +51,13 @@ void setUpAppLook()
 QFont brelkinFont(const QString& role)
 {
     QFont font;
-    if (role == QLatin1String("window") && classicFontLoaded) {
+    if (role == QLatin1String("window") && classicFaceInUse()) {
         font.setFamily(QStringLiteral("MS Sans Serif"));
         font.setPixelSize(13);
     } else {
-        // The classic face has no 11-pixel strike; Liberation Sans has the
-        // same metrics as the face the layout was drawn for.
+        // The classic face has no 11-pixel strike, nor any strike for a
+        // scaled screen; Liberation Sans at 11 px has the widths of the
+        // layout's small font and of the 13-px classic face alike.
         font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("Arial"), QStringLiteral("DejaVu Sans")});
         font.setPixelSize(11);
     }
@@ -39,39 +67,121 @@ QFont brelkinFont(const QString& role)
 }
 
 namespace {
+// A transparent square of logical size, with pixels for the largest
+// screen scale so that the pictures stay sharp.
 QPixmap blank(int size)
 {
-    QPixmap pixmap(size, size);
+    const qreal ratio = largestDevicePixelRatio();
+    QPixmap pixmap(QSize(size, size) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
     return pixmap;
 }
+
+QPainterPath rectPath(const QRectF& rect)
+{
+    QPainterPath path;
+    path.addRect(rect);
+    return path;
+}
+
+// A bold glyph as an outline, centred on a point of the icon square.
+QPainterPath glyphPath(const QString& glyph, const QPointF& centre)
+{
+    QFont font;
+    font.setFamilies({QStringLiteral("Liberation Sans"), QStringLiteral("DejaVu Sans")});
+    font.setPixelSize(112);
+    font.setBold(true);
+    QPainterPath path;
+    path.addText(0, 0, font, glyph);
+    // Glyph outlines are drawn for the nonzero rule; overlapping strokes
+    // such as the bar of "$" would leave holes under even-odd.
+    path.setFillRule(Qt::WindingFill);
+    const QRectF box = path.boundingRect();
+    return path.translated(centre - box.center());
+}
 } // namespace
+
+QList<IconShape> brelkinIconShapes()
+{
+    // Frames as rings and the yellow half under the whole square, so no
+    // seam shows between the parts at any size.
+    QPainterPath blueRing = rectPath(QRectF(0, 0, 256, 256)).subtracted(rectPath(QRectF(14, 14, 228, 228)));
+    QPainterPath redRing = rectPath(QRectF(14, 14, 228, 228)).subtracted(rectPath(QRectF(26, 26, 204, 204)));
+    QPainterPath yellow = rectPath(QRectF(26, 26, 204, 204));
+    QPainterPath green;
+    green.moveTo(26, 26);
+    green.lineTo(230, 26);
+    green.lineTo(26, 230);
+    green.closeSubpath();
+    return {
+        {yellow, QColor(255, 221, 0)},
+        {green, QColor(0, 150, 60)},
+        {blueRing, QColor(20, 60, 200)},
+        {redRing, QColor(215, 20, 20)},
+        {glyphPath(QStringLiteral("%"), QPointF(88, 88)), Qt::black},
+        {glyphPath(QStringLiteral("$"), QPointF(170, 168)), Qt::black},
+    };
+}
+
+QPixmap brelkinIconPixmap(int size)
+{
+    QPixmap pixmap(size, size);
+    pixmap.fill(Qt::transparent);
+    QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing);
+    p.scale(size / 256.0, size / 256.0);
+    p.setPen(Qt::NoPen);
+    for (const IconShape& shape : brelkinIconShapes())
+        p.fillPath(shape.path, shape.color);
+    return pixmap;
+}
+
+namespace {
+QString svgNumber(qreal value) { return QString::number(value, 'f', 2).remove(QRegularExpression(QStringLiteral("\\.?0+$"))); }
+
+QString svgPathData(const QPainterPath& path)
+{
+    QString data;
+    for (int i = 0; i < path.elementCount(); ++i) {
+        const QPainterPath::Element e = path.elementAt(i);
+        const QString point = svgNumber(e.x) + QLatin1Char(' ') + svgNumber(e.y);
+        switch (e.type) {
+        case QPainterPath::MoveToElement: data += QStringLiteral("M") + point; break;
+        case QPainterPath::LineToElement: data += QStringLiteral("L") + point; break;
+        case QPainterPath::CurveToElement: data += QStringLiteral("C") + point; break;
+        case QPainterPath::CurveToDataElement: data += QLatin1Char(' ') + point; break;
+        }
+    }
+    return data;
+}
+} // namespace
+
+QByteArray brelkinIconSvg()
+{
+    QString svg = QStringLiteral("<?xml version=\"1.0\" encoding=\"UTF-8\"?>\n"
+                                 "<svg xmlns=\"http://www.w3.org/2000/svg\" width=\"256\" height=\"256\" viewBox=\"0 0 256 256\">\n"
+                                 "<title>Brelkin</title>\n");
+    for (const IconShape& shape : brelkinIconShapes()) {
+        const char* rule = shape.path.fillRule() == Qt::WindingFill ? "nonzero" : "evenodd";
+        svg += QStringLiteral("<path fill=\"%1\" fill-rule=\"%2\" d=\"%3\"/>\n")
+                   .arg(shape.color.name(), QLatin1String(rule), svgPathData(shape.path));
+    }
+    svg += QStringLiteral("</svg>\n");
+    return svg.toUtf8();
+}
+
+QList<int> brelkinIconSizes() { return {16, 24, 32, 48, 64, 128, 256}; }
 
 QIcon brelkinIcon()
 {
-    QPixmap pixmap = blank(32);
-    QPainter p(&pixmap);
-    p.setRenderHint(QPainter::Antialiasing, false);
-    QPolygon upperLeft({QPoint(2, 2), QPoint(29, 2), QPoint(2, 29)});
-    QPolygon lowerRight({QPoint(30, 3), QPoint(30, 30), QPoint(3, 30)});
-    p.setPen(Qt::NoPen);
-    p.setBrush(QColor(0, 160, 0));
-    p.drawPolygon(upperLeft);
-    p.setBrush(QColor(255, 255, 0));
-    p.drawPolygon(lowerRight);
-    p.setBrush(Qt::NoBrush);
-    p.setPen(QPen(QColor(0, 0, 255), 2));
-    p.drawRect(1, 1, 30, 30);
-    p.setPen(QPen(QColor(255, 0, 0), 1));
-    p.drawRect(3, 3, 26, 26);
-    QFont font(QStringLiteral("DejaVu Sans"));
-    font.setPixelSize(12);
-    font.setBold(true);
-    p.setFont(font);
-    p.setPen(Qt::black);
-    p.drawText(QRect(4, 4, 14, 14), Qt::AlignCenter, QStringLiteral("%"));
-    p.drawText(QRect(15, 15, 14, 14), Qt::AlignCenter, QStringLiteral("$"));
-    return QIcon(pixmap);
+    static const QIcon icon = [] {
+        QIcon made;
+        for (int size : brelkinIconSizes())
+            made.addPixmap(brelkinIconPixmap(size));
+        return made;
+    }();
+    return icon;
 }
 
 QPixmap findBestPicture()

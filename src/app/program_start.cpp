@@ -27,9 +27,11 @@ int runBrelkin(QApplication& app)
         SplashScreen splash;
         splash.showFor(1000);
         form = std::make_unique<MainWindow>(desktop, QApplication::applicationDirPath());
+        desktop.setWindow(form.get());
         desktop.createLogEntryDialog();
     }
     app.setQuitOnLastWindowClosed(true);
+    QObject::connect(form.get(), &MainWindow::closed, &app, &QApplication::quit);
     const int status = app.exec();
     form->shutDown();
     return status;

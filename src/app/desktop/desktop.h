@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QIcon>
+#include <QList>
 #include <QString>
 
 #include <functional>
@@ -21,17 +22,24 @@ public:
     // Lets the user edit a log entry; false when cancelled.
     virtual bool editLogEntry(QString& title, QString& note) = 0;
 
-    // Opens a document with its associated program; false when no
-    // launcher could be started.
-    virtual bool openDocument(const QString& path) = 0;
-    virtual bool startEditor(const QString& path) = 0;
+    // Hands a document to the program the desktop has for it, without
+    // waiting: onFailure runs later, from the event loop, when no program
+    // took it. The trade log goes to the desktop's text editor.
+    virtual void openDocument(const QString& path, std::function<void()> onFailure) = 0;
+    virtual void startEditor(const QString& path, std::function<void()> onFailure) = 0;
 
     virtual QDateTime now() const = 0;
 
     // The notification-area icon. Where the desktop has none, the window
     // minimises to the task bar instead of hiding with no way back.
+    // A right click on the icon shows its menu of commands.
+    struct TrayCommand {
+        QString text;
+        std::function<void()> run;
+    };
     virtual bool trayAvailable() const = 0;
-    virtual void showTrayIcon(const QIcon& icon, const QString& tip, std::function<void()> onLeftButtonDown) = 0;
+    virtual void showTrayIcon(const QIcon& icon, const QString& tip, std::function<void()> onLeftButtonDown,
+        QList<TrayCommand> menu) = 0;
     virtual void removeTrayIcon() = 0;
     virtual bool trayIconShown() const = 0;
 

@@ -1,10 +1,21 @@
 #include "qt_desktop.h"
 
 #include <QApplication>
-#include <QDesktopServices>
-#include <QMessageBox>
+#include <QDialog>
+#include <QDialogButtonBox>
+#include <QHBoxLayout>
+#include <QLabel>
+#include <QMenu>
+#include <QProcess>
+#include <QPushButton>
+#include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QSystemTrayIcon>
-#include <QUrl>
+#include <QVBoxLayout>
+
+#include <algorithm>
 
 #include "log_entry_dialog.h"
 
@@ -19,19 +30,81 @@ QString shownText(const QString& text)
     return text.left(kMost / 2) + QStringLiteral(" \u2026 ") + text.right(kMost / 2);
 }
 
-void showBox(QMessageBox::Icon icon, const QString& text)
+QScreen* screenOf(QWidget* window)
 {
-    QMessageBox box(icon, QApplication::applicationDisplayName(), messageLines(shownText(visibleControls(text))), QMessageBox::Ok);
-    box.setTextFormat(Qt::PlainText);
-    box.exec();
+    if (window && window->screen())
+        return window->screen();
+    return QGuiApplication::primaryScreen();
 }
 } // namespace
 
-void QtDesktop::showMessage(const QString& text) { showBox(QMessageBox::NoIcon, text); }
+void showMessageBox(const QString& text, bool error, QWidget* window)
+{
+    QDialog box(window, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    box.setObjectName(QStringLiteral("MessageBox"));
+    box.setWindowTitle(QApplication::applicationDisplayName());
+    box.setModal(true);
 
-void QtDesktop::showError(const QString& text) { showBox(QMessageBox::Critical, text); }
+    auto* message = new QLabel(messageLines(shownText(visibleControls(text))));
+    message->setObjectName(QStringLiteral("MessageText"));
+    message->setTextFormat(Qt::PlainText);
+    message->setTextInteractionFlags(Qt::TextSelectableByMouse | Qt::TextSelectableByKeyboard);
+    message->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    message->setFocusPolicy(Qt::NoFocus);
+    auto* scroll = new QScrollArea;
+    scroll->setObjectName(QStringLiteral("MessageScroll"));
+    scroll->setFrameShape(QFrame::NoFrame);
+    scroll->setWidgetResizable(true);
+    scroll->setWidget(message);
+    scroll->setAlignment(Qt::AlignLeft | Qt::AlignTop);
+    scroll->viewport()->setAutoFillBackground(false);
+    message->setAutoFillBackground(false);
 
-QtDesktop::QtDesktop() = default;
+    auto* row = new QHBoxLayout;
+    int iconWidth = 0;
+    if (error) {
+        auto* icon = new QLabel;
+        const int size = box.style()->pixelMetric(QStyle::PM_MessageBoxIconSize, nullptr, &box);
+        icon->setPixmap(box.style()->standardIcon(QStyle::SP_MessageBoxCritical, nullptr, &box).pixmap(size, size));
+        icon->setAlignment(Qt::AlignTop);
+        row->addWidget(icon);
+        iconWidth = size + row->spacing();
+    }
+    row->addWidget(scroll, 1);
+    auto* buttons = new QDialogButtonBox(QDialogButtonBox::Ok);
+    buttons->setCenterButtons(true);
+    QObject::connect(buttons, &QDialogButtonBox::accepted, &box, &QDialog::accept);
+    auto* layout = new QVBoxLayout(&box);
+    layout->addLayout(row, 1);
+    layout->addWidget(buttons);
+
+    // As large as the text needs, no larger than the screen that holds the
+    // window: the rest scrolls, and the OK button stays in reach.
+    const QRect area = screenOf(window)->availableGeometry();
+    const QSize most = area.size() - QSize(16, 40); // the window manager's border and title
+    const QMargins margins = layout->contentsMargins();
+    const QSize chrome(margins.left() + margins.right() + iconWidth + 4,
+        margins.top() + margins.bottom() + layout->spacing() + buttons->sizeHint().height() + 4);
+    const QSize room = most - chrome;
+    const int bar = box.style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, &box);
+    QSize view = message->sizeHint();
+    const bool tall = view.height() > room.height();
+    const bool wide = view.width() > room.width();
+    if (tall)
+        view.rwidth() += bar;
+    if (wide)
+        view.rheight() += bar;
+    scroll->setMinimumSize(view.boundedTo(room));
+    box.resize(box.sizeHint().boundedTo(most));
+    box.move(area.center() - QPoint(box.width() / 2, box.height() / 2 + 12));
+    box.exec();
+}
+
+void QtDesktop::showMessage(const QString& text) { showMessageBox(text, false, window_); }
+
+void QtDesktop::showError(const QString& text) { showMessageBox(text, true, window_); }
+
+QtDesktop::QtDesktop(const QString& opener) : opener_(opener) {}
 QtDesktop::~QtDesktop() = default;
 
 void QtDesktop::createLogEntryDialog() { logEntryDialog_ = std::make_unique<LogEntryDialog>(); }
@@ -43,22 +116,46 @@ bool QtDesktop::editLogEntry(QString& title, QString& note)
     return logEntryDialog_->editLogEntry(title, note);
 }
 
-bool QtDesktop::openDocument(const QString& path)
+void QtDesktop::launch(const QString& path, std::function<void()> onFailure)
 {
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    // The opener reports through its exit status whether a program took
+    // the file. It may wait for that program, so nothing waits for it: it
+    // is left running when brelkin ends, never killed or waited for.
+    auto* process = new QProcess;
+    process->setProgram(opener_);
+    process->setArguments({path});
+    process->setProcessChannelMode(QProcess::ForwardedChannels);
+    process->setStandardInputFile(QProcess::nullDevice());
+    auto report = std::make_shared<std::function<void()>>(std::move(onFailure));
+    QObject::connect(process, &QProcess::finished, process, [process, report](int code, QProcess::ExitStatus status) {
+        if ((status != QProcess::NormalExit || code != 0) && *report)
+            (*report)();
+        process->deleteLater();
+    });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, report](QProcess::ProcessError error) {
+        if (error != QProcess::FailedToStart)
+            return;
+        if (*report)
+            (*report)();
+        process->deleteLater();
+    });
+    process->start();
 }
 
-bool QtDesktop::startEditor(const QString& path)
+void QtDesktop::openDocument(const QString& path, std::function<void()> onFailure) { launch(path, std::move(onFailure)); }
+
+void QtDesktop::startEditor(const QString& path, std::function<void()> onFailure)
 {
-    // The desktop's handler for text files is its text editor; the path
-    // goes to it as one argument, never through a shell.
-    return QDesktopServices::openUrl(QUrl::fromLocalFile(path));
+    // The desktop's handler for text files is its text editor.
+    launch(path, std::move(onFailure));
 }
 
 bool QtDesktop::trayAvailable() const { return QSystemTrayIcon::isSystemTrayAvailable(); }
 
-void QtDesktop::showTrayIcon(const QIcon& icon, const QString& tip, std::function<void()> onLeftButtonDown)
+void QtDesktop::showTrayIcon(
+    const QIcon& icon, const QString& tip, std::function<void()> onLeftButtonDown, QList<TrayCommand> menu)
 {
+    removeTrayIcon();
     trayIcon_ = std::make_unique<QSystemTrayIcon>(icon);
     trayIcon_->setToolTip(tip);
     QObject::connect(trayIcon_.get(), &QSystemTrayIcon::activated, trayIcon_.get(),
@@ -66,13 +163,20 @@ void QtDesktop::showTrayIcon(const QIcon& icon, const QString& tip, std::functio
             if (reason == QSystemTrayIcon::Trigger)
                 onLeftButtonDown();
         });
+    trayMenu_ = std::make_unique<QMenu>();
+    for (const TrayCommand& command : menu)
+        QObject::connect(trayMenu_->addAction(command.text), &QAction::triggered, trayMenu_.get(), command.run);
+    trayIcon_->setContextMenu(trayMenu_.get());
     trayIcon_->show();
 }
 
 void QtDesktop::removeTrayIcon()
 {
+    // Called from the icon's own signals: let them return first.
     if (trayIcon_)
         trayIcon_.release()->deleteLater();
+    if (trayMenu_)
+        trayMenu_.release()->deleteLater();
 }
 
 bool QtDesktop::trayIconShown() const { return trayIcon_ && trayIcon_->isVisible(); }

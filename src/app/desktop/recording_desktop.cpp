@@ -34,24 +34,39 @@ bool RecordingDesktop::editLogEntry(QString& title, QString& note)
     return true;
 }
 
-bool RecordingDesktop::openDocument(const QString& path)
-{
-    print("open", path);
-    return true;
-}
+void RecordingDesktop::openDocument(const QString& path, std::function<void()>) { print("open", path); }
 
-bool RecordingDesktop::startEditor(const QString& path)
-{
-    print("edit", path);
-    return true;
-}
+void RecordingDesktop::startEditor(const QString& path, std::function<void()>) { print("edit", path); }
 
 QDateTime RecordingDesktop::now() const { return clock_ ? *clock_ : QDateTime::currentDateTime(); }
 
-void RecordingDesktop::showTrayIcon(const QIcon&, const QString& tip, std::function<void()> onLeftButtonDown)
+void RecordingDesktop::showTrayIcon(
+    const QIcon&, const QString& tip, std::function<void()> onLeftButtonDown, QList<TrayCommand> menu)
 {
     trayTip_ = tip;
     trayClick_ = std::move(onLeftButtonDown);
+    trayMenu_ = std::move(menu);
+}
+
+QStringList RecordingDesktop::trayMenu() const
+{
+    QStringList texts;
+    for (const TrayCommand& command : trayMenu_)
+        texts << command.text;
+    return texts;
+}
+
+bool RecordingDesktop::chooseTrayCommand(const QString& text)
+{
+    for (const TrayCommand& command : trayMenu_) {
+        if (command.text == text) {
+            // The command may remove the icon and its menu meanwhile.
+            const std::function<void()> run = command.run;
+            run();
+            return true;
+        }
+    }
+    return false;
 }
 
 void RecordingDesktop::clickTrayIcon()

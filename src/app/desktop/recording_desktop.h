@@ -2,6 +2,7 @@
 
 #include <QDateTime>
 #include <QQueue>
+#include <QStringList>
 
 #include <optional>
 #include <ostream>
@@ -26,18 +27,28 @@ public:
     void showMessage(const QString& text) override;
     void showError(const QString& text) override;
     bool editLogEntry(QString& title, QString& note) override;
-    bool openDocument(const QString& path) override;
-    bool startEditor(const QString& path) override;
+    // Printed, and always taken by a program.
+    void openDocument(const QString& path, std::function<void()> onFailure) override;
+    void startEditor(const QString& path, std::function<void()> onFailure) override;
     QDateTime now() const override;
     // The runner's desktop has a tray, so that going there and back can
     // be played through.
     bool trayAvailable() const override { return true; }
-    void showTrayIcon(const QIcon& icon, const QString& tip, std::function<void()> onLeftButtonDown) override;
-    void removeTrayIcon() override { trayClick_ = nullptr; }
+    void showTrayIcon(const QIcon& icon, const QString& tip, std::function<void()> onLeftButtonDown,
+        QList<TrayCommand> menu) override;
+    void removeTrayIcon() override
+    {
+        trayClick_ = nullptr;
+        trayMenu_.clear();
+    }
     bool trayIconShown() const override { return static_cast<bool>(trayClick_); }
     // The left mouse button going down on the icon, when there is one.
     void clickTrayIcon();
     QString trayTip() const { return trayTip_; }
+    // The texts of the icon's right-click menu, and choosing one of them;
+    // false when the menu has no such command.
+    QStringList trayMenu() const;
+    bool chooseTrayCommand(const QString& text);
 
 private:
     void print(const char* kind, const QString& text);
@@ -46,6 +57,7 @@ private:
     QQueue<Answer> answers_;
     std::optional<QDateTime> clock_;
     std::function<void()> trayClick_;
+    QList<TrayCommand> trayMenu_;
     QString trayTip_;
 };
 

@@ -1,21 +1,33 @@
 #include "main_window.h"
 #include "ui_main_window.h"
 
+#include <QAccessible>
 #include <QApplication>
 #include <QCheckBox>
+#include <QHelpEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QShortcut>
 #include <QToolButton>
+#include <QToolTip>
 
 #include <optional>
 
 #include "app_look.h"
 #include "filter_edit.h"
+#include "program_files.h"
+#include "value_label_accessible.h"
+
+namespace {
+const char* const kShortcut = "commandShortcut";
+const char* const kCommandName = "commandName";
+} // namespace
 
 MainWindow::MainWindow(Desktop& desktop, const QString& programFolder, QWidget* parent)
     : QWidget(parent), ui_(std::make_unique<Ui::MainWindow>()), desktop_(desktop), programFolder_(programFolder),
       files_(storage::locateProgramFiles(programFolder))
 {
+    ValueLabelAccessible::install();
     ui_->setupUi(this);
     ui_->RGroupRounding->adoptItems();
     applyFonts();
@@ -30,7 +42,96 @@ MainWindow::MainWindow(Desktop& desktop, const QString& programFolder, QWidget* 
     ui_->BtBtn_SaveLog->setIcon(QIcon(pagePenPicture()));
     ui_->BtBtn_SaveLog->setIconSize(QSize(17, 17));
     wireEvents();
+    addCommandShortcuts();
+    for (QLabel* label : findChildren<QLabel*>())
+        if (label->property("valueName").isValid())
+            announcedValues_.insert(label, label->text());
     startUp();
+}
+
+void MainWindow::addCommandShortcuts()
+{
+    // Alt with a letter: the edit fields use Ctrl and the plain keys, and
+    // the key filters never see a shortcut. Shift picks the second leg.
+    const struct {
+        QWidget* control;
+        const char* keys;
+        const char* name; // for controls without a hint of their own
+    } commands[] = {
+        {ui_->SpdBtn_Maximise1, "Alt+M", nullptr},
+        {ui_->SpdBtn_Maximise2, "Alt+Shift+M", nullptr},
+        {ui_->SpdBtn_Optimise1, "Alt+O", nullptr},
+        {ui_->SpdBtn_Optimse2, "Alt+Shift+O", nullptr},
+        {ui_->SpdBtn_TruncateBets, "Alt+T", nullptr},
+        {ui_->BtBtn_FindBestVal, "Alt+B", nullptr},
+        {ui_->Label3, "Alt+I", "Split the investment again"},
+        {ui_->Label4, "Alt+C", "Clear the odds"},
+        {ui_->Label5, "Alt+D", "Clear the descriptions"},
+        {ui_->SpdBtn_Help, "Alt+A", nullptr},
+        {ui_->BtBtn_SaveLog, "Alt+S", nullptr},
+        {ui_->SpdBtn_SaveCommentintoLogfile, "Alt+N", nullptr},
+        {findChild<QWidget*>(QStringLiteral("mxCaptionHelp")), "F1", nullptr},
+        {findChild<QWidget*>(QStringLiteral("mxCaptionReadLogFile")), "Alt+L", nullptr},
+        {findChild<QWidget*>(QStringLiteral("SystemMenu")), "Alt+Space", "System menu"},
+    };
+    for (const auto& command : commands) {
+        QWidget* control = command.control;
+        const QKeySequence keys(QString::fromLatin1(command.keys));
+        control->setProperty(kShortcut, keys.toString(QKeySequence::NativeText));
+        if (command.name)
+            control->setProperty(kCommandName, QString::fromLatin1(command.name));
+        control->setAccessibleDescription(shownHint(control));
+        control->installEventFilter(this);
+        auto* shortcut = new QShortcut(keys, this);
+        connect(shortcut, &QShortcut::activated, control, [control] {
+            // Exactly what a click does, and nothing while disabled.
+            if (!control->isEnabled())
+                return;
+            if (auto* button = qobject_cast<QAbstractButton*>(control))
+                button->click();
+            else if (auto* label = qobject_cast<ClickLabel*>(control))
+                label->click();
+        });
+    }
+}
+
+QString MainWindow::shownHint(const QWidget* control)
+{
+    const QString keys = control->property(kShortcut).toString();
+    QString hint = control->toolTip();
+    if (hint.isEmpty())
+        hint = control->property(kCommandName).toString();
+    if (keys.isEmpty())
+        return hint;
+    return hint.isEmpty() ? keys : hint + QStringLiteral(" (") + keys + QLatin1Char(')');
+}
+
+void MainWindow::announceValueChanges()
+{
+    // A label has no change signal, and its own name-change event is off
+    // once it has a fixed accessible name; every change of a value comes
+    // from a handler, so they are compared after each.
+    for (auto it = announcedValues_.begin(); it != announcedValues_.end(); ++it) {
+        if (it.key()->text() == it.value())
+            continue;
+        it.value() = it.key()->text();
+        // Qt passes it on only while a screen reader listens.
+        QAccessibleValueChangeEvent event(it.key(), it.value());
+        QAccessible::updateAccessibility(&event);
+    }
+}
+
+bool MainWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    // The hint as shown carries the command's shortcut; the hint text
+    // itself stays as designed.
+    auto* control = qobject_cast<QWidget*>(watched);
+    if (event->type() == QEvent::ToolTip && control && control->property(kShortcut).isValid()) {
+        const auto* help = static_cast<QHelpEvent*>(event);
+        QToolTip::showText(help->globalPos(), shownHint(control), control);
+        return true;
+    }
+    return QWidget::eventFilter(watched, event);
 }
 
 MainWindow::~MainWindow() = default;

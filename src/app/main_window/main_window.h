@@ -1,9 +1,11 @@
 #pragma once
 
+#include <QHash>
 #include <QString>
 #include <QWidget>
 
 #include <exception>
+#include <functional>
 #include <memory>
 
 #include "calc_error.h"
@@ -56,6 +58,7 @@ public:
         } catch (const std::exception& error) {
             desktop_.showError(errorBoxText(QString::fromStdString(error.what())));
         }
+        announceValueChanges();
     }
 
     // Program start and end.
@@ -139,9 +142,20 @@ public:
     bool rolledUp() const { return rolledUp_; }
     // The texts of the system menu, "-" for a separator.
     QStringList systemMenuItems() const;
+    // Tells a screen reader of each price or result whose text changed.
+    void announceValueChanges();
+    // A control's hint as the user sees it, with the command's shortcut.
+    static QString shownHint(const QWidget* control);
+
+Q_SIGNALS:
+    // The window was closed by the user, from its caption, its system
+    // menu or the tray: the program ends.
+    void closed();
 
 protected:
     void paintEvent(QPaintEvent* event) override;
+    void closeEvent(QCloseEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
 
 private:
     // Neither decimal-odds label of the two legs reads "-".
@@ -152,6 +166,8 @@ private:
     void addSystemMenuItems();
     void showSystemMenu(const QPoint& where);
     void showTradeLog();
+    // A report that runs only while this window still exists.
+    std::function<void()> whenStillHere(std::function<void()> report);
 
     // Lets the user edit the entry, then appends it unless cancelled.
     void saveLogEntry(QString title, QString note);
@@ -164,6 +180,7 @@ private:
     // Paste and copy rules, user edits and text fitting of the fields
     // that hold figures.
     void wireFigureFields();
+    void addCommandShortcuts();
     void showLegProfit(QLabel* money, QLabel* percent, double profit, double fraction);
 
     struct OddsLine {
@@ -177,6 +194,7 @@ private:
     std::unique_ptr<Ui::MainWindow> ui_;
     CaptionBar* captionBar_ = nullptr;
     QMenu* systemMenu_ = nullptr;
+    QHash<QLabel*, QString> announcedValues_;
     bool onTop_ = false;
     bool rolledUp_ = false;
     int unrolledHeight_ = 0;

@@ -4,6 +4,8 @@
 #include "ui_main_window.h"
 
 #include <QApplication>
+#include <QCloseEvent>
+#include <QPointer>
 #include <QFileInfo>
 #include <QMenu>
 #include <QPainter>
@@ -109,7 +111,18 @@ void MainWindow::minimiseToTray()
     }
     hide();
     desktop_.showTrayIcon(windowIcon(), QString::fromLatin1(kApplicationTitle).left(63),
-        [this] { guarded([this] { trayIconMessage(kWmLButtonDown); }); });
+        [this] { guarded([this] { trayIconMessage(kWmLButtonDown); }); },
+        {{QStringLiteral("Restore"), [this] { guarded([this] { trayIconMessage(kWmLButtonDown); }); }},
+            {QStringLiteral("Exit"), [this] { guarded([this] { close(); }); }}});
+}
+
+void MainWindow::closeEvent(QCloseEvent* event)
+{
+    QWidget::closeEvent(event);
+    // Also from the tray, where the window is already hidden and Qt would
+    // not see a last window close.
+    if (event->isAccepted())
+        Q_EMIT closed();
 }
 
 void MainWindow::trayIconMessage(int mouseMessage)
@@ -132,8 +145,18 @@ void MainWindow::openManual()
         desktop_.showMessage(QStringLiteral("Sorry, cannot find ") + manual);
         return;
     }
-    if (!desktop_.openDocument(manual))
+    desktop_.openDocument(manual, whenStillHere([this, manual] {
         desktop_.showMessage(QStringLiteral("Sorry, no program is set up to open ") + manual);
+    }));
+}
+
+std::function<void()> MainWindow::whenStillHere(std::function<void()> report)
+{
+    // The opener answers later; the window may be gone by then.
+    return [window = QPointer<MainWindow>(this), report = std::move(report)] {
+        if (window)
+            window->guarded(report);
+    };
 }
 
 void MainWindow::openTradeLog()
@@ -147,8 +170,10 @@ void MainWindow::openTradeLog()
 
 void MainWindow::showTradeLog()
 {
-    if (!desktop_.startEditor(state_.tradeLogPath))
-        desktop_.showMessage(QStringLiteral("Sorry, no text editor is set up to show ") + state_.tradeLogPath);
+    const QString path = state_.tradeLogPath;
+    desktop_.startEditor(path, whenStillHere([this, path] {
+        desktop_.showMessage(QStringLiteral("Sorry, no text editor is set up to show ") + path);
+    }));
 }
 
 void MainWindow::toggleStayOnTop()

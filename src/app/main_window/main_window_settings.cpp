@@ -13,25 +13,23 @@
 #include "filter_edit.h"
 #include "radio_group.h"
 #include "profile_file.h"
+#include "program_files.h"
+#include "window_placement.h"
 
 namespace {
 const QString kGlobal = QStringLiteral("Global");
 
-const QScreen* screenOf(const QWidget* window)
+// Positions are kept relative to the primary screen's work area, in
+// device-independent pixels, the units Qt reads and moves windows in.
+QRect primaryWorkArea()
 {
-    return window->screen() ? window->screen() : QGuiApplication::primaryScreen();
-}
-
-// The screen without the task bar and the panels.
-QRect workArea(const QWidget* window)
-{
-    const QScreen* screen = screenOf(window);
+    const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->availableGeometry() : QRect();
 }
 
-QRect wholeScreen(const QWidget* window)
+QRect primaryScreen()
 {
-    const QScreen* screen = screenOf(window);
+    const QScreen* screen = QGuiApplication::primaryScreen();
     return screen ? screen->geometry() : QRect();
 }
 
@@ -52,7 +50,7 @@ void MainWindow::saveSettings()
         return;
     // The normal (restored) rectangle, relative to the work area.
     const QRect normal = isMaximized() ? normalGeometry() : frameGeometry();
-    const QRect area = workArea(this);
+    const QRect area = primaryWorkArea();
     file.writeInteger(kGlobal, QStringLiteral("Width"), normal.width());
     file.writeInteger(kGlobal, QStringLiteral("Height"), normal.height());
     file.writeInteger(kGlobal, QStringLiteral("Top"), boundedCoordinate(qint64(normal.top()) - area.top()));
@@ -84,12 +82,12 @@ void MainWindow::loadSettings()
     if (file.readBool(kGlobal, QStringLiteral("Maximized"), false)) {
         setWindowState(windowState() | Qt::WindowMaximized);
     } else {
-        const QRect area = workArea(this);
-        const QRect screen = wholeScreen(this);
+        const QRect area = primaryWorkArea();
+        const QRect screen = primaryScreen();
         const QSize outer = frameGeometry().size();
         const int top = file.readInteger(kGlobal, QStringLiteral("Top"), (screen.height() - outer.height()) / 2);
         const int left = file.readInteger(kGlobal, QStringLiteral("Left"), (screen.width() - outer.width()) / 2);
-        move(boundedCoordinate(qint64(left) + area.left()), boundedCoordinate(qint64(top) + area.top()));
+        move(placeOnScreens(qint64(left) + area.left(), qint64(top) + area.top(), outer, availableScreenAreas()));
     }
 
     // Each text that differs raises its field's change handler, which

@@ -17,11 +17,13 @@ constexpr int kButtonHeight = 14;
 
 // A push pin: upright while the window may go behind others, pressed in
 // while it stays on top.
-QIcon pinIcon(bool pressed)
+QPixmap pinPicture(bool pressed, qreal ratio)
 {
-    QPixmap pixmap(12, 12);
+    QPixmap pixmap(QSize(12, 12) * ratio);
+    pixmap.setDevicePixelRatio(ratio);
     pixmap.fill(Qt::transparent);
     QPainter p(&pixmap);
+    p.setRenderHint(QPainter::Antialiasing, ratio != 1.0);
     p.setPen(Qt::black);
     if (pressed) {
         p.drawLine(6, 1, 6, 10);
@@ -32,7 +34,7 @@ QIcon pinIcon(bool pressed)
         p.drawRect(5, 3, 5, 6);
         p.drawLine(5, 2, 5, 10);
     }
-    return QIcon(pixmap);
+    return pixmap;
 }
 
 } // namespace
@@ -50,9 +52,6 @@ CaptionBar::CaptionBar(QWidget* window) : QWidget(window)
     QFont bold = brelkinFont(QStringLiteral("window"));
     bold.setBold(true);
     caption_->setFont(bold);
-    QPalette captionText = caption_->palette();
-    captionText.setColor(QPalette::WindowText, Qt::white);
-    caption_->setPalette(captionText);
     caption_->setAttribute(Qt::WA_TransparentForMouseEvents);
 
     minToTray_ = addButton("mxCaptionMinToTray", QStringLiteral("Minimise to System Tray"));
@@ -69,6 +68,7 @@ CaptionBar::CaptionBar(QWidget* window) : QWidget(window)
     close_->setIcon(style()->standardIcon(QStyle::SP_TitleBarCloseButton));
     showStayOnTop(false);
     showRolledUp(false);
+    showActive(false);
 
     connect(icon_, &QToolButton::clicked, this,
         [this] { Q_EMIT systemMenuRequested(icon_->mapToGlobal(QPoint(0, icon_->height()))); });
@@ -96,7 +96,14 @@ QToolButton* CaptionBar::addButton(const char* name, const QString& hint)
 
 void CaptionBar::setCaption(const QString& caption) { caption_->setText(caption); }
 
-void CaptionBar::showStayOnTop(bool onTop) { stayOnTop_->setIcon(pinIcon(onTop)); }
+void CaptionBar::showStayOnTop(bool onTop)
+{
+    QIcon icon;
+    // Sharp on every screen scale the window may move to.
+    for (qreal ratio : {1.0, 1.5, 2.0, 3.0})
+        icon.addPixmap(pinPicture(onTop, ratio));
+    stayOnTop_->setIcon(icon);
+}
 
 void CaptionBar::showRolledUp(bool rolled)
 {
@@ -104,6 +111,33 @@ void CaptionBar::showRolledUp(bool rolled)
 }
 
 void CaptionBar::resizeEvent(QResizeEvent*) { layOut(); }
+
+CaptionBar::Colours CaptionBar::colours(bool active)
+{
+    // The classic caption colours: navy fading to blue while the window
+    // has the keys, greys while another window has them.
+    if (active)
+        return {QColor(0, 0, 128), QColor(16, 132, 208), Qt::white};
+    return {QColor(128, 128, 128), QColor(192, 192, 192), QColor(212, 208, 200)};
+}
+
+void CaptionBar::showActive(bool active)
+{
+    active_ = active;
+    QPalette captionText = caption_->palette();
+    captionText.setColor(QPalette::WindowText, colours(active).text);
+    caption_->setPalette(captionText);
+    update();
+}
+
+bool CaptionBar::event(QEvent* event)
+{
+    // The window passes its activation on to its children as these.
+    if (event->type() == QEvent::WindowActivate || event->type() == QEvent::WindowDeactivate
+        || event->type() == QEvent::ActivationChange || event->type() == QEvent::Show)
+        showActive(isActiveWindow());
+    return QWidget::event(event);
+}
 
 void CaptionBar::layOut()
 {
@@ -128,11 +162,11 @@ void CaptionBar::layOut()
 
 void CaptionBar::paintEvent(QPaintEvent*)
 {
-    // The classic active caption: navy fading to blue.
     QPainter p(this);
+    const Colours shown = colours(active_);
     QLinearGradient gradient(0, 0, width(), 0);
-    gradient.setColorAt(0, QColor(0, 0, 128));
-    gradient.setColorAt(1, QColor(16, 132, 208));
+    gradient.setColorAt(0, shown.left);
+    gradient.setColorAt(1, shown.right);
     p.fillRect(rect(), gradient);
 }
 

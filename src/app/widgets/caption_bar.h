@@ -20,6 +20,16 @@ public:
     // Swaps the faces of the two built-in switches.
     void showStayOnTop(bool onTop);
     void showRolledUp(bool rolled);
+    // Active and inactive captions, so the user sees which window has the
+    // keys.
+    void showActive(bool active);
+    bool shownActive() const { return active_; }
+    struct Colours {
+        QColor left;
+        QColor right;
+        QColor text;
+    };
+    static Colours colours(bool active);
 
 Q_SIGNALS:
     void systemMenuRequested(const QPoint& where);
@@ -37,6 +47,7 @@ protected:
     void mouseMoveEvent(QMouseEvent* event) override;
     void mouseReleaseEvent(QMouseEvent* event) override;
     void resizeEvent(QResizeEvent* event) override;
+    bool event(QEvent* event) override;
 
 private:
     QToolButton* addButton(const char* name, const QString& hint);
@@ -54,4 +65,5 @@ private:
     QToolButton* close_;
     QPoint dragOffset_;
     bool dragging_ = false;
+    bool active_ = false;
 };
