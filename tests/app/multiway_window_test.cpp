@@ -11,6 +11,7 @@
 
 #include "main_window.h"
 #include "multiway_edit.h"
+#include "multiway_picture.h"
 #include "multiway_window.h"
 #include "recording_desktop.h"
 
@@ -117,6 +118,14 @@ TEST_F(MultiwayWindowTest, ClosesWithTheProgramAndStaysOnTopWithIt)
     EXPECT_TRUE(window_->isVisible());
     form_.systemMenuCommand(MainWindow::kMultiwayCommand);
     EXPECT_EQ(form_.findChildren<MultiwayWindow*>().size(), 1);
+}
+
+TEST(MultiwayWindowPicture, IsDrawnOffScreenWithTheExample)
+{
+    const QImage picture = multiwayWindowPicture().toImage();
+    ASSERT_FALSE(picture.isNull());
+    EXPECT_GT(picture.width(), 400);
+    EXPECT_GT(picture.height(), 100);
 }
 
 } // namespace

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "app_look.h"
 #include "calc_error.h"
 #include "desktop.h"
 #include "multiway_best.h"
@@ -90,6 +91,9 @@ MultiwayWindow::MultiwayWindow(Desktop& desktop, const QString& settingsPath, Sa
       settingsPath_(settingsPath), saveLogEntry_(std::move(saveLogEntry))
 {
     ui_->setupUi(this);
+    // The scalable face of the main window's fields; the classic bitmap
+    // face does not scale.
+    setFont(brelkinFont(QStringLiteral("small")));
     auto* step = new MultiwayEdit;
     step->setObjectName(QStringLiteral("MW_Step"));
     step->setKind(MultiwayEdit::Kind::Number);
@@ -99,7 +103,8 @@ MultiwayWindow::MultiwayWindow(Desktop& desktop, const QString& settingsPath, Sa
     ui_->MW_Investment->setKind(MultiwayEdit::Kind::Number);
     buildRows();
     wireEvents();
-    loadSettings(storage::ProfileFile(settingsPath_));
+    if (!settingsPath_.isEmpty())
+        loadSettings(storage::ProfileFile(settingsPath_));
     updateRowButtons();
     guarded([this] { recompute(true); });
 }
