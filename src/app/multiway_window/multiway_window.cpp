@@ -315,8 +315,12 @@ void MultiwayWindow::readOdds(Row& row)
     row.readText = text.isNull() ? QStringLiteral("") : text;
     row.readError.clear();
     row.reading = calc::OddsReading();
+    const bool control = std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20; });
     try {
-        row.reading = calc::readOddsText(text.toStdString());
+        if (control)
+            row.readError = QStringLiteral("the text holds control characters, which no price has");
+        else
+            row.reading = calc::readOddsText(text.toStdString());
     } catch (const calc::CalcError& error) {
         row.readError = QString::fromStdString(error.what());
     }
@@ -454,7 +458,15 @@ void MultiwayWindow::clearResults()
 void MultiwayWindow::showMessage(const QString& text, bool problem)
 {
     // A note of the settings loader stays in front of what the fields lack.
-    const QString shown = note_.isEmpty() || text == note_ ? text : note_ + QLatin1Char(' ') + text;
+    QString shown = note_.isEmpty() || text == note_ ? text : note_ + QLatin1Char(' ') + text;
+    // A pasted megabyte or a control character quoted in a message would
+    // bury the line or break it.
+    for (QChar& c : shown)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            c = QLatin1Char(' ');
+    constexpr qsizetype kLongest = 240;
+    if (shown.size() > kLongest)
+        shown = shown.left(kLongest - 40) + QStringLiteral(" \u2026 ") + shown.right(40);
     ui_->MW_Message->setText(shown);
     setRed(ui_->MW_Message, problem);
 }
