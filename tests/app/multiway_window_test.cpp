@@ -3,6 +3,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QClipboard>
+#include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
 #include <QTemporaryDir>
@@ -110,6 +111,15 @@ TEST_F(MultiwayWindowTest, SavedTradesGoThroughTheLogEntryDialog)
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     // The title is one line, as the main window's.
     EXPECT_TRUE(log.readAll().contains(" - Line one line two\r\nOutcome 1 "));
+}
+
+TEST_F(MultiwayWindowTest, ALogThatCannotBeWrittenShowsTheErrorBox)
+{
+    ASSERT_TRUE(QDir(folder_.path()).mkdir(QStringLiteral("TradeLog.txt")));
+    desktop_.queueAnswer({true, QStringLiteral("title"), std::nullopt});
+    window_->findChild<QAbstractButton*>(QStringLiteral("MW_Save"))->click();
+    EXPECT_NE(out_.str().find("\nerror: Cannot write to the trade log "), std::string::npos);
+    EXPECT_NE(out_.str().find("TradeLog.txt: Is a directory.\n"), std::string::npos);
 }
 
 TEST_F(MultiwayWindowTest, ClosesWithTheProgramAndStaysOnTopWithIt)

@@ -635,8 +635,15 @@ void MultiwayWindow::saveTrade()
         outcomes.push_back({row.text->text(), row.decimal->text(), row.stake->text(), row.ret->text(), row.profit->text(),
             row.percent->text(), row.comm->text().trimmed(), row.fixed->isChecked(), row.freeBet->isChecked()});
     }
-    saveLogEntry_(QString(), multiwayTradeText(outcomes, ui_->MW_Arbs->text(), ui_->MW_Total->text(),
-                                 ui_->MW_Guaranteed->text(), ui_->MW_GuaranteedPercent->text()));
+    const QString note = multiwayTradeText(outcomes, ui_->MW_Arbs->text(), ui_->MW_Total->text(),
+        ui_->MW_Guaranteed->text(), ui_->MW_GuaranteedPercent->text());
+    try {
+        saveLogEntry_(QString(), note);
+    } catch (const std::exception& error) {
+        // A file that cannot be written is no typing slip: the error box,
+        // as the main window's saves show it.
+        desktop_.showError(errorBoxText(QString::fromStdString(error.what())));
+    }
 }
 
 void MultiwayWindow::setStayOnTop(bool onTop)
