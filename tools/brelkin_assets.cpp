@@ -26,6 +26,7 @@
 #include "caption_bar.h"
 #include "log_entry_dialog.h"
 #include "main_window.h"
+#include "multiway_picture.h"
 #include "program_start.h"
 #include "recording_desktop.h"
 
@@ -41,6 +42,16 @@ constexpr qreal kTextWidth = 640;
 // The trade log's lines are 82 characters; at 9 pt a monospace line of 90
 // still fits the text width, so no block ever wraps.
 constexpr qreal kCodePointSize = 9;
+
+// A picture taken elsewhere, enlarged as render() enlarges its own.
+QImage enlarged(QImage image)
+{
+    if (image.isNull())
+        return image;
+    image = image.scaled(image.size() * kPictureScale, Qt::IgnoreAspectRatio, Qt::FastTransformation);
+    image.setDevicePixelRatio(kPictureScale);
+    return image;
+}
 
 QImage render(QWidget* widget, const QRect& area, int zoom = 1)
 {
@@ -185,6 +196,7 @@ const struct {
     {"caption-bar-buttons.png", [](Studio& s) { return namedCaptionButtons(s.window()); }},
     {"log-entry-dialog.png", [](Studio& s) { s.typeExample(); return s.logEntryDialogPicture(); }},
     {"window-rolled-up.png", [](Studio& s) { s.typeExample(); s.click("mxCaptionRollup"); return s.windowPicture(); }},
+    {"multiway-window.png", [](Studio&) { return enlarged(multiwayWindowPicture().toImage()); }},
 };
 
 // Puts each picture the manual names into the document, no wider than the

@@ -14,6 +14,7 @@
 #include "whole_amounts.h"
 
 class CaptionBar;
+class MultiwayWindow;
 class FilterEdit;
 class QLabel;
 class QLineEdit;
@@ -128,6 +129,7 @@ public:
 
     // The window: version, About, caption bar, tray, system menu.
     static constexpr int kReadLogCommand = 1026;
+    static constexpr int kMultiwayCommand = 1027;
     static constexpr int kScMove = 0xF010;
     static constexpr int kScMinimize = 0xF020;
     static constexpr int kScClose = 0xF060;
@@ -142,6 +144,9 @@ public:
     bool rolledUp() const { return rolledUp_; }
     // The texts of the system menu, "-" for a separator.
     QStringList systemMenuItems() const;
+    // The multi-way calculator: one window, made at its first opening.
+    void openMultiwayWindow();
+    MultiwayWindow* multiwayWindow() const { return multiway_; }
     // Tells a screen reader of each price or result whose text changed.
     void announceValueChanges();
     // A control's hint as the user sees it, with the command's shortcut.
@@ -198,6 +203,7 @@ private:
     bool onTop_ = false;
     bool rolledUp_ = false;
     int unrolledHeight_ = 0;
+    MultiwayWindow* multiway_ = nullptr;
     Desktop& desktop_;
     QString programFolder_;
     // Where the settings file, the trade log and the manual are, decided

@@ -9,11 +9,13 @@
 #include <QFileInfo>
 #include <QMenu>
 #include <QPainter>
+#include <QShortcut>
 #include <QWindow>
 #include <qdrawutil.h>
 
 #include "app_look.h"
 #include "caption_bar.h"
+#include "multiway_window.h"
 #include "program_files.h"
 #include "program_start.h"
 
@@ -184,6 +186,8 @@ void MainWindow::toggleStayOnTop()
     if (QWindow* handle = windowHandle())
         handle->setFlags(onTop_ ? handle->flags() | Qt::WindowStaysOnTopHint : handle->flags() & ~Qt::WindowStaysOnTopHint);
     captionBar_->showStayOnTop(onTop_);
+    if (multiway_)
+        multiway_->setStayOnTop(onTop_);
 }
 
 void MainWindow::toggleRolledUp()
@@ -209,6 +213,9 @@ void MainWindow::addSystemMenuItems()
         systemMenu_->addAction(QString::fromLatin1(item.text))->setData(item.command);
     systemMenu_->addSeparator();
     systemMenu_->addAction(QStringLiteral("Read LOG file"))->setData(kReadLogCommand);
+    systemMenu_->addAction(QStringLiteral("Multi-way calculator..."))->setData(kMultiwayCommand);
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_M), this), &QShortcut::activated, this,
+        [this] { guarded([this] { systemMenuCommand(kMultiwayCommand); }); });
     connect(systemMenu_, &QMenu::triggered, this,
         [this](QAction* action) { guarded([&] { systemMenuCommand(action->data().toInt()); }); });
 }
@@ -234,6 +241,9 @@ void MainWindow::systemMenuCommand(int command)
     case kReadLogCommand:
         showTradeLog();
         break;
+    case kMultiwayCommand:
+        openMultiwayWindow();
+        break;
     case kScMinimize:
         showMinimized();
         break;
@@ -247,4 +257,15 @@ void MainWindow::systemMenuCommand(int command)
     default:
         break;
     }
+}
+
+void MainWindow::openMultiwayWindow()
+{
+    // A window of its own on top of this one: it closes with the program
+    // and stays on top with it.
+    if (!multiway_)
+        multiway_ = new MultiwayWindow(desktop_, storage::settingsFilePath(programFolder_),
+            [this](const QString& title, const QString& note) { saveLogEntry(title, note); }, this);
+    multiway_->setStayOnTop(onTop_);
+    multiway_->showAndRaise();
 }

@@ -11,6 +11,7 @@
 #include <stdexcept>
 
 #include "filter_edit.h"
+#include "multiway_window.h"
 #include "radio_group.h"
 #include "profile_file.h"
 #include "program_files.h"
@@ -68,6 +69,8 @@ void MainWindow::saveSettings()
     file.writeBool(kGlobal, QStringLiteral("COMM1ENABLED"), ui_->ChkBx_Comm1->isChecked());
     file.writeBool(kGlobal, QStringLiteral("COMM2ENABLED"), ui_->ChkBX_Comm2->isChecked());
     file.writeInteger(kGlobal, QStringLiteral("RoundingIndex"), ui_->RGroupRounding->itemIndex());
+    if (multiway_)
+        multiway_->saveSettings(file);
     if (!file.save())
         throw std::runtime_error("Unable to write to " + files_.settings.toStdString());
 }

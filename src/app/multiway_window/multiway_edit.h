@@ -1,0 +1,31 @@
+#pragma once
+
+#include "filter_edit.h"
+
+// An edit field of the multi-way window: a typed "," is taken as the
+// point, a pasted number loses its grouping commas, and a stake field
+// copies its bare amount ("402.10", no "$"), which a bet slip takes.
+class MultiwayEdit : public FilterEdit {
+    Q_OBJECT
+public:
+    enum class Kind { Text, Number, Stake };
+    explicit MultiwayEdit(QWidget* parent = nullptr);
+    void setKind(Kind kind) { kind_ = kind; }
+
+    // The text without "$" and blanks: what a copy puts on the clipboard.
+    static QString bareAmount(const QString& text);
+    void copyBareAmount();
+
+protected:
+    void keyPressEvent(QKeyEvent* event) override;
+    void contextMenuEvent(QContextMenuEvent* event) override;
+
+private:
+    void normalisePastedNumber();
+
+    Kind kind_ = Kind::Text;
+};
+
+// The clipboard keys the window's fields let through their key filters:
+// Ctrl+A, C, V, X, Y and Z.
+bool isClipboardControl(QChar key);

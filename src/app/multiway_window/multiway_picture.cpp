@@ -1,0 +1,33 @@
+#include "multiway_picture.h"
+
+#include <QAbstractButton>
+#include <QLineEdit>
+
+#include <sstream>
+
+#include "multiway_window.h"
+#include "recording_desktop.h"
+
+QPixmap multiwayWindowPicture()
+{
+    std::ostringstream ignored;
+    RecordingDesktop desktop(&ignored);
+    // No settings file: the window starts as a new user sees it.
+    MultiwayWindow window(desktop, QString(), [](const QString&, const QString&) {});
+    auto type = [&window](const char* name, const char* text) {
+        auto* field = window.findChild<QLineEdit*>(QString::fromLatin1(name));
+        field->selectAll();
+        field->insert(QString::fromLatin1(text));
+    };
+    type("MW_Investment", "1000");
+    type("MW_Text1", "Home");
+    type("MW_Odds1", "2.60");
+    type("MW_Text2", "Draw");
+    type("MW_Odds2", "3.60");
+    type("MW_Comm2", "5");
+    type("MW_Text3", "Away");
+    type("MW_Odds3", "3.40");
+    window.findChild<QAbstractButton*>(QStringLiteral("MW_Best"))->click();
+    window.adjustSize();
+    return window.grab();
+}

@@ -1,0 +1,8 @@
+#pragma once
+
+#include <QPixmap>
+
+// The multi-way window with the three-way football example (home 2.60,
+// draw 3.60 with 5 % commission, away 3.40, $1000 in best whole stakes of
+// $1), drawn off screen for the manual. Needs a QApplication.
+QPixmap multiwayWindowPicture();

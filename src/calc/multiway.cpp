@@ -1,0 +1,150 @@
+#include "multiway.h"
+
+#include <algorithm>
+#include <cctype>
+
+#include "calc_error.h"
+#include "odds.h"
+#include "stakes.h"
+#include "text_format.h"
+
+namespace calc {
+
+OddsReading readOddsText(std::string_view text)
+{
+    OddsReading r;
+    const bool signOnly = text.size() <= 2 && !text.empty() && (text.front() == '-' || text.front() == '+');
+    if (text.empty() || signOnly)
+        return r;
+    const bool hasPoint = text.find('.') != std::string_view::npos;
+    const size_t slash = text.find('/');
+    const bool hasMinus = text.find('-') != std::string_view::npos;
+    double x = 0;
+    if (hasPoint || (slash == std::string_view::npos && !hasMinus && text.size() <= 2)) {
+        x = parseFloat(text);
+        r.decimalText = std::string(text);
+        r.americanText = formatOdds2(decimalToAmerican(x));
+        r.fractionalText = formatFraction(decimalToFraction(x));
+    } else if (slash != std::string_view::npos) {
+        if (slash == text.size() - 1)
+            return r;
+        const int32_t numerator = parseInt(text.substr(0, slash));
+        const int32_t denominator = parseInt(text.substr(slash + 1));
+        x = fractionalToDecimal(numerator, denominator);
+        r.fractionalText = std::string(text);
+        r.decimalText = formatOdds4(x);
+        r.americanText = formatOdds2(decimalToAmerican(x));
+    } else {
+        x = americanToDecimal(parseInt(text));
+        r.decimalText = formatOdds4(x);
+        r.fractionalText = formatFraction(decimalToFraction(x));
+        r.americanText = formatOdds2(decimalToAmerican(x));
+    }
+    r.hasValue = true;
+    // The figures use the value as shown, four decimals for a conversion.
+    r.decimal = parseFloat(r.decimalText);
+    return r;
+}
+
+namespace {
+bool isDigit(char c) { return c >= '0' && c <= '9'; }
+
+bool isGroupedNumber(std::string_view t)
+{
+    size_t i = 0;
+    while (i < t.size() && i < 2 && (t[i] == '+' || t[i] == '-' || t[i] == '$'))
+        ++i;
+    size_t lead = 0;
+    while (i < t.size() && isDigit(t[i])) {
+        ++i;
+        ++lead;
+    }
+    if (lead < 1 || lead > 3)
+        return false;
+    int groups = 0;
+    while (i < t.size() && t[i] == ',') {
+        for (size_t k = 1; k <= 3; ++k)
+            if (i + k >= t.size() || !isDigit(t[i + k]))
+                return false;
+        i += 4;
+        ++groups;
+    }
+    if (groups == 0)
+        return false;
+    if (i < t.size() && t[i] == '.') {
+        ++i;
+        while (i < t.size() && isDigit(t[i]))
+            ++i;
+    }
+    return i == t.size();
+}
+} // namespace
+
+std::string normaliseNumberText(std::string_view text)
+{
+    std::string out(text);
+    if (isGroupedNumber(text)) {
+        out.erase(std::remove(out.begin(), out.end(), ','), out.end());
+        return out;
+    }
+    if (std::count(out.begin(), out.end(), ',') == 1 && out.find('.') == std::string::npos)
+        out[out.find(',')] = '.';
+    return out;
+}
+
+double returnPerUnit(const MarketRow& row)
+{
+    const double adjusted = adjustedOdds(row.odds, row.commPercent);
+    return row.freeBet ? checkedSub(adjusted, 1.0) : adjusted;
+}
+
+double marketArbPercent(std::span<const MarketRow> rows)
+{
+    double sum = 0;
+    for (const MarketRow& row : rows)
+        sum = checkedAdd(sum, checkedDiv(1.0, adjustedOdds(row.odds, row.commPercent)));
+    return checkedMul(sum, 100.0);
+}
+
+MarketResult evaluateMarket(std::span<const MarketRow> rows)
+{
+    MarketResult result;
+    double smallest = 0;
+    for (size_t i = 0; i < rows.size(); ++i) {
+        const double r = checkedMul(returnPerUnit(rows[i]), rows[i].stake);
+        result.returns.push_back(r);
+        smallest = i == 0 ? r : std::min(smallest, r);
+        if (!rows[i].freeBet)
+            result.total = checkedAdd(result.total, rows[i].stake);
+    }
+    result.guaranteed = checkedSub(smallest, result.total);
+    return result;
+}
+
+std::vector<double> splitMarket(std::span<const MarketRow> rows, double investment)
+{
+    std::vector<double> stakes;
+    const bool anyKept = std::any_of(rows.begin(), rows.end(), [](const MarketRow& r) { return r.kept(); });
+    double level = 0;
+    if (anyKept) {
+        bool first = true;
+        for (const MarketRow& row : rows) {
+            if (!row.kept())
+                continue;
+            const double r = checkedMul(returnPerUnit(row), row.stake);
+            level = first ? r : std::min(level, r);
+            first = false;
+        }
+    } else {
+        // No kept row means no free bet: every stake is money.
+        double unitsPerReturn = 0;
+        for (const MarketRow& row : rows)
+            unitsPerReturn = checkedAdd(unitsPerReturn, checkedDiv(1.0, returnPerUnit(row)));
+        level = checkedDiv(investment, unitsPerReturn);
+    }
+    for (const MarketRow& row : rows)
+        stakes.push_back(row.kept() ? row.stake : checkedDiv(level, returnPerUnit(row)));
+    return stakes;
+}
+
+} // namespace calc

@@ -1,0 +1,61 @@
+#pragma once
+
+#include <span>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace calc {
+
+// One odds text read the way an odds line of the main window reads it:
+// decimal, American or fractional form, with the texts the line shows.
+struct OddsReading {
+    bool hasValue = false;  // false: the line shows "-"
+    double decimal = 0;     // the value of decimalText
+    std::string decimalText = "-"; // as typed for decimal form, else 4 decimals
+    std::string americanText = "-";
+    std::string fractionalText = "-";
+};
+// Throws CalcError with the conversion message on a text that cannot be
+// read ('1.5/', '--5').
+OddsReading readOddsText(std::string_view text);
+
+// A pasted number: grouping commas dropped ("1,000" -> "1000",
+// "12,345.67" -> "12345.67"), else a single comma and no point taken as
+// the point ("2,10" -> "2.10"); anything else unchanged.
+std::string normaliseNumberText(std::string_view text);
+
+// One outcome of a multi-way market.
+struct MarketRow {
+    double odds = 0;        // decimal odds as shown
+    double commPercent = 0; // taken from the winnings only
+    bool fixed = false;     // the stake is the user's and is kept
+    bool freeBet = false;   // the stake is a free bet: no money staked,
+                            // and a win pays the winnings only
+    double stake = 0;
+
+    bool kept() const { return fixed || freeBet; }
+};
+
+// What one unit staked on the row pays back if it wins: the odds after
+// commission, less the stake itself for a free bet.
+double returnPerUnit(const MarketRow& row);
+
+// 100 x the sum of 1 / (odds after commission) over all rows.
+double marketArbPercent(std::span<const MarketRow> rows);
+
+struct MarketResult {
+    std::vector<double> returns; // per row, if that outcome wins
+    double total = 0;            // money staked: free bets do not count
+    double guaranteed = 0;       // the smallest return, less the total
+};
+// Sums in row order, so every caller gets the same bits.
+MarketResult evaluateMarket(std::span<const MarketRow> rows);
+
+// Stakes that make every outcome return the same. With no kept row the
+// investment is shared out; otherwise the rows that are not kept return
+// what the smallest-returning kept row returns, and kept rows keep their
+// stakes. Every row's returnPerUnit must be above 0.
+std::vector<double> splitMarket(std::span<const MarketRow> rows, double investment);
+
+} // namespace calc
