@@ -46,52 +46,6 @@ OddsReading readOddsText(std::string_view text)
     return r;
 }
 
-namespace {
-bool isDigit(char c) { return c >= '0' && c <= '9'; }
-
-bool isGroupedNumber(std::string_view t)
-{
-    size_t i = 0;
-    while (i < t.size() && i < 2 && (t[i] == '+' || t[i] == '-' || t[i] == '$'))
-        ++i;
-    size_t lead = 0;
-    while (i < t.size() && isDigit(t[i])) {
-        ++i;
-        ++lead;
-    }
-    if (lead < 1 || lead > 3)
-        return false;
-    int groups = 0;
-    while (i < t.size() && t[i] == ',') {
-        for (size_t k = 1; k <= 3; ++k)
-            if (i + k >= t.size() || !isDigit(t[i + k]))
-                return false;
-        i += 4;
-        ++groups;
-    }
-    if (groups == 0)
-        return false;
-    if (i < t.size() && t[i] == '.') {
-        ++i;
-        while (i < t.size() && isDigit(t[i]))
-            ++i;
-    }
-    return i == t.size();
-}
-} // namespace
-
-std::string normaliseNumberText(std::string_view text)
-{
-    std::string out(text);
-    if (isGroupedNumber(text)) {
-        out.erase(std::remove(out.begin(), out.end(), ','), out.end());
-        return out;
-    }
-    if (std::count(out.begin(), out.end(), ',') == 1 && out.find('.') == std::string::npos)
-        out[out.find(',')] = '.';
-    return out;
-}
-
 double returnPerUnit(const MarketRow& row)
 {
     const double adjusted = adjustedOdds(row.odds, row.commPercent);

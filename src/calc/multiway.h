@@ -20,11 +20,6 @@ struct OddsReading {
 // read ('1.5/', '--5').
 OddsReading readOddsText(std::string_view text);
 
-// A pasted number: grouping commas dropped ("1,000" -> "1000",
-// "12,345.67" -> "12345.67"), else a single comma and no point taken as
-// the point ("2,10" -> "2.10"); anything else unchanged.
-std::string normaliseNumberText(std::string_view text);
-
 // One outcome of a multi-way market.
 struct MarketRow {
     double odds = 0;        // decimal odds as shown

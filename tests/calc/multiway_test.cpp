@@ -7,6 +7,7 @@
 
 #include "calc_error.h"
 #include "multiway.h"
+#include "number_text.h"
 #include "multiway_best.h"
 #include "text_format.h"
 
@@ -61,7 +62,7 @@ TEST(MultiwayOdds, ReadsEveryFormAsAnOddsLine)
     }
 }
 
-TEST(MultiwayOdds, PastedCommasBecomeThePointOrGoAway)
+TEST(NumberText, PastedCommasBecomeThePointOrGoAway)
 {
     const struct {
         const char *in, *out;

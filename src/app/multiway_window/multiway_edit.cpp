@@ -7,6 +7,7 @@
 #include <QMenu>
 
 #include "multiway.h"
+#include "number_text.h"
 
 MultiwayEdit::MultiwayEdit(QWidget* parent) : FilterEdit(parent)
 {

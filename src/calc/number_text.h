@@ -1,0 +1,14 @@
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace calc {
+
+// A pasted number as the fields read it. Commas that group thousands go
+// ("1,000" -> "1000", "+2,100" -> "+2100", "12,345.67" -> "12345.67"); a
+// single comma with no point is the decimal comma ("2,10" -> "2.10");
+// anything else stays as it is and meets the field's usual error.
+std::string normaliseNumberText(std::string_view text);
+
+} // namespace calc
