@@ -69,7 +69,7 @@ bool setUpBestBet(const BestBetQuery& q, BestBetSetup& b)
 
 StakePairResult bestBetOneScanOver(const BestBetSetup& b)
 {
-    const std::span<const double> levels = bestBetLadder();
+    const Ladder& levels = bestBetLadder();
     double smallest = std::numeric_limits<double>::infinity();
     bool anyValid = false;
     walkOutward(b.S1, b.U1, b.step, [&](double x) {
@@ -102,70 +102,307 @@ StakePairResult bestBetOneScanOver(const BestBetSetup& b)
     return result;
 }
 
-// The one scan reached in one walk over leg 1. For each leg-1 stake x the
-// pairs that could matter are found from the real functions the doubles
-// approximate, with the rounding error bounded; wherever a bound cannot
-// decide, the doubles are computed exactly as the scan computes them.
+// The pairs as seen from one leg, the outer one, whose stakes are taken
+// one at a time, with the other leg's stakes (the inner grid) solved for
+// from the real functions the doubles approximate, their rounding bounded;
+// wherever a bound cannot decide, the doubles are computed exactly as the
+// scan computes them. The pair's numbers do not depend on which leg is
+// outer: the total is the same sum and |Fo - Fi| the same difference.
 //
-// With a positive total, F1 > 0 exactly while x + y < R1 (the total is an
-// exact whole amount), F2 > 0 from some y on, and F1 - F2 falls along y by
-// s (R1 + e2 x) / (T (T + s)), which dwarfs its rounding error at every
-// stake a person types: then the valid stakes are one run, |F1 - F2| is
-// smallest beside its zero crossing, and the stakes below a level are one
-// run. Each x is worth computing only when it could lower the level the
-// smallest difference falls into; a lower bound free of divisions rules
-// out almost all of them.
-class BestBetWalk {
+// With a positive total the outer fraction is positive exactly while
+// o + i < Ro (the total is an exact whole amount), the inner one from some
+// i on, and Fo - Fi falls along i by s (Ro + ei o) / (T (T + s)), which
+// dwarfs its rounding error at every stake a person types: then the valid
+// inner stakes are one run, |Fo - Fi| is smallest beside its zero crossing,
+// and the stakes below a level are one run.
+class LegSolver {
 public:
-    explicit BestBetWalk(const BestBetSetup& b) : b_(b), Y_(b.y), levels_(bestBetLadder())
+    struct Run {
+        int64_t first, end; // [first, end)
+    };
+
+    LegSolver(double eOuter, double eInner, InnerGrid outer, InnerGrid inner)
+        : eo_(eOuter), ei_(eInner), outer_(outer), inner_(inner)
     {
-        const double s = b.step;
+        const double s = inner.step;
         invStep_ = 1 / s;
-        invE2_ = b.e2 != 0 ? 1 / b.e2 : 0;
-        yMax_ = Y_.at(Y_.last);
-        const double reach = std::max(0.0, std::ceil((b.U1 - b.S1) / s)) * s;
-        xMin_ = b.S1 - reach;
-        xMax_ = b.S1 + reach;
-        if (b.e2 > 1) {
-            // F2 > 0 needs y (e2 (1 + 2^-52) - 1) > x.
-            const double g = b.e2 * (1 + 0x1p-52) - 1;
+        invEi_ = eInner != 0 ? 1 / eInner : 0;
+        innerMax_ = inner.at(inner.last);
+        const double oMin = outer.first, oMax = outer.at(outer.last);
+        if (eInner > 1) {
+            // Fi > 0 needs i (ei (1 + 2^-52) - 1) > o.
+            const double g = eInner * (1 + 0x1p-52) - 1;
             invG_ = g > 0 ? 1 / g : 0;
         }
-        // F2's sign is exact outside a band narrower than a step around
-        // y = x / (e2 - 1), so at most one stake is in doubt, and one stake
-        // cannot break a run.
-        f2OneRunEverywhere_ = Y_.first > 0 && b.e2 > 1 && (b.e2 - 1) * s > 0x1p-50 * b.e2 * (std::fabs(yMax_) + s);
-        diffFallsEverywhere_ = xMin_ > 0 && xMin_ + Y_.first > 0 && b.e1 > 0 && b.e2 > 0
-            && diffFalls(xMin_, b.e1 * xMin_ * (1 - 0x1p-50), xMin_ + Y_.first, xMax_ + yMax_ + s,
-                b.e1 * xMax_ * (1 + 0x1p-50), b.e2 * yMax_);
+        // Fi's sign is exact outside a band narrower than a step around
+        // i = o / (ei - 1): one stake in doubt cannot break a run.
+        innerSignOneRunEverywhere_ = inner.first > 0 && eInner > 1
+            && (eInner - 1) * s > 0x1p-50 * eInner * (std::fabs(innerMax_) + s);
+        diffFallsEverywhere_ = oMin > 0 && oMin + inner.first > 0 && eOuter > 0 && eInner > 0
+            && diffFalls(oMin, eOuter * oMin * (1 - 0x1p-50), oMin + inner.first, oMax + innerMax_ + s,
+                eOuter * oMax * (1 + 0x1p-50), eInner * innerMax_);
+    }
+
+    const InnerGrid& outer() const { return outer_; }
+    const InnerGrid& inner() const { return inner_; }
+    double outerReturn(double o) const { return eo_ * o; }
+    bool proven(double o, double Ro) const { return provenRun(o, Ro).has_value(); }
+
+    BetPoint at(double o, double Ro, int64_t j) const
+    {
+        const double i = inner_.at(j);
+        const double Ri = ei_ * i;
+        const double T = o + i;
+        const double Po = Ro - T;
+        const double Pi = Ri - T;
+        const double Fo = Po / T;
+        const double Fi = Pi / T;
+        const double d = Fo - Fi;
+        return {Fo, Fi, d >= 0 ? d : -d, Fo > 0 && Fi > 0};
+    }
+    double signedDiff(double o, double Ro, int64_t j) const
+    {
+        const BetPoint p = at(o, Ro, j);
+        return p.f1 - p.f2;
+    }
+
+    // No pair with the outer stake in [oa, ob] has a smaller difference:
+    // Fo - Fi approximates (eo o - ei i) / (o + i), which rises with o and
+    // falls with i, so its corners bound it over the valid stakes.
+    double blockBound(double oa, double ob) const
+    {
+        const double none = std::numeric_limits<double>::infinity();
+        if (!(oa > 0) || !(oa + inner_.first > 0))
+            return 0;
+        if (eo_ <= 0)
+            return none; // the outer return is never above a positive total
+        if (!(inner_.first > 0))
+            return 0;
+        if (invG_ <= 0 || eo_ <= 1)
+            return none; // a leg returns at most its stake
+        const double s = inner_.step;
+        const double iLo = std::max(inner_.first, oa * invG_ * (1 - 0x1p-50)) - s;
+        const double iHi = std::min(innerMax_, eo_ * ob * (1 + 0x1p-50) - oa) + s;
+        if (iLo > iHi)
+            return none;
+        const double low = (eo_ * oa - ei_ * iHi) / (oa + iHi);
+        const double high = (eo_ * ob - ei_ * iLo) / (ob + iLo);
+        const double bound = low > 0 ? low : high < 0 ? -high : 0;
+        const double noise = 0x1p-48 * (eo_ * ob + ei_ * iHi + 2 * (ob + iHi)) / (oa + iLo);
+        return std::max(0.0, bound * (1 - 0x1p-48) - noise);
+    }
+
+    // Every valid pair of o has a difference of at least limit (or there is
+    // none), judged from the real functions with their rounding bounded.
+    bool cannotReach(double o, double Ro, double limit) const
+    {
+        const double ei = ei_;
+        if (!(o + inner_.first > 0))
+            return false;
+        if (!(Ro > o + inner_.first))
+            return true; // the outer fraction is never positive
+        if (!(o > 0) || !(inner_.first > 0))
+            return false;
+        if (invG_ <= 0)
+            return true; // nor the inner one
+        // A superset of the valid stakes: i < Ro - o, and i > o / g.
+        const double hiIndex = (Ro - o - inner_.first) * invStep_ + 1;
+        if (hiIndex < 0)
+            return true;
+        int64_t hi = hiIndex < static_cast<double>(inner_.last) ? static_cast<int64_t>(hiIndex) : inner_.last;
+        const double loIndex = (o * invG_ * (1 - 0x1p-50) - inner_.first) * invStep_ - 1;
+        if (loIndex > static_cast<double>(inner_.last))
+            return true;
+        int64_t lo = loIndex > 0 ? static_cast<int64_t>(loIndex) : 0;
+        // Narrowed by the exact tests, which hold along one run.
+        for (int n = 0; n < 3 && lo <= hi && !(o + inner_.at(hi) < Ro); ++n)
+            --hi;
+        if (innerSignOneRunEverywhere_)
+            for (int n = 0; n < 3 && lo <= hi && !(ei * inner_.at(lo) > o + inner_.at(lo)); ++n)
+                ++lo;
+        if (lo > hi)
+            return true;
+        // |Fo - Fi| = |Ro - Ri| / T falls to i* = Ro / ei and rises after.
+        const double centreIndex = (Ro * invEi_ - inner_.first) * invStep_ + 0.5;
+        const int64_t centre = centreIndex <= static_cast<double>(lo) ? lo
+            : centreIndex >= static_cast<double>(hi)                ? hi
+                                                                    : static_cast<int64_t>(centreIndex);
+        for (int64_t j : {centre - 1, centre, centre + 1}) {
+            const int64_t k = std::clamp(j, lo, hi);
+            const double i = inner_.at(k);
+            const double T = o + i;
+            const double Ri = ei * i;
+            const double gap = std::fabs(Ro - Ri);
+            if (gap < limit * T * (1 + 0x1p-48) + 0x1p-48 * (Ro + Ri + T))
+                return false;
+        }
+        return true;
+    }
+
+    // The smallest difference over the valid pairs of o, infinity when
+    // none is valid.
+    double smallestDiff(double o, double Ro) const
+    {
+        const std::optional<Run> run = provenRun(o, Ro);
+        double smallest = std::numeric_limits<double>::infinity();
+        if (!run) {
+            for (int64_t j = 0; j <= inner_.last; ++j) {
+                const BetPoint p = at(o, Ro, j);
+                if (p.valid)
+                    smallest = std::min(smallest, p.diff);
+            }
+            return smallest;
+        }
+        if (run->first >= run->end)
+            return smallest;
+        const int64_t crossing = firstTrue(run->first, run->end - 1, std::floor(inner_.indexOf(Ro * invEi_)) + 1,
+            [&](int64_t j) { return signedDiff(o, Ro, j) < 0; });
+        for (int64_t j : {crossing - 1, crossing})
+            if (j >= run->first && j < run->end)
+                smallest = std::min(smallest, at(o, Ro, j).diff);
+        return smallest;
+    }
+
+    // The valid inner stakes of o whose difference is below t: one run,
+    // or every stake tested when that cannot be proven (then first is the
+    // first such stake and end the one after the last).
+    Run below(double o, double Ro, double t) const
+    {
+        const std::optional<Run> run = provenRun(o, Ro);
+        if (!run) {
+            Run found{-1, -1};
+            for (int64_t j = 0; j <= inner_.last; ++j) {
+                const BetPoint p = at(o, Ro, j);
+                if (p.valid && p.diff < t) {
+                    if (found.first < 0)
+                        found.first = j;
+                    found.end = j + 1;
+                }
+            }
+            return found.first < 0 ? Run{0, 0} : found;
+        }
+        if (run->first >= run->end)
+            return {0, 0};
+        // Fo - Fi < t from (Ro - t o) / (ei + t) on, and > -t before
+        // (Ro + t o) / (ei - t).
+        const int64_t first = firstTrue(run->first, run->end - 1, std::floor(inner_.indexOf((Ro - t * o) / (ei_ + t))),
+            [&](int64_t k) { return signedDiff(o, Ro, k) < t; });
+        if (first >= run->end || !(at(o, Ro, first).diff < t))
+            return {0, 0};
+        const int64_t end = firstTrue(first, run->end - 1, std::floor(inner_.indexOf((Ro + t * o) / (ei_ - t))),
+            [&](int64_t k) { return !(signedDiff(o, Ro, k) > -t); });
+        return {first, end};
+    }
+
+private:
+    // Whether Fo - Fi provably falls from each stake to the next, for
+    // totals within [tMin, tMax] and returns up to roMax and riMax.
+    bool diffFalls(double o, double roLow, double tMin, double tMax, double roMax, double riMax) const
+    {
+        const double s = inner_.step;
+        const double fall = s * (roLow + ei_ * o) / (tMax * (tMax + s));
+        const double noise = 0x1p-50 * (std::fabs(roMax) + std::fabs(riMax) + 2 * tMax) / tMin;
+        return fall > 4 * noise;
+    }
+
+    bool innerSignOneRun(double o) const
+    {
+        if (innerSignOneRunEverywhere_)
+            return true;
+        const double ei = ei_;
+        if (!(inner_.first > 0))
+            return false;
+        if (ei <= 1)
+            return o >= 0; // fl(ei i) <= i <= o + i: never positive
+        const double lean = 0x1p-50 * ei;
+        if (o <= 0)
+            return ei - 1 > lean; // positive for every stake
+        const double iLo = o / (ei - 1 + lean);
+        const double iHi = ei - 1 > lean ? o / (ei - 1 - lean) : std::numeric_limits<double>::infinity();
+        if (iHi < inner_.first || iLo > innerMax_)
+            return true;
+        if (inner_.indexOf(iHi) - inner_.indexOf(iLo) < 1)
+            return true;
+        // Within one binade of ei i (below 2^52), fl(ei i) - i is i's
+        // multiple of the ulp rounded, so the sign still changes once.
+        const double lo = ei * std::max(iLo, inner_.first) * (1 - 0x1p-50);
+        const double hi = ei * std::min(iHi, innerMax_) * (1 + 0x1p-50);
+        return lo > 0 && hi < 0x1p52 && std::ilogb(lo) == std::ilogb(hi);
+    }
+
+    // The valid inner stakes of o as one run with Fo - Fi falling along
+    // it, or nothing when that cannot be proven.
+    std::optional<Run> provenRun(double o, double Ro) const
+    {
+        if (!(o + inner_.first > 0) || !innerSignOneRun(o))
+            return std::nullopt;
+        const int64_t end = firstTrue(0, inner_.last, std::ceil(inner_.indexOf(Ro - o)), [&](int64_t j) {
+            return o + inner_.at(j) >= Ro;
+        });
+        if (end == 0)
+            return Run{0, 0};
+        const double ei = ei_;
+        const double guess = ei > 1 ? std::floor(inner_.indexOf(o / (ei - 1))) + 1 : 0;
+        const int64_t first = firstTrue(0, end - 1, guess, [&](int64_t j) {
+            const double i = inner_.at(j);
+            return ei * i > o + i;
+        });
+        if (first >= end)
+            return Run{first, first};
+        if (!diffFallsEverywhere_) {
+            const double iLast = inner_.at(end - 1);
+            if (!(ei > 0 && Ro + ei * o > 0
+                    && diffFalls(o, Ro, o + inner_.at(first), o + iLast + inner_.step, Ro, ei * iLast)))
+                return std::nullopt;
+        }
+        return Run{first, end};
+    }
+
+    double eo_, ei_;
+    InnerGrid outer_, inner_;
+    double innerMax_ = 0;
+    double invStep_ = 1, invEi_ = 0, invG_ = 0;
+    bool innerSignOneRunEverywhere_ = false;
+    bool diffFallsEverywhere_ = false;
+};
+
+// The one scan's result from whichever leg is shorter: first the level
+// the smallest difference falls into, the order of the scan aside, with
+// blocks of stakes ruled out by their bounds, the lowest bound first;
+// then the first leg-1 stake in the walk's order with a pair below it.
+class BestBetWalk {
+public:
+    explicit BestBetWalk(const BestBetSetup& b)
+        : b_(b), levels_(bestBetLadder()),
+          steps_(static_cast<int64_t>(std::max(0.0, std::ceil((b.U1 - b.S1) / b.step)))),
+          xGrid_(b.S1 - static_cast<double>(steps_) * b.step, b.S1 + static_cast<double>(steps_) * b.step, b.step),
+          byX_(b.e1, b.e2, xGrid_, b.y), byY_(b.e2, b.e1, b.y, xGrid_)
+    {
     }
 
     StakePairResult run()
     {
         throwOnZeroTotal();
-        const auto steps = static_cast<int64_t>((xMax_ - b_.S1) / b_.step);
-        findLevel(steps);
+        const bool fromY = b_.y.last < xGrid_.last;
+        findLevel(fromY ? byY_ : byX_);
         if (bracket_ < 0)
             return {SearchStatus::NotFound, 0, 0};
-        // Then the first leg-1 stake in the walk's order with a pair below
-        // that level.
         limit_ = levels_[static_cast<size_t>(bracket_)];
-        walkSteps(0, steps);
+        if (fromY)
+            firstFromY();
+        else
+            walkSteps(0, steps_);
         if (!found_)
             return {SearchStatus::NotFound, 0, 0}; // unreachable: a pair below the level exists
-        const int64_t j = firstBelow(answerX_, b_.e1 * answerX_, limit_);
-        if (j < 0)
+        const LegSolver::Run ys = byX_.below(answerX_, byX_.outerReturn(answerX_), limit_);
+        if (ys.first >= ys.end)
             return {SearchStatus::NotFound, 0, 0};
-        return {SearchStatus::Found, answerX_, Y_.at(j)};
+        return {SearchStatus::Found, answerX_, b_.y.at(ys.first)};
     }
 
 private:
-    struct Run {
-        int64_t first, end; // valid stakes [first, end)
-    };
-
-    // Below this the difference of a pair would lower the level found so
-    // far; any difference when none passes yet.
+    // Below this a difference would lower the level found so far; any
+    // difference when none passes yet.
     double threshold() const
     {
         return bracket_ < 0 ? levels_.back() : levels_[static_cast<size_t>(bracket_ - 1)];
@@ -174,26 +411,24 @@ private:
     struct Block {
         double bound; // no pair in the block has a smaller difference
         int64_t k0, k1;
-        double side;
-        bool operator<(const Block& other) const { return bound > other.bound; }
+        // The lowest bound first, then the smaller block: depth first among
+        // equals, so that a level is found before every block is split.
+        bool operator<(const Block& other) const
+        {
+            if (bound != other.bound)
+                return bound > other.bound;
+            return k1 - k0 > other.k1 - other.k0;
+        }
     };
 
-    double sideX(double side, int64_t k) const { return b_.S1 + side * static_cast<double>(k) * b_.step; }
-
-    Block block(double side, int64_t k0, int64_t k1) const
+    void findLevel(const LegSolver& leg)
     {
-        const double x0 = sideX(side, k0), x1 = sideX(side, k1);
-        return {blockBound(std::min(x0, x1), std::max(x0, x1)), k0, k1, side};
-    }
-
-    // The level the smallest difference falls into, the order of the walk
-    // aside: the blocks of leg-1 stakes with the lowest bound first, until
-    // no block left could lower the level.
-    void findLevel(int64_t steps)
-    {
+        const InnerGrid& outer = leg.outer();
+        auto block = [&](int64_t k0, int64_t k1) {
+            return Block{leg.blockBound(outer.at(k0), outer.at(k1)), k0, k1};
+        };
         std::priority_queue<Block> blocks;
-        blocks.push(block(-1, 0, steps));
-        blocks.push(block(1, 0, steps));
+        blocks.push(block(0, outer.last));
         while (!blocks.empty() && bracket_ != 0) {
             const Block top = blocks.top();
             blocks.pop();
@@ -201,29 +436,34 @@ private:
                 break;
             if (top.k1 - top.k0 >= 32) {
                 const int64_t mid = top.k0 + (top.k1 - top.k0) / 2;
-                blocks.push(block(top.side, top.k0, mid));
-                blocks.push(block(top.side, mid + 1, top.k1));
+                blocks.push(block(top.k0, mid));
+                blocks.push(block(mid + 1, top.k1));
                 continue;
             }
             for (int64_t k = top.k0; k <= top.k1 && bracket_ != 0; ++k) {
-                const double x = sideX(top.side, k);
+                const double o = outer.at(k);
                 const double limit = threshold();
-                const double R1 = b_.e1 * x;
-                if (cannotReach(x, R1, limit))
+                const double Ro = leg.outerReturn(o);
+                if (leg.cannotReach(o, Ro, limit))
                     continue;
-                const double m = smallestDiff(x, R1);
+                const double m = leg.smallestDiff(o, Ro);
                 if (m < limit)
                     bracket_ = firstLevelAbove(levels_, m);
             }
         }
     }
 
+    double sideX(double side, int64_t k) const { return b_.S1 + side * static_cast<double>(k) * b_.step; }
+
     // The leg-1 stakes S1 - d and S1 + d for d = k0 .. k1 steps, in the
     // walk's order, skipping blocks with no pair below the level.
     void walkSteps(int64_t k0, int64_t k1)
     {
         if (k1 - k0 >= 32) {
-            if (block(-1, k0, k1).bound >= limit_ && block(1, k0, k1).bound >= limit_)
+            const double near = static_cast<double>(k0) * b_.step;
+            const double far = static_cast<double>(k1) * b_.step;
+            if (byX_.blockBound(b_.S1 - far, b_.S1 - near) >= limit_
+                && byX_.blockBound(b_.S1 + near, b_.S1 + far) >= limit_)
                 return;
             const int64_t mid = k0 + (k1 - k0) / 2;
             walkSteps(k0, mid);
@@ -240,41 +480,78 @@ private:
 
     void visit(double x)
     {
-        const double R1 = b_.e1 * x;
-        if (!cannotReach(x, R1, limit_) && smallestDiff(x, R1) < limit_) {
+        const double R1 = byX_.outerReturn(x);
+        if (!byX_.cannotReach(x, R1, limit_) && byX_.smallestDiff(x, R1) < limit_) {
             found_ = true;
             answerX_ = x;
         }
     }
 
-    // No pair with x in [xa, xb] has a smaller difference: F1 - F2
-    // approximates (e1 x - e2 y) / (x + y), which rises with x and falls
-    // with y, so its corners bound it over the valid stakes.
-    double blockBound(double xa, double xb) const
+    // The walk's first leg-1 stake with a pair below the level, through the
+    // leg-2 stakes: for each, its leg-1 stakes below the level are one run,
+    // and of a run the stake nearest the walk's centre comes first (the
+    // lower one on a tie).
+    void firstFromY() { firstFromY(0, b_.y.last); }
+
+    // No leg-1 stake paired below the level with a leg-2 stake in
+    // [ya, yb] comes before this place in the walk: such pairs have
+    // |e1 x - e2 y| < t (x + y), up to rounding.
+    double rankBound(double ya, double yb) const
     {
         const double e1 = b_.e1, e2 = b_.e2;
-        const double none = std::numeric_limits<double>::infinity();
-        if (!(xa > 0) || !(Y_.first > 0) || !(e1 > 0))
+        const double t = limit_ + 0x1p-44 * (std::fabs(e1) + std::fabs(e2) + 2);
+        if (!(ya > 0) || !(e1 > t) || !(e2 > 0))
             return 0;
-        if (invG_ <= 0 || e1 <= 1)
-            return none; // a leg returns at most its stake
-        const double s = b_.step;
-        const double yLo = std::max(Y_.first, xa * invG_ * (1 - 0x1p-50)) - s;
-        const double yHi = std::min(yMax_, e1 * xb * (1 + 0x1p-50) - xa) + s;
-        if (yLo > yHi)
-            return none;
-        const double low = (e1 * xa - e2 * yHi) / (xa + yHi);
-        const double high = (e1 * xb - e2 * yLo) / (xb + yLo);
-        const double bound = low > 0 ? low : high < 0 ? -high : 0;
-        const double noise = 0x1p-48 * (e1 * xb + e2 * yHi + 2 * (xb + yHi)) / (xa + yLo);
-        return bound * (1 - 0x1p-48) - noise;
+        const double xLo = (e2 - t) * ya / (e1 + t) * (1 - 0x1p-40);
+        const double xHi = (e2 + t) * yb / (e1 - t) * (1 + 0x1p-40);
+        const double nearest = std::clamp(b_.S1, xLo, xHi);
+        return std::max(0.0, 2 * (std::floor(std::fabs(nearest - b_.S1) / b_.step) - 1));
     }
 
-    BetPoint at(double x, double R1, int64_t j) const { return betPoint(b_, x, R1, Y_.at(j)); }
-    double signedDiff(double x, double R1, int64_t j) const
+    void firstFromY(int64_t j0, int64_t j1)
     {
-        const BetPoint p = at(x, R1, j);
-        return p.f1 - p.f2;
+        if (rankBound(b_.y.at(j0), b_.y.at(j1)) >= bestRank_ || byY_.blockBound(b_.y.at(j0), b_.y.at(j1)) >= limit_)
+            return;
+        if (j1 - j0 >= 32) {
+            // The half that may hold an earlier stake first.
+            const int64_t mid = j0 + (j1 - j0) / 2;
+            if (rankBound(b_.y.at(mid + 1), b_.y.at(j1)) < rankBound(b_.y.at(j0), b_.y.at(mid))) {
+                firstFromY(mid + 1, j1);
+                firstFromY(j0, mid);
+            } else {
+                firstFromY(j0, mid);
+                firstFromY(mid + 1, j1);
+            }
+            return;
+        }
+        const double s = b_.step;
+        for (int64_t j = j0; j <= j1; ++j) {
+            const double y = b_.y.at(j);
+            const double R2 = byY_.outerReturn(y);
+            if (byY_.cannotReach(y, R2, limit_))
+                continue;
+            auto consider = [&](double x) {
+                const double rank = 2 * std::fabs(x - b_.S1) / s + (x > b_.S1 ? 1 : 0);
+                if (rank < bestRank_) {
+                    bestRank_ = rank;
+                    answerX_ = x;
+                    found_ = true;
+                }
+            };
+            if (!byY_.proven(y, R2)) {
+                for (int64_t k = 0; k <= xGrid_.last; ++k) {
+                    const BetPoint p = byY_.at(y, R2, k);
+                    if (p.valid && p.diff < limit_)
+                        consider(xGrid_.at(k));
+                }
+                continue;
+            }
+            const LegSolver::Run xs = byY_.below(y, R2, limit_);
+            if (xs.first >= xs.end)
+                continue;
+            const double lo = xGrid_.at(xs.first), hi = xGrid_.at(xs.end - 1);
+            consider(std::clamp(b_.S1, lo, hi));
+        }
     }
 
     // The one scan divides every pair once before it answers; a zero total
@@ -282,9 +559,9 @@ private:
     void throwOnZeroTotal() const
     {
         const double s = b_.step;
-        const double lo = -yMax_;
-        const double hi = -Y_.first;
-        const double reach = xMax_ - b_.S1;
+        const double lo = -b_.y.at(b_.y.last);
+        const double hi = -b_.y.first;
+        const double reach = static_cast<double>(steps_) * s;
         std::optional<double> best;
         auto consider = [&](double dFrom, double dTo, double sign) {
             const double d = std::max(0.0, std::ceil(dFrom / s) * s);
@@ -300,169 +577,16 @@ private:
         betPoint(checked, *best, b_.e1 * *best, -*best);
     }
 
-    // Whether F1 - F2 provably falls from each stake to the next, for
-    // totals within [tMin, tMax] and returns up to r1Max and r2Max.
-    bool diffFalls(double x, double r1Low, double tMin, double tMax, double r1Max, double r2Max) const
-    {
-        const double fall = b_.step * (r1Low + b_.e2 * x) / (tMax * (tMax + b_.step));
-        const double noise = 0x1p-50 * (std::fabs(r1Max) + std::fabs(r2Max) + 2 * tMax) / tMin;
-        return fall > 4 * noise;
-    }
-
-    bool f2OneRun(double x) const
-    {
-        if (f2OneRunEverywhere_)
-            return true;
-        const double e2 = b_.e2;
-        if (!(Y_.first > 0))
-            return false;
-        if (e2 <= 1)
-            return x >= 0; // fl(e2 y) <= y <= x + y: never positive
-        const double lean = 0x1p-50 * e2;
-        if (x <= 0)
-            return e2 - 1 > lean; // positive for every stake
-        const double yLo = x / (e2 - 1 + lean);
-        const double yHi = e2 - 1 > lean ? x / (e2 - 1 - lean) : std::numeric_limits<double>::infinity();
-        if (yHi < Y_.first || yLo > yMax_)
-            return true;
-        if (Y_.indexOf(yHi) - Y_.indexOf(yLo) < 1)
-            return true;
-        // Within one binade of e2 y (below 2^52), fl(e2 y) - y is y's
-        // multiple of the ulp rounded, so the sign still changes once.
-        const double lo = e2 * std::max(yLo, Y_.first) * (1 - 0x1p-50);
-        const double hi = e2 * std::min(yHi, yMax_) * (1 + 0x1p-50);
-        return lo > 0 && hi < 0x1p52 && std::ilogb(lo) == std::ilogb(hi);
-    }
-
-    // The valid stakes of x as one run with F1 - F2 falling along it, or
-    // nothing when that cannot be proven.
-    std::optional<Run> provenRun(double x, double R1) const
-    {
-        if (!(x + Y_.first > 0) || !f2OneRun(x))
-            return std::nullopt;
-        const int64_t end = firstTrue(0, Y_.last, std::ceil(Y_.indexOf(R1 - x)), [&](int64_t j) {
-            return x + Y_.at(j) >= R1;
-        });
-        if (end == 0)
-            return Run{0, 0};
-        const double e2 = b_.e2;
-        const double guess = e2 > 1 ? std::floor(Y_.indexOf(x / (e2 - 1))) + 1 : 0;
-        const int64_t first = firstTrue(0, end - 1, guess, [&](int64_t j) {
-            const double y = Y_.at(j);
-            return e2 * y > x + y;
-        });
-        if (first >= end)
-            return Run{first, first};
-        if (!diffFallsEverywhere_) {
-            const double yLast = Y_.at(end - 1);
-            if (!(b_.e2 > 0 && R1 + b_.e2 * x > 0
-                    && diffFalls(x, R1, x + Y_.at(first), x + yLast + b_.step, R1, b_.e2 * yLast)))
-                return std::nullopt;
-        }
-        return Run{first, end};
-    }
-
-    // Every valid pair of x has a difference of at least limit (or
-    // there is none), judged from the real functions with their rounding
-    // bounded.
-    bool cannotReach(double x, double R1, double limit) const
-    {
-        const double e2 = b_.e2;
-        if (!(x > 0) || !(Y_.first > 0))
-            return false;
-        if (!(R1 > x + Y_.first) || invG_ <= 0)
-            return true; // F1 or F2 is never positive
-        // A superset of the valid stakes: y < R1 - x, and y > x / g.
-        const double hiIndex = (R1 - x - Y_.first) * invStep_ + 1;
-        if (hiIndex < 0)
-            return true;
-        int64_t hi = hiIndex < static_cast<double>(Y_.last) ? static_cast<int64_t>(hiIndex) : Y_.last;
-        const double loIndex = (x * invG_ * (1 - 0x1p-50) - Y_.first) * invStep_ - 1;
-        if (loIndex > static_cast<double>(Y_.last))
-            return true;
-        int64_t lo = loIndex > 0 ? static_cast<int64_t>(loIndex) : 0;
-        // Narrowed by the exact tests, which hold along one run.
-        for (int i = 0; i < 3 && lo <= hi && !(x + Y_.at(hi) < R1); ++i)
-            --hi;
-        if (f2OneRunEverywhere_)
-            for (int i = 0; i < 3 && lo <= hi && !(e2 * Y_.at(lo) > x + Y_.at(lo)); ++i)
-                ++lo;
-        if (lo > hi)
-            return true;
-        // |F1 - F2| = |R1 - R2| / T falls to y* = R1 / e2 and rises after.
-        const double centreIndex = (R1 * invE2_ - Y_.first) * invStep_ + 0.5;
-        const int64_t centre = centreIndex <= static_cast<double>(lo) ? lo
-            : centreIndex >= static_cast<double>(hi)                ? hi
-                                                                    : static_cast<int64_t>(centreIndex);
-        for (int64_t j : {centre - 1, centre, centre + 1}) {
-            const int64_t k = std::clamp(j, lo, hi);
-            const double y = Y_.at(k);
-            const double T = x + y;
-            const double R2 = e2 * y;
-            const double gap = std::fabs(R1 - R2);
-            if (gap < limit * T * (1 + 0x1p-48) + 0x1p-48 * (R1 + R2 + T))
-                return false;
-        }
-        return true;
-    }
-
-    // The smallest difference over the valid pairs of x, infinity when
-    // none is valid.
-    double smallestDiff(double x, double R1) const
-    {
-        const std::optional<Run> run = provenRun(x, R1);
-        double smallest = std::numeric_limits<double>::infinity();
-        if (!run) {
-            for (int64_t j = 0; j <= Y_.last; ++j) {
-                const BetPoint p = at(x, R1, j);
-                if (p.valid)
-                    smallest = std::min(smallest, p.diff);
-            }
-            return smallest;
-        }
-        if (run->first >= run->end)
-            return smallest;
-        const int64_t crossing = firstTrue(run->first, run->end - 1, std::floor(Y_.indexOf(R1 / b_.e2)) + 1,
-            [&](int64_t j) { return signedDiff(x, R1, j) < 0; });
-        for (int64_t j : {crossing - 1, crossing})
-            if (j >= run->first && j < run->end)
-                smallest = std::min(smallest, at(x, R1, j).diff);
-        return smallest;
-    }
-
-    // The first valid stake of x whose difference is below t, -1 if none.
-    int64_t firstBelow(double x, double R1, double t) const
-    {
-        const std::optional<Run> run = provenRun(x, R1);
-        if (!run) {
-            for (int64_t j = 0; j <= Y_.last; ++j) {
-                const BetPoint p = at(x, R1, j);
-                if (p.valid && p.diff < t)
-                    return j;
-            }
-            return -1;
-        }
-        if (run->first >= run->end)
-            return -1;
-        // F1 - F2 < t from (e1 - t) x / (e2 + t) on.
-        const int64_t j = firstTrue(run->first, run->end - 1,
-            std::floor(Y_.indexOf((R1 - t * x) / (b_.e2 + t))), [&](int64_t k) { return signedDiff(x, R1, k) < t; });
-        if (j < run->end && at(x, R1, j).diff < t)
-            return j;
-        return -1;
-    }
-
     const BestBetSetup& b_;
-    const InnerGrid& Y_;
-    std::span<const double> levels_;
-    double yMax_ = 0, xMin_ = 0, xMax_ = 0;
-    double invG_ = 0, invStep_ = 1, invE2_ = 0;
-    bool f2OneRunEverywhere_ = false;
+    const Ladder& levels_;
+    int64_t steps_;
+    InnerGrid xGrid_;
+    LegSolver byX_, byY_;
     int bracket_ = -1; // index of the first level the smallest difference so far passes
     double limit_ = 0;  // that level, once known
     bool found_ = false;
     double answerX_ = 0;
-    bool diffFallsEverywhere_ = false;
+    double bestRank_ = std::numeric_limits<double>::infinity(); // place in the walk's order of answerX_
 };
 
 } // namespace

@@ -45,7 +45,7 @@ bool setUpMaximise(const MaximiseQuery& q, MaximiseSetup& m)
 // first pair within the level it falls into.
 StakePairResult maximiseOneScanOver(const MaximiseSetup& m)
 {
-    const std::span<const double> levels = maximiseLadder();
+    const Ladder& levels = maximiseLadder();
     const InnerGrid& v = m.v;
     auto D = [&](double u, double A, int64_t j) { return A - (u + v.at(j)); };
     double smallest = std::numeric_limits<double>::infinity();
@@ -161,7 +161,7 @@ private:
 
     const MaximiseSetup& m_;
     const InnerGrid& V_;
-    std::span<const double> levels_;
+    const Ladder& levels_;
     int bracket_ = -1; // index of the first level the smallest |D| so far is not above
     double answerU_ = 0;
 };

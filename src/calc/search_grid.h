@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <span>
 #include <stdexcept>
 
 #include "calc_error.h"
@@ -25,16 +24,28 @@ constexpr double kRelativeNoise = 2.3e-16;
 
 // The first level the smallest difference passes: "not above" for
 // maximise, "below" for the best bet. -1 when none does.
-inline int firstLevelNotBelow(std::span<const double> levels, double smallest)
+template <class Passes>
+int firstLevel(const Ladder& levels, Passes passes)
 {
-    const auto it = std::lower_bound(levels.begin(), levels.end(), smallest);
-    return it == levels.end() ? -1 : static_cast<int>(it - levels.begin());
+    size_t lo = 0, hi = levels.size(); // the answer lies in [lo, hi]
+    while (lo < hi) {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (passes(levels[mid]))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo == levels.size() ? -1 : static_cast<int>(lo);
 }
 
-inline int firstLevelAbove(std::span<const double> levels, double smallest)
+inline int firstLevelNotBelow(const Ladder& levels, double smallest)
 {
-    const auto it = std::upper_bound(levels.begin(), levels.end(), smallest);
-    return it == levels.end() ? -1 : static_cast<int>(it - levels.begin());
+    return firstLevel(levels, [&](double level) { return level >= smallest; });
+}
+
+inline int firstLevelAbove(const Ladder& levels, double smallest)
+{
+    return firstLevel(levels, [&](double level) { return level > smallest; });
 }
 
 inline void requireWholeStep(double step)

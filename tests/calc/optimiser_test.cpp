@@ -148,16 +148,27 @@ TEST(applyBestWholeStakes, WorkedExamplesAndMessages)
 
 TEST(Ladders, RunningSumsAsTheSearchesKeepThem)
 {
-    const auto maximise = maximiseLadder();
+    const auto& maximise = maximiseLadder();
     EXPECT_EQ(maximise.size(), 99u);
     EXPECT_EQ(maximise[0], 0.01);
     EXPECT_LT(maximise[98], 1.0);
-    const auto bestBet = bestBetLadder();
+    const auto& bestBet = bestBetLadder();
     EXPECT_EQ(bestBet.size(), 199999u);
     EXPECT_EQ(bestBet[0], 0.00001);
     // The 269th level is the one the $1 worked example passes at.
     EXPECT_NEAR(bestBet[268], 0.00269, 1e-12);
     EXPECT_NE(bestBet[268], 0.00269); // a running sum, not k times the step
+    // Every level as the sum runs, though the ladder keeps only its runs.
+    const struct {
+        const Ladder& ladder;
+        double increment, limit;
+    } ladders[] = {{maximise, 0.01, 1.0}, {bestBet, 0.00001, 2.0}};
+    for (const auto& l : ladders) {
+        size_t i = 0;
+        for (double level = l.increment; level < l.limit; level = level + l.increment, ++i)
+            ASSERT_EQ(l.ladder[i], level) << i;
+        EXPECT_EQ(i, l.ladder.size());
+    }
 }
 
 // ---------------------------------------------------------------------
