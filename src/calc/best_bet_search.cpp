@@ -136,6 +136,9 @@ public:
         }
         // Fi's sign is exact outside a band narrower than a step around
         // i = o / (ei - 1): one stake in doubt cannot break a run.
+        // Both fractions positive needs i < (eo' - 1) o and o < (ei' - 1) i,
+        // eo' and ei' the returns' factors rounded up.
+        arbitrage_ = (eOuter * (1 + 0x1p-52) - 1) * (eInner * (1 + 0x1p-52) - 1) * (1 + 0x1p-50) > 1;
         innerSignOneRunEverywhere_ = inner.first > 0 && eInner > 1
             && (eInner - 1) * s > 0x1p-50 * eInner * (std::fabs(innerMax_) + s);
         diffFallsEverywhere_ = oMin > 0 && oMin + inner.first > 0 && eOuter > 0 && eInner > 0
@@ -178,8 +181,8 @@ public:
             return none; // the outer return is never above a positive total
         if (!(inner_.first > 0))
             return 0;
-        if (invG_ <= 0 || eo_ <= 1)
-            return none; // a leg returns at most its stake
+        if (invG_ <= 0 || eo_ <= 1 || !arbitrage_)
+            return none; // a leg returns at most its stake, or both cannot win
         const double s = inner_.step;
         const double iLo = std::max(inner_.first, oa * invG_ * (1 - 0x1p-50)) - s;
         const double iHi = std::min(innerMax_, eo_ * ob * (1 + 0x1p-50) - oa) + s;
@@ -312,10 +315,12 @@ private:
         const double ei = ei_;
         if (!(inner_.first > 0))
             return false;
+        if (o < 0 && ei >= 1)
+            return true; // fl(ei i) >= i > o + i: always positive
         if (ei <= 1)
             return o >= 0; // fl(ei i) <= i <= o + i: never positive
         const double lean = 0x1p-50 * ei;
-        if (o <= 0)
+        if (o == 0)
             return ei - 1 > lean; // positive for every stake
         const double iLo = o / (ei - 1 + lean);
         const double iHi = ei - 1 > lean ? o / (ei - 1 - lean) : std::numeric_limits<double>::infinity();
@@ -362,6 +367,7 @@ private:
     InnerGrid outer_, inner_;
     double innerMax_ = 0;
     double invStep_ = 1, invEi_ = 0, invG_ = 0;
+    bool arbitrage_ = true;
     bool innerSignOneRunEverywhere_ = false;
     bool diffFallsEverywhere_ = false;
 };
