@@ -186,8 +186,11 @@ void ScriptRunner::execute(const QString& command, const QString& rest, int line
             field->deselect();
             field->setCursorPosition(position);
         } else if (command == QLatin1String("paste")) {
+            // As QLineEdit::paste does with TEXT on the clipboard: nothing
+            // at all when there is neither a text nor a selection.
             field->selectAll();
-            field->insert(argument);
+            if (!argument.isEmpty() || field->hasSelectedText())
+                field->insert(argument);
         } else {
             QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
             QCoreApplication::sendEvent(field, &press);
