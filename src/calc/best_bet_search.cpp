@@ -389,24 +389,55 @@ public:
     StakePairResult run()
     {
         throwOnZeroTotal();
+        // The stakes beside the centre first, in the walk's order: most
+        // clicks end there, with a pair below the first level (no level is
+        // lower, no stake earlier); otherwise the level they reach bounds
+        // the search, and their first stake below the level it ends at is
+        // the answer.
+        const int64_t near = std::min<int64_t>(steps_, 2);
+        double nearX = 0;
+        for (int64_t k = 0; k <= near && bracket_ != 0; ++k)
+            for (double side : {-1.0, 1.0}) {
+                const double x = sideX(side, k);
+                const double limit = threshold();
+                const double R1 = byX_.outerReturn(x);
+                if (!byX_.cannotReach(x, R1, limit)) {
+                    const double m = byX_.smallestDiff(x, R1);
+                    if (m < limit) {
+                        bracket_ = firstLevelAbove(levels_, m);
+                        nearX = x;
+                        if (bracket_ == 0)
+                            break;
+                    }
+                }
+            }
+        const int nearBracket = bracket_;
         const bool fromY = b_.y.last < xGrid_.last;
         findLevel(fromY ? byY_ : byX_);
         if (bracket_ < 0)
             return {SearchStatus::NotFound, 0, 0};
         limit_ = levels_[static_cast<size_t>(bracket_)];
+        if (bracket_ == nearBracket)
+            return answerAt(nearX);
         if (fromY)
             firstFromY();
         else
             walkSteps(0, steps_);
         if (!found_)
             return {SearchStatus::NotFound, 0, 0}; // unreachable: a pair below the level exists
-        const LegSolver::Run ys = byX_.below(answerX_, byX_.outerReturn(answerX_), limit_);
-        if (ys.first >= ys.end)
-            return {SearchStatus::NotFound, 0, 0};
-        return {SearchStatus::Found, answerX_, b_.y.at(ys.first)};
+        return answerAt(answerX_);
     }
 
 private:
+    // The first leg-2 stake paired with x below the level.
+    StakePairResult answerAt(double x) const
+    {
+        const LegSolver::Run ys = byX_.below(x, byX_.outerReturn(x), limit_);
+        if (ys.first >= ys.end)
+            return {SearchStatus::NotFound, 0, 0}; // unreachable: x has such a pair
+        return {SearchStatus::Found, x, b_.y.at(ys.first)};
+    }
+
     // Below this a difference would lower the level found so far; any
     // difference when none passes yet.
     double threshold() const

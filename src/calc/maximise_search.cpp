@@ -86,8 +86,12 @@ public:
 
     StakePairResult run()
     {
-        const double steps = std::max(0.0, std::ceil((m_.Ue - m_.Se) / m_.step));
-        walkSteps(0, static_cast<int64_t>(steps));
+        const auto steps = static_cast<int64_t>(std::max(0.0, std::ceil((m_.Ue - m_.Se) / m_.step)));
+        // Beside the centre one by one first: most clicks end there.
+        const int64_t near = std::min<int64_t>(steps, 2);
+        walkSteps(0, near);
+        if (bracket_ != 0 && near < steps)
+            walkSteps(near + 1, steps);
         if (bracket_ < 0)
             return {SearchStatus::NotFound, 0, 0};
         const double r = levels_[static_cast<size_t>(bracket_)];

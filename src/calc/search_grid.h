@@ -13,15 +13,6 @@
 
 namespace calc::detail {
 
-// Literal scans above this many evaluations are not run; the fast
-// searches cover everything a person types, so only absurd inputs get
-// here.
-constexpr double kMaxLiteralWork = 3e7;
-
-// How far a computed double may stray from the exact value, relative to
-// the magnitudes involved.
-constexpr double kRelativeNoise = 2.3e-16;
-
 // The first level the smallest difference passes: "not above" for
 // maximise, "below" for the best bet. -1 when none does.
 template <class Passes>
@@ -73,11 +64,6 @@ bool walkOutward(double centre, double upper, double step, Visit visit)
         if (!(last < upper))
             return false;
     }
-}
-
-inline double outwardCount(double centre, double upper, double step)
-{
-    return 2 * (std::max(0.0, upper - centre) / step + 1);
 }
 
 // The inner leg: first, first + step, ... while not above upper; the first
