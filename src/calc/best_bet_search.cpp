@@ -134,11 +134,11 @@ public:
             const double g = eInner * (1 + 0x1p-52) - 1;
             invG_ = g > 0 ? 1 / g : 0;
         }
-        // Fi's sign is exact outside a band narrower than a step around
-        // i = o / (ei - 1): one stake in doubt cannot break a run.
         // Both fractions positive needs i < (eo' - 1) o and o < (ei' - 1) i,
         // eo' and ei' the returns' factors rounded up.
         arbitrage_ = (eOuter * (1 + 0x1p-52) - 1) * (eInner * (1 + 0x1p-52) - 1) * (1 + 0x1p-50) > 1;
+        // Fi's sign is exact outside a band narrower than a step around
+        // i = o / (ei - 1): one stake in doubt cannot break a run.
         innerSignOneRunEverywhere_ = inner.first > 0 && eInner > 1
             && (eInner - 1) * s > 0x1p-50 * eInner * (std::fabs(innerMax_) + s);
         diffFallsEverywhere_ = oMin > 0 && oMin + inner.first > 0 && eOuter > 0 && eInner > 0
@@ -147,7 +147,6 @@ public:
     }
 
     const InnerGrid& outer() const { return outer_; }
-    const InnerGrid& inner() const { return inner_; }
     double outerReturn(double o) const { return eo_ * o; }
     bool proven(double o, double Ro) const { return provenRun(o, Ro).has_value(); }
 
