@@ -176,7 +176,7 @@ public:
     {
         switch (pick(0, 7)) {
         case 0: return std::round(logUniform(100, 100000) * 10000) / 10000;
-        case 1: return 1 + std::round(logUniform(0.00001, 0.01) * 1e6) / 1e6;
+        case 1: return 1 + std::round(logUniform(0.000001, 0.01) * 1e6) / 1e6;
         case 2: return std::round(logUniform(100, 100000));
         case 3: return 1.0;
         default: return std::round(logUniform(1.01, 400) * 100) / 100;

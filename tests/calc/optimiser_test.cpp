@@ -409,7 +409,8 @@ public:
             (pick(0, 1) ? o1 : o2) = std::round(logUniform(100, 100000) * 10000) / 10000;
             break;
         case Region::NearOne:
-            o1 = 1 + std::round(logUniform(0.00001, 0.01) * 1e6) / 1e6;
+            // From "1." and a pasted 1.000001 to 1.01.
+            o1 = pick(0, 7) == 0 ? 1.0 : 1 + std::round(logUniform(0.000001, 0.01) * 1e6) / 1e6;
             if (pick(0, 1))
                 o2 = std::round(logUniform(100, 100000));
             if (pick(0, 1))
