@@ -207,6 +207,26 @@ public:
             return false;
         if (invG_ <= 0)
             return true; // nor the inner one
+        // A difference below limit needs |eo o - ei i| < limit' (o + i),
+        // limit' taking the rounding in: i within a narrow band around
+        // o eo / ei, which most often holds no stake at all.
+        if (limit != bandLimit_) {
+            bandLimit_ = limit;
+            const double wide = limit + 0x1p-44 * (std::fabs(eo_) + ei + 2);
+            bandLow_ = (eo_ - wide) / (ei + wide) * (1 - 0x1p-40);
+            bandHigh_ = ei > wide ? (eo_ + wide) / (ei - wide) * (1 + 0x1p-40) : std::numeric_limits<double>::infinity();
+        }
+        const double bandLo = (o * bandLow_ - inner_.first) * invStep_;
+        const double bandHi = (o * bandHigh_ - inner_.first) * invStep_;
+        if (bandHi < 0 || bandLo > static_cast<double>(inner_.last))
+            return true;
+        if (bandLo > 0 && bandHi < 0x1p52) {
+            auto firstIn = static_cast<int64_t>(bandLo);
+            if (static_cast<double>(firstIn) < bandLo)
+                ++firstIn;
+            if (static_cast<int64_t>(bandHi) < firstIn)
+                return true;
+        }
         // A superset of the valid stakes: i < Ro - o, and i > o / g.
         const double hiIndex = (Ro - o - inner_.first) * invStep_ + 1;
         if (hiIndex < 0)
@@ -367,6 +387,9 @@ private:
     double innerMax_ = 0;
     double invStep_ = 1, invEi_ = 0, invG_ = 0;
     bool arbitrage_ = true;
+    // The band of inner stakes for the last limit asked about, as factors
+    // of the outer stake.
+    mutable double bandLimit_ = -1, bandLow_ = 0, bandHigh_ = 0;
     bool innerSignOneRunEverywhere_ = false;
     bool diffFallsEverywhere_ = false;
 };
@@ -470,7 +493,7 @@ private:
             blocks.pop();
             if (top.bound >= threshold())
                 break;
-            if (top.k1 - top.k0 >= 32) {
+            if (top.k1 - top.k0 >= kBlock) {
                 const int64_t mid = top.k0 + (top.k1 - top.k0) / 2;
                 blocks.push(block(top.k0, mid));
                 blocks.push(block(mid + 1, top.k1));
@@ -495,7 +518,7 @@ private:
     // walk's order, skipping blocks with no pair below the level.
     void walkSteps(int64_t k0, int64_t k1)
     {
-        if (k1 - k0 >= 32) {
+        if (k1 - k0 >= kBlock) {
             const double near = static_cast<double>(k0) * b_.step;
             const double far = static_cast<double>(k1) * b_.step;
             if (byX_.blockBound(b_.S1 - far, b_.S1 - near) >= limit_
@@ -548,7 +571,7 @@ private:
     {
         if (rankBound(b_.y.at(j0), b_.y.at(j1)) >= bestRank_ || byY_.blockBound(b_.y.at(j0), b_.y.at(j1)) >= limit_)
             return;
-        if (j1 - j0 >= 32) {
+        if (j1 - j0 >= kBlock) {
             // The half that may hold an earlier stake first.
             const int64_t mid = j0 + (j1 - j0) / 2;
             if (rankBound(b_.y.at(mid + 1), b_.y.at(j1)) < rankBound(b_.y.at(j0), b_.y.at(mid))) {

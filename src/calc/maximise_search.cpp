@@ -115,7 +115,7 @@ private:
     void walkSteps(int64_t k0, int64_t k1)
     {
         const double s = m_.step;
-        if (k1 - k0 >= 32) {
+        if (k1 - k0 >= kBlock) {
             const double near = static_cast<double>(k0) * s;
             const double far = static_cast<double>(k1) * s;
             if (blockCannotReach(m_.Se - far, m_.Se - near) && blockCannotReach(m_.Se + near, m_.Se + far))
@@ -150,17 +150,24 @@ private:
         }
     }
 
-    // Every pair with u in [ua, ub] has |D| above the threshold.
+    // Every pair with u in [ua, ub] has |D| above the threshold: D follows
+    // (e - 1) u - v, so only the maximised stakes within the threshold of
+    // (e - 1) u over the block can come close, and often none is on the
+    // grid.
     bool blockCannotReach(double ua, double ub) const
     {
         const double e1 = m_.e - 1;
         const double v0 = V_.first, v1 = V_.at(V_.last);
-        const double low = std::min(e1 * ua, e1 * ub) - v1;
-        const double high = std::max(e1 * ua, e1 * ub) - v0;
         const double size = std::fabs(m_.e) * std::max(std::fabs(ua), std::fabs(ub)) + std::fabs(ua) + std::fabs(ub)
             + std::fabs(v0) + std::fabs(v1);
         const double margin = threshold() + 0x1p-48 * size;
-        return low > margin || high < -margin;
+        const double low = std::min(e1 * ua, e1 * ub) - margin;
+        const double high = std::max(e1 * ua, e1 * ub) + margin;
+        if (high < v0 || low > v1)
+            return true;
+        const double first = std::ceil(V_.indexOf(low));
+        const double last = std::floor(V_.indexOf(high));
+        return last < first;
     }
 
     const MaximiseSetup& m_;

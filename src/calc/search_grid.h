@@ -13,6 +13,10 @@
 
 namespace calc::detail {
 
+// Stakes taken one by one rather than bounded as a block below this
+// many: a bound costs as much as a few hundred cheap tests.
+constexpr int64_t kBlock = 256;
+
 // The first level the smallest difference passes: "not above" for
 // maximise, "below" for the best bet. -1 when none does.
 template <class Passes>
