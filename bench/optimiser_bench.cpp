@@ -1,8 +1,12 @@
 // The three whole-amount searches at everyday and six-figure stakes, for
 // each rounding step, including inputs where every outer stake is looked
-// at because no early answer exists.
+// at because no early answer exists; then the inputs once found slow or
+// refused, named, at stakes of 999,999 and 10,000,000 for each step. The
+// label tells the outcome: the pair or stake found, "message" or "too
+// large".
 #include <benchmark/benchmark.h>
 
+#include <cmath>
 #include <string>
 
 #include "best_bet_search.h"
@@ -96,6 +100,149 @@ void BM_BestBetThinMargin(benchmark::State& state)
         benchmark::DoNotOptimize(calc::findBestWholeStakes(q));
 }
 BENCHMARK(BM_BestBetThinMargin)->Apply(stepsAndSizes);
+
+// ---------------------------------------------------------------------
+// Named worst cases. Each takes a size (the investment split as the
+// window splits it, or the stakes typed by hand) and a step.
+
+void sizesAndSteps(benchmark::internal::Benchmark* b)
+{
+    for (int size : {999999, 10000000})
+        for (int step : {1, 5, 10})
+            b->Args({size, step});
+    b->Unit(benchmark::kMicrosecond);
+}
+
+std::string outcome(calc::SearchStatus status, double a, double b = -1)
+{
+    if (status == calc::SearchStatus::TooLarge)
+        return "too large";
+    if (status == calc::SearchStatus::NotFound)
+        return "message";
+    return b < 0 ? std::to_string(static_cast<long long>(a))
+                 : std::to_string(static_cast<long long>(a)) + "," + std::to_string(static_cast<long long>(b));
+}
+
+void runBestBet(benchmark::State& state, const calc::BestBetQuery& q)
+{
+    calc::StakePairResult r{};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(r = calc::findBestWholeStakes(q));
+    state.SetLabel(outcome(r.status, r.first, r.second));
+}
+
+void runOptimise(benchmark::State& state, const calc::OptimiseQuery& q)
+{
+    calc::OptimiseResult r{};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(r = calc::optimiseLegStake(q));
+    state.SetLabel(outcome(r.status, r.stake));
+}
+
+void runMaximise(benchmark::State& state, const calc::MaximiseQuery& q)
+{
+    calc::StakePairResult r{};
+    for (auto _ : state)
+        benchmark::DoNotOptimize(r = calc::maximiseLegStakes(q));
+    state.SetLabel(outcome(r.status, r.first, r.second));
+}
+
+double sizeOf(const benchmark::State& state) { return static_cast<double>(state.range(0)); }
+double stepOf(const benchmark::State& state) { return static_cast<double>(state.range(1)); }
+
+// Best bet on a price in the thousands against a small one: the literal
+// scan ran for 156 ms at $1.
+void BM_WorstBestBet_2_5Vs9000(benchmark::State& state)
+{
+    const Split s = split(2.5, 9000, sizeOf(state), calc::CommissionLeg::None, 0);
+    runBestBet(state, {2.5, 9000, s.whole1, s.whole2, 0, 0, stepOf(state)});
+}
+BENCHMARK(BM_WorstBestBet_2_5Vs9000)->Apply(sizesAndSteps);
+
+void BM_WorstBestBet_20000Vs101(benchmark::State& state)
+{
+    const Split s = split(20000, 101, sizeOf(state), calc::CommissionLeg::None, 0);
+    runBestBet(state, {20000, 101, s.whole1, s.whole2, 0, 0, stepOf(state)});
+}
+BENCHMARK(BM_WorstBestBet_20000Vs101)->Apply(sizesAndSteps);
+
+void BM_WorstBestBet_500Vs20000(benchmark::State& state)
+{
+    const Split s = split(500, 20000, sizeOf(state), calc::CommissionLeg::None, 0);
+    runBestBet(state, {500, 20000, s.whole1, s.whole2, 0, 0, stepOf(state)});
+}
+BENCHMARK(BM_WorstBestBet_500Vs20000)->Apply(sizesAndSteps);
+
+// "9000." on both lines: refused as too large, though the even pair is
+// found at the first level.
+void BM_WorstBestBet_9000BothLines(benchmark::State& state)
+{
+    const Split s = split(9000, 9000, sizeOf(state), calc::CommissionLeg::None, 0);
+    runBestBet(state, {9000, 9000, s.whole1, s.whole2, 0, 0, stepOf(state)});
+}
+BENCHMARK(BM_WorstBestBet_9000BothLines)->Apply(sizesAndSteps);
+
+// Stakes typed by hand, a cent and a dollar under the size, on 3 and
+// 147.5724: 116 ms at the limit.
+void BM_WorstBestBet_ByHand3Vs147_5724(benchmark::State& state)
+{
+    const double K1 = std::trunc(sizeOf(state) - 0.01), K2 = sizeOf(state) - 1;
+    runBestBet(state, {3, 147.5724, K1, K2, 0, 0, stepOf(state)});
+}
+BENCHMARK(BM_WorstBestBet_ByHand3Vs147_5724)->Apply(sizesAndSteps);
+
+// Found by the hunt: skewed prices with stakes typed near the limit.
+void BM_WorstBestBet_Hunt1_000139Vs7425(benchmark::State& state)
+{
+    const double K1 = std::round(sizeOf(state) * 0.8663894), K2 = std::round(sizeOf(state) * 0.0001166);
+    runBestBet(state, {1.000139, 7425.7395, K1, K2, 0, 0, stepOf(state)});
+}
+BENCHMARK(BM_WorstBestBet_Hunt1_000139Vs7425)->Apply(sizesAndSteps);
+
+void BM_WorstBestBet_Hunt2_8Vs3_02ByHand(benchmark::State& state)
+{
+    const double K1 = sizeOf(state) - 919, K2 = sizeOf(state) - 322;
+    runBestBet(state, {2.8, 3.02, K1, K2, 0, 0, stepOf(state)});
+}
+BENCHMARK(BM_WorstBestBet_Hunt2_8Vs3_02ByHand)->Apply(sizesAndSteps);
+
+// Searched odds "1." against kept "100.", kept stake 7 % of the size
+// ($70,000 at a million): refused as too large.
+void BM_WorstOptimise_1Vs100(benchmark::State& state)
+{
+    runOptimise(state, {1.0, 100, std::round(sizeOf(state) * 7) / 100, 0, 0, stepOf(state)});
+}
+BENCHMARK(BM_WorstOptimise_1Vs100)->Apply(sizesAndSteps);
+
+// 1.0001 against 1000, kept stake 95 % of the size: refused.
+void BM_WorstOptimise_1_0001Vs1000(benchmark::State& state)
+{
+    runOptimise(state, {1.0001, 1000, sizeOf(state) * 0.95, 0, 0, stepOf(state)});
+}
+BENCHMARK(BM_WorstOptimise_1_0001Vs1000)->Apply(sizesAndSteps);
+
+// Stakes typed by hand, searched odds below 1: 12 to 32 ms.
+void BM_WorstOptimise_ByHand0_5Vs6_666(benchmark::State& state)
+{
+    runOptimise(state, {0.5, 6.666, sizeOf(state), 0, 0, stepOf(state)});
+}
+BENCHMARK(BM_WorstOptimise_ByHand0_5Vs6_666)->Apply(sizesAndSteps);
+
+// 150 % commission on the searched leg of odds 3: adjusted odds of 0.
+void BM_WorstOptimise_Commission150(benchmark::State& state)
+{
+    const Split s = split(3, 2.05, sizeOf(state), calc::CommissionLeg::None, 0);
+    runOptimise(state, {3, 2.05, s.cents2, 1.5, 0, stepOf(state)});
+}
+BENCHMARK(BM_WorstOptimise_Commission150)->Apply(sizesAndSteps);
+
+// 150 % commission on the break-even leg, split with it: 16 to 19 ms.
+void BM_WorstMaximise_Commission150(benchmark::State& state)
+{
+    const Split s = split(2.10, 2.05, sizeOf(state), calc::CommissionLeg::Leg2, 150);
+    runMaximise(state, {2.05, s.whole1, s.whole2, 1.5, stepOf(state)});
+}
+BENCHMARK(BM_WorstMaximise_Commission150)->Apply(sizesAndSteps);
 
 } // namespace
 

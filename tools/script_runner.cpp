@@ -251,8 +251,14 @@ void ScriptRunner::execute(const QString& command, const QString& rest, int line
             field->deselect();
             field->setCursorPosition(position);
         } else if (command == QLatin1String("paste")) {
+            // As the context menu's Paste does with TEXT on the clipboard:
+            // the field's paste rule, and nothing at all when the paste
+            // changes nothing.
             field->selectAll();
-            field->insert(argument);
+            if (auto* filtered = qobject_cast<FilterEdit*>(field))
+                filtered->pasteText(argument);
+            else if (!argument.isEmpty() || field->hasSelectedText())
+                field->insert(argument);
         } else {
             QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
             QCoreApplication::sendEvent(field, &press);
@@ -427,22 +433,20 @@ QString ScriptRunner::item(const QString& name) const
 
 void ScriptRunner::queueAnswer(const QString& rest)
 {
-    RecordingDesktop::Answer answer;
     if (rest == QLatin1String("cancel")) {
-        desktop_.queueAnswer(answer);
+        desktop_.queueAnswer(RecordingDesktop::Answer{});
         return;
     }
     if (rest != QLatin1String("ok") && !rest.startsWith(QLatin1String("ok ")))
         throw ScriptError{QStringLiteral("answer takes ok or cancel")};
-    answer.ok = true;
-    if (rest.size() > 3) {
-        const QString texts = rest.mid(3);
-        const qsizetype bar = texts.indexOf(QLatin1Char('|'));
-        answer.title = unescapeArgument(bar < 0 ? texts : texts.left(bar));
-        if (bar >= 0)
-            answer.note = unescapeArgument(texts.mid(bar + 1));
-    }
-    desktop_.queueAnswer(answer);
+    // Built in one piece: GCC 12 at -O3 warns falsely (maybe-uninitialized)
+    // about an optional QString assigned after construction.
+    const QString texts = rest.mid(3);
+    const qsizetype bar = texts.indexOf(QLatin1Char('|'));
+    const bool hasTexts = rest.size() > 3;
+    desktop_.queueAnswer(RecordingDesktop::Answer{true,
+        hasTexts ? std::optional<QString>(unescapeArgument(bar < 0 ? texts : texts.left(bar))) : std::nullopt,
+        hasTexts && bar >= 0 ? std::optional<QString>(unescapeArgument(texts.mid(bar + 1))) : std::nullopt});
 }
 
 void ScriptRunner::writeFile(const QString& name, const QString& text)

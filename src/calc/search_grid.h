@@ -6,7 +6,6 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
-#include <span>
 #include <stdexcept>
 
 #include "calc_error.h"
@@ -14,27 +13,34 @@
 
 namespace calc::detail {
 
-// Literal scans above this many evaluations are not run; the fast
-// searches cover everything a person types, so only absurd inputs get
-// here.
-constexpr double kMaxLiteralWork = 3e7;
-
-// How far a computed double may stray from the exact value, relative to
-// the magnitudes involved.
-constexpr double kRelativeNoise = 2.3e-16;
+// Stakes taken one by one rather than bounded as a block below this
+// many: a bound costs as much as a few hundred cheap tests.
+constexpr int64_t kBlock = 256;
 
 // The first level the smallest difference passes: "not above" for
 // maximise, "below" for the best bet. -1 when none does.
-inline int firstLevelNotBelow(std::span<const double> levels, double smallest)
+template <class Passes>
+int firstLevel(const Ladder& levels, Passes passes)
 {
-    const auto it = std::lower_bound(levels.begin(), levels.end(), smallest);
-    return it == levels.end() ? -1 : static_cast<int>(it - levels.begin());
+    size_t lo = 0, hi = levels.size(); // the answer lies in [lo, hi]
+    while (lo < hi) {
+        const size_t mid = lo + (hi - lo) / 2;
+        if (passes(levels[mid]))
+            hi = mid;
+        else
+            lo = mid + 1;
+    }
+    return lo == levels.size() ? -1 : static_cast<int>(lo);
 }
 
-inline int firstLevelAbove(std::span<const double> levels, double smallest)
+inline int firstLevelNotBelow(const Ladder& levels, double smallest)
 {
-    const auto it = std::upper_bound(levels.begin(), levels.end(), smallest);
-    return it == levels.end() ? -1 : static_cast<int>(it - levels.begin());
+    return firstLevel(levels, [&](double level) { return level >= smallest; });
+}
+
+inline int firstLevelAbove(const Ladder& levels, double smallest)
+{
+    return firstLevel(levels, [&](double level) { return level > smallest; });
 }
 
 inline void requireWholeStep(double step)
@@ -62,11 +68,6 @@ bool walkOutward(double centre, double upper, double step, Visit visit)
         if (!(last < upper))
             return false;
     }
-}
-
-inline double outwardCount(double centre, double upper, double step)
-{
-    return 2 * (std::max(0.0, upper - centre) / step + 1);
 }
 
 // The inner leg: first, first + step, ... while not above upper; the first

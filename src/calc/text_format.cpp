@@ -76,7 +76,14 @@ std::string formatFraction(Fraction f)
 }
 
 std::string formatPercent(double x) { return formatFixed(x, 2) + "%"; }
-std::string formatMoney(double x) { return "$" + formatFixed(x, 2); }
+// Appended rather than "$" + text: GCC 12 at -O3 warns falsely (-Wrestrict)
+// on a literal prepended to a temporary string.
+std::string formatMoney(double x)
+{
+    std::string text = "$";
+    text += formatFixed(x, 2);
+    return text;
+}
 std::string formatLay(double x) { return "Lay=" + formatFixed(x, 4); }
 std::string layHint(double x) { return formatLay(layOdds(x)); }
 

@@ -1,8 +1,9 @@
 #pragma once
 
-#include <span>
+#include <cstddef>
 #include <string>
 #include <string_view>
+#include <vector>
 
 namespace calc {
 
@@ -33,9 +34,31 @@ struct StakePairResult {
     double second; // maximise: v, the maximised stake; best bet: y, leg 2
 };
 
-// The tolerance ladders, running sums as the searches accumulate them:
+// A tolerance ladder: the running sum increment, + increment, ... while
+// below limit, each sum stored as a double, as the searches accumulate
+// them. Kept as runs of equal steps (a sum moves by one fixed amount
+// while it stays in one binade), not as every level: two hundred thousand
+// levels would cost the first search the memory they fill.
+class Ladder {
+public:
+    Ladder(double increment, double limit);
+    size_t size() const { return size_; }
+    double operator[](size_t i) const;
+    double front() const { return (*this)[0]; }
+    double back() const { return (*this)[size_ - 1]; }
+
+private:
+    struct Run {
+        size_t first; // index of the run's first level
+        double value; // that level
+        double step;  // the exact difference between its neighbours
+    };
+    std::vector<Run> runs_;
+    size_t size_ = 0;
+};
+
 // 0.01 .. 0.99 for maximise, 0.00001 .. 1.99999 for the best bet.
-std::span<const double> maximiseLadder();
-std::span<const double> bestBetLadder();
+const Ladder& maximiseLadder();
+const Ladder& bestBetLadder();
 
 } // namespace calc

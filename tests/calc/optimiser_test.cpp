@@ -1,6 +1,9 @@
 #include <gtest/gtest.h>
 
+#include <array>
+#include <cmath>
 #include <cstdio>
+#include <optional>
 #include <random>
 #include <string>
 
@@ -148,16 +151,27 @@ TEST(ApplyBestWholeStakes, WorkedExamplesAndMessages)
 
 TEST(Ladders, RunningSumsAsTheSearchesKeepThem)
 {
-    const auto maximise = maximiseLadder();
+    const auto& maximise = maximiseLadder();
     EXPECT_EQ(maximise.size(), 99u);
     EXPECT_EQ(maximise[0], 0.01);
     EXPECT_LT(maximise[98], 1.0);
-    const auto bestBet = bestBetLadder();
+    const auto& bestBet = bestBetLadder();
     EXPECT_EQ(bestBet.size(), 199999u);
     EXPECT_EQ(bestBet[0], 0.00001);
     // The 269th level is the one the $1 worked example passes at.
     EXPECT_NEAR(bestBet[268], 0.00269, 1e-12);
     EXPECT_NE(bestBet[268], 0.00269); // a running sum, not k times the step
+    // Every level as the sum runs, though the ladder keeps only its runs.
+    const struct {
+        const Ladder& ladder;
+        double increment, limit;
+    } ladders[] = {{maximise, 0.01, 1.0}, {bestBet, 0.00001, 2.0}};
+    for (const auto& l : ladders) {
+        size_t i = 0;
+        for (double level = l.increment; level < l.limit; level = level + l.increment, ++i)
+            ASSERT_EQ(l.ladder[i], level) << i;
+        EXPECT_EQ(i, l.ladder.size());
+    }
 }
 
 // ---------------------------------------------------------------------
@@ -316,6 +330,267 @@ TEST(SearchesDifferential, MediumStakes)
     std::printf("medium: optimise %d, maximise %d, best bet %d\n", counts.optimise, counts.maximise, counts.bestBet);
     EXPECT_GE(counts.bestBet, 1900);
 }
+
+// Inputs the searches once refused as too large or answered only after a
+// scan of every stake. The pairs are those the literal one scan finds (at
+// a million) or, at the limit, those the equal returns fix by hand.
+TEST(Searches, AnswerAtAnyStakeWithinTheLimit)
+{
+    const struct {
+        const char* what;
+        double o1, o2, investment, step;
+        SearchStatus status;
+        double x, y;
+    } bestBets[] = {
+        {"2.5 / 9000., $1", 2.5, 9000, 999999, 1, SearchStatus::Found, 1000796, 278},
+        {"2.5 / 9000., $5", 2.5, 9000, 999999, 5, SearchStatus::Found, 1008000, 280},
+        {"20000 / 101, $5", 20000, 101, 999999, 5, SearchStatus::Found, 5045, 999010},
+        {"500 / 20000, $10", 500, 20000, 999999, 10, SearchStatus::Found, 975600, 24390},
+        {"9000. on both lines", 9000, 9000, 999999, 1, SearchStatus::Found, 500000, 500000},
+        {"9000. on both lines at the limit", 9000, 9000, 1e7, 1, SearchStatus::Found, 5000001, 5000001},
+    };
+    for (const auto& r : bestBets) {
+        SCOPED_TRACE(r.what);
+        const StakePair split = splitInvestment(r.o1, r.o2, r.investment, CommissionLeg::None, 0);
+        const double K1 = std::stod(stripToWhole(formatMoney(split.s1)));
+        const double K2 = std::stod(stripToWhole(formatMoney(split.s2)));
+        const StakePairResult result = findBestWholeStakes({r.o1, r.o2, K1, K2, 0, 0, r.step});
+        ASSERT_EQ(result.status, r.status);
+        EXPECT_EQ(result.first, r.x);
+        EXPECT_EQ(result.second, r.y);
+    }
+    // Typed by hand at the limit on 3 and 147.5724: every pair's fractions
+    // differ by far more than 2.
+    EXPECT_EQ(findBestWholeStakes({3, 147.5724, 9999999, 9999999, 0, 0, 1}).status, SearchStatus::NotFound);
+
+    const struct {
+        const char* what;
+        double o, k, S, step;
+        double stake;
+    } optimised[] = {
+        // Adjusted odds of 1: the searched profit is -S throughout, the gap
+        // |x - 7,000,000| smallest at 7,000,000.
+        {"1. against 100.", 1.0, 100, 70000, 1, 7000000},
+        // 1.0001 x closest to 9,500,000,000 within the both-losing stakes.
+        {"1.0001 against 1000", 1.0001, 1000, 9500000, 1, 9499050095},
+    };
+    for (const auto& r : optimised) {
+        SCOPED_TRACE(r.what);
+        const OptimiseResult result = optimiseLegStake({r.o, r.k, r.S, 0, 0, r.step});
+        ASSERT_EQ(result.status, SearchStatus::Found);
+        EXPECT_EQ(result.stake, r.stake);
+    }
+}
+
+namespace {
+
+// Where the searches' shortcuts are hardest to prove: prices near 1 and in
+// the tens of thousands, commissions past 100 %, stakes typed by hand up
+// to the limit (zero and negative ones too), always split as the window
+// splits otherwise. Each case runs the three searches and compares them
+// with the literal one scan whenever that scan is affordable here, and
+// with the ladders on small stakes.
+enum class Region { HighOdds, NearOne, HeavyCommission, ByHand };
+
+struct RegionCounts {
+    int searched = 0, compared = 0, laddered = 0;
+};
+
+class RegionCases {
+public:
+    RegionCases(Region region, unsigned seed) : region_(region), rng_(seed) {}
+
+    void run(RegionCounts& counts)
+    {
+        double o1 = everyday(), o2 = everyday();
+        double c1 = 0, c2 = 0;
+        switch (region_) {
+        case Region::HighOdds:
+            (pick(0, 1) ? o1 : o2) = std::round(logUniform(100, 100000) * 10000) / 10000;
+            break;
+        case Region::NearOne:
+            // From "1." and a pasted 1.000001 to 1.01.
+            o1 = pick(0, 7) == 0 ? 1.0 : 1 + std::round(logUniform(0.000001, 0.01) * 1e6) / 1e6;
+            if (pick(0, 1))
+                o2 = std::round(logUniform(100, 100000));
+            if (pick(0, 1))
+                std::swap(o1, o2);
+            break;
+        case Region::HeavyCommission:
+        case Region::ByHand:
+            break;
+        }
+        if (region_ == Region::HeavyCommission || pick(0, 3) == 0) {
+            const bool first = pick(0, 1) == 1;
+            double heavy = std::round(uniform(99, 150) * 100) / 10000;
+            if (pick(0, 4) == 0)
+                heavy = 1.0; // the leg returns exactly its stake
+            else if (pick(0, 2) == 0)
+                heavy = 1 + 1 / ((first ? o1 : o2) - 1); // adjusted odds of 0, or a rounding from it
+            (first ? c1 : c2) = heavy;
+        }
+        const double step = std::array<double, 3>{1, 5, 10}[static_cast<size_t>(pick(0, 2))];
+        double cents1, cents2;
+        if (region_ == Region::ByHand) {
+            cents1 = typedStake();
+            cents2 = typedStake();
+        } else {
+            const double investment = std::round(logUniform(20, 1e7));
+            const CommissionLeg leg = c1 > 0 ? CommissionLeg::Leg1 : c2 > 0 ? CommissionLeg::Leg2 : CommissionLeg::None;
+            StakePair split{};
+            try {
+                split = splitInvestment(o1, o2, investment, leg, (c1 > 0 ? c1 : c2) * 100);
+            } catch (const CalcError&) {
+                return; // the window shows the fault and searches nothing
+            }
+            const std::string t1 = formatMoney(split.s1), t2 = formatMoney(split.s2);
+            if (std::fabs(split.s1) > 1e7 || std::fabs(split.s2) > 1e7)
+                return;
+            cents1 = std::stod(t1.substr(1));
+            cents2 = std::stod(t2.substr(1));
+        }
+        const double K1 = std::trunc(cents1), K2 = std::trunc(cents2);
+        char trace[240];
+        std::snprintf(trace, sizeof trace, "o1=%.17g o2=%.17g c1=%.17g c2=%.17g stakes=%.17g,%.17g step=%g", o1, o2,
+            c1, c2, cents1, cents2, step);
+        SCOPED_TRACE(trace);
+
+        for (int leg = 0; leg < 2; ++leg) {
+            const OptimiseQuery q{leg == 0 ? o1 : o2, leg == 0 ? o2 : o1, leg == 0 ? cents2 : cents1,
+                leg == 0 ? c1 : c2, leg == 0 ? c2 : c1, step};
+            const auto fast = outcome([&] { return optimiseLegStake(q); });
+            ASSERT_FALSE(fast.result && fast.result->status == SearchStatus::TooLarge) << "optimise leg " << leg;
+            ++counts.searched;
+            const double candidates = fast.result && fast.result->status == SearchStatus::Found
+                ? fast.result->stake / step
+                : 1.5 * std::fabs(q.keptOdds * q.keptStake) / step;
+            if (candidates < kBudget / 3) {
+                const auto literal = outcome([&] { return reference::optimise(q); });
+                ASSERT_EQ(fast.error, literal.error) << "optimise leg " << leg;
+                if (literal.result) {
+                    ASSERT_EQ(fast.result->status == SearchStatus::Found, literal.result->has_value());
+                    if (literal.result->has_value()) {
+                        ASSERT_EQ(fast.result->stake, **literal.result) << "optimise leg " << leg;
+                    }
+                }
+                ++counts.compared;
+            }
+
+            const MaximiseQuery m{leg == 0 ? o2 : o1, leg == 0 ? K1 : K2, leg == 0 ? K2 : K1, leg == 0 ? c2 : c1, step};
+            const auto fastM = outcome([&] { return maximiseLegStakes(m); });
+            ASSERT_FALSE(fastM.result && fastM.result->status == SearchStatus::TooLarge) << "maximise leg " << leg;
+            ++counts.searched;
+            const double pairs = (0.2 * std::fabs(m.breakEvenWhole) / step + 3) * (1.5 * std::fabs(m.maximisedWhole) / step + 3);
+            if (pairs < kBudget) {
+                const auto scan = outcome([&] { return detail::maximiseOneScan(m); });
+                ASSERT_EQ(fastM.error, scan.error) << "maximise leg " << leg;
+                if (scan.result) {
+                    ASSERT_EQ(fastM.result->status, scan.result->status) << "maximise leg " << leg;
+                    ASSERT_EQ(fastM.result->first, scan.result->first);
+                    ASSERT_EQ(fastM.result->second, scan.result->second);
+                }
+                ++counts.compared;
+                if (pairs * 99 < kBudget && scan.result) {
+                    const auto ladder = reference::maximiseLadder(m);
+                    ASSERT_EQ(ladder.has_value(), scan.result->status == SearchStatus::Found) << "maximise ladder";
+                    if (ladder) {
+                        ASSERT_EQ(ladder->first, scan.result->first);
+                        ASSERT_EQ(ladder->second, scan.result->second);
+                    }
+                    ++counts.laddered;
+                }
+            }
+        }
+
+        const BestBetQuery b{o1, o2, K1, K2, c1, c2, step};
+        const auto fastB = outcome([&] { return findBestWholeStakes(b); });
+        ASSERT_FALSE(fastB.result && fastB.result->status == SearchStatus::TooLarge) << "best bet";
+        ++counts.searched;
+        const double pairs = 2 * (0.6 * std::fabs(K1) / step + 3) * (0.6 * std::fabs(K2) / step + 3);
+        if (pairs < kBudget) {
+            const auto scan = outcome([&] { return detail::bestBetOneScan(b); });
+            ASSERT_EQ(fastB.error, scan.error) << "best bet";
+            if (scan.result) {
+                ASSERT_EQ(fastB.result->status, scan.result->status) << "best bet";
+                ASSERT_EQ(fastB.result->first, scan.result->first);
+                ASSERT_EQ(fastB.result->second, scan.result->second);
+            }
+            ++counts.compared;
+            if (pairs * 400 < kBudget && scan.result && scan.result->status == SearchStatus::Found) {
+                const auto ladder = reference::bestBetLadder(b, 400);
+                if (ladder) {
+                    ASSERT_EQ(ladder->first, scan.result->first);
+                    ASSERT_EQ(ladder->second, scan.result->second);
+                    ++counts.laddered;
+                }
+            }
+        }
+    }
+
+private:
+    static constexpr double kBudget = 3e5; // evaluations a literal scan may take here
+
+    template <class R>
+    struct Outcome {
+        std::optional<R> result;
+        std::string error;
+    };
+    template <class F>
+    static auto outcome(F f) -> Outcome<decltype(f())>
+    {
+        try {
+            return {f(), ""};
+        } catch (const CalcError& e) {
+            return {std::nullopt, e.what()};
+        }
+    }
+
+    int pick(int lo, int hi) { return std::uniform_int_distribution<int>(lo, hi)(rng_); }
+    double uniform(double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng_); }
+    double logUniform(double lo, double hi) { return std::exp(uniform(std::log(lo), std::log(hi))); }
+    double everyday() { return std::round(logUniform(1.01, 400) * 100) / 100; }
+    double typedStake()
+    {
+        switch (pick(0, 9)) {
+        case 0: return 0;
+        case 1: return -std::round(logUniform(1, 1e7) * 100) / 100;
+        case 2: return std::round(logUniform(1, 1e7));
+        default: return std::round(logUniform(1, 1e7) * 100) / 100;
+        }
+    }
+
+    Region region_;
+    std::mt19937 rng_;
+};
+
+class SearchesInRegion : public ::testing::TestWithParam<Region> {};
+
+} // namespace
+
+TEST_P(SearchesInRegion, AgreeWithTheLiteralScan)
+{
+    RegionCases cases(GetParam(), 1300 + static_cast<unsigned>(GetParam()));
+    RegionCounts counts;
+    for (int i = 0; i < 1500; ++i) {
+        cases.run(counts);
+        if (HasFatalFailure())
+            return;
+    }
+    std::printf("searched %d, compared with the one scan %d, with the ladder %d\n", counts.searched, counts.compared,
+        counts.laddered);
+    EXPECT_GE(counts.compared, counts.searched / 4);
+}
+
+namespace {
+std::string regionName(const ::testing::TestParamInfo<Region>& info)
+{
+    const char* names[] = {"HighOdds", "NearOne", "HeavyCommission", "ByHand"};
+    return names[static_cast<int>(info.param)];
+}
+} // namespace
+
+INSTANTIATE_TEST_SUITE_P(Regions, SearchesInRegion,
+    ::testing::Values(Region::HighOdds, Region::NearOne, Region::HeavyCommission, Region::ByHand), regionName);
 
 TEST(Searches, AbsurdStakesAndOddsAlwaysEnd)
 {
