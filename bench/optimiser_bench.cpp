@@ -206,6 +206,24 @@ void BM_WorstBestBet_Hunt2_8Vs3_02ByHand(benchmark::State& state)
 }
 BENCHMARK(BM_WorstBestBet_Hunt2_8Vs3_02ByHand)->Apply(sizesAndSteps);
 
+// Found by the hunt: prices in the tens of thousands on both legs, where
+// the pairs close to even are few and far between.
+void BM_WorstBestBet_Hunt89155Vs40955ByHand(benchmark::State& state)
+{
+    const double K1 = std::round(sizeOf(state) * 0.455936), K2 = std::round(sizeOf(state) * 0.992515);
+    runBestBet(state, {89155, 40955.5788, K1, K2, 0, 0, stepOf(state)});
+}
+BENCHMARK(BM_WorstBestBet_Hunt89155Vs40955ByHand)->Apply(sizesAndSteps);
+
+// Found by the hunt: 1.8 and 2.25 break exactly even, so no pair has both
+// profits positive, yet no block of stakes can be ruled out as a whole.
+void BM_WorstBestBet_Hunt1_8Vs2_25ByHand(benchmark::State& state)
+{
+    const double K1 = std::round(sizeOf(state) * 0.3880534), K2 = std::round(sizeOf(state) * 0.3104427);
+    runBestBet(state, {1.8, 2.25, K1, K2, 0, 0, stepOf(state)});
+}
+BENCHMARK(BM_WorstBestBet_Hunt1_8Vs2_25ByHand)->Apply(sizesAndSteps);
+
 // Searched odds "1." against kept "100.", kept stake 7 % of the size
 // ($70,000 at a million): refused as too large.
 void BM_WorstOptimise_1Vs100(benchmark::State& state)
