@@ -1,5 +1,6 @@
 // Whole-amount stakes: the rounding step, the truncate command and the
-// three searches. The searches themselves live in calc/ (optimise_search, maximise_search, best_bet_search).
+// three searches. The searches themselves live in calc/: optimise_search,
+// maximise_search and best_bet_search.
 #include "main_window.h"
 #include "ui_main_window.h"
 
