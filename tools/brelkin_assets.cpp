@@ -5,6 +5,7 @@
 #include <QAbstractButton>
 #include <QApplication>
 #include <QFile>
+#include <QFontMetricsF>
 #include <QLineEdit>
 #include <QPageSize>
 #include <QPainter>
@@ -17,6 +18,7 @@
 #include <QTextDocument>
 #include <QTextTable>
 
+#include <algorithm>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -244,13 +246,28 @@ bool addPictures(QTextDocument& manual)
 
 // Code blocks keep their lines: a trade log line or the settings file shows
 // as the file holds it, in a monospace face small enough for the page.
+bool isCodeBlock(const QTextBlock& block)
+{
+    const QTextBlockFormat format = block.blockFormat();
+    return format.hasProperty(QTextFormat::BlockCodeFence) || format.nonBreakableLines();
+}
+
 void setCodeBlocks(QTextDocument& manual)
 {
     QFont mono(QStringLiteral("Liberation Mono"));
     mono.setPointSizeF(kCodePointSize);
+    // One size for every block, small enough for the longest line to fit
+    // the page, since a block never wraps.
+    qreal widest = 0;
+    for (QTextBlock block = manual.begin(); block.isValid(); block = block.next())
+        if (isCodeBlock(block))
+            widest = std::max(widest, QFontMetricsF(mono).horizontalAdvance(block.text()));
+    const qreal room = kTextWidth - 8 - 16;
+    if (widest > room)
+        mono.setPointSizeF(kCodePointSize * room / widest);
     for (QTextBlock block = manual.begin(); block.isValid(); block = block.next()) {
         QTextBlockFormat format = block.blockFormat();
-        if (!format.hasProperty(QTextFormat::BlockCodeFence) && !format.nonBreakableLines())
+        if (!isCodeBlock(block))
             continue;
         format.setNonBreakableLines(true);
         format.setBackground(QColor(242, 242, 242));
