@@ -21,13 +21,31 @@
 
 namespace {
 // A pasted megabyte in a conversion message would take the box ages to lay
-// out; the box shows its start and end.
+// out, and a long line would make it as wide as the screen with the reason
+// out of sight: the box shows the start and end of each long line.
+QString shownLine(const QString& line)
+{
+    constexpr qsizetype kWidest = 160;
+    if (line.size() <= kWidest)
+        return line;
+    return line.left(kWidest / 2) + QStringLiteral(" \u2026 ") + line.right(kWidest / 2);
+}
+
 QString shownText(const QString& text)
 {
     constexpr qsizetype kMost = 2000;
-    if (text.size() <= kMost)
-        return text;
-    return text.left(kMost / 2) + QStringLiteral(" \u2026 ") + text.right(kMost / 2);
+    QString shown = text.size() <= kMost ? text : text.left(kMost / 2) + QStringLiteral(" \u2026 ") + text.right(kMost / 2);
+    QString result;
+    qsizetype start = 0;
+    for (qsizetype i = 0; i <= shown.size(); ++i) {
+        if (i < shown.size() && shown[i] != QLatin1Char('\r') && shown[i] != QLatin1Char('\n'))
+            continue;
+        result += shownLine(shown.mid(start, i - start));
+        if (i < shown.size())
+            result += shown[i];
+        start = i + 1;
+    }
+    return result;
 }
 
 QScreen* screenOf(QWidget* window)

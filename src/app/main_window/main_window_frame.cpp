@@ -264,7 +264,7 @@ void MainWindow::openMultiwayWindow()
     // A window of its own on top of this one: it closes with the program
     // and stays on top with it.
     if (!multiway_)
-        multiway_ = new MultiwayWindow(desktop_, storage::settingsFilePath(programFolder_),
+        multiway_ = new MultiwayWindow(desktop_, files_.settings,
             [this](const QString& title, const QString& note) { saveLogEntry(title, note); }, this);
     multiway_->setStayOnTop(onTop_);
     multiway_->showAndRaise();

@@ -66,7 +66,9 @@ void MultiwayWindow::saveSettings(storage::ProfileFile& file) const
 {
     const QScreen* screen = this->screen() ? this->screen() : QGuiApplication::primaryScreen();
     const QRect area = screen ? screen->availableGeometry() : QRect();
-    const QRect place = frameGeometry();
+    // The inner rectangle: before the window is shown its frame is unknown,
+    // so a frame position read back would creep by the caption's height.
+    const QRect place = geometry();
     file.writeInteger(kSection, QStringLiteral("Top"), place.top() - area.top());
     file.writeInteger(kSection, QStringLiteral("Left"), place.left() - area.left());
     file.writeInteger(kSection, QStringLiteral("Rows"), rowCount_);
@@ -141,6 +143,6 @@ void MultiwayWindow::loadSettings(const storage::ProfileFile& file)
         const QPoint place(left + area.left(), top + area.top());
         // A place on no screen (a screen since removed) is not used.
         if (QGuiApplication::screenAt(place + QPoint(20, 20)))
-            move(place);
+            setGeometry(QRect(place, size()));
     }
 }

@@ -658,7 +658,16 @@ void MultiwayWindow::showAndRaise()
 {
     if (isMinimized())
         showNormal();
+    if (!isVisible() && closedPlace_)
+        setGeometry(*closedPlace_);
     show();
     raise();
     activateWindow();
+}
+
+void MultiwayWindow::hideEvent(QHideEvent* event)
+{
+    QWidget::hideEvent(event);
+    if (!isMinimized())
+        closedPlace_ = geometry();
 }

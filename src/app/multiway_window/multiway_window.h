@@ -1,10 +1,12 @@
 #pragma once
 
+#include <QRect>
 #include <QString>
 #include <QWidget>
 
 #include <functional>
 #include <memory>
+#include <optional>
 #include <vector>
 
 #include "multiway.h"
@@ -49,6 +51,9 @@ public:
     // The section "Multiway" of the settings file.
     void saveSettings(storage::ProfileFile& file) const;
     void loadSettings(const storage::ProfileFile& file);
+
+protected:
+    void hideEvent(QHideEvent* event) override;
 
 private:
     struct Row {
@@ -103,4 +108,7 @@ private:
     // change of the fields.
     QString note_;
     bool noteIsProblem_ = false;
+    // Where the window was when it was closed, so that it opens there
+    // again: the window manager would otherwise place it anew.
+    std::optional<QRect> closedPlace_;
 };
