@@ -3,6 +3,7 @@
 #include "ui_main_window.h"
 
 #include "filter_edit.h"
+#include "odds_key.h"
 #include "form_texts.h"
 #include "odds.h"
 #include "text_format.h"
@@ -69,25 +70,7 @@ void MainWindow::convertOddsLine(int line)
     controls.eu->setToolTip(eu != kNoValue ? fieldText(calc::layHint(x)) : QStringLiteral("Decimal odds"));
 }
 
-void MainWindow::filterOddsKey(QChar& key, int line)
-{
-    if (key == QChar(8))
-        return;
-    // The decimal comma is the point, under the point's rules.
-    if (key == QLatin1Char(','))
-        key = QLatin1Char('.');
-    const FilterEdit* field = oddsLine(line).field;
-    const QString text = field->text();
-    const char16_t c = key.unicode();
-    if (field->caretPosition() == 0) {
-        if (!(c == u'+' || c == u'-' || (c >= u'1' && c <= u'9')))
-            key = QChar();
-        return;
-    }
-    if ((c == u'/' && text.contains(QLatin1Char('/'))) || (c == u'.' && text.contains(QLatin1Char('.'))) || text.size() >= 6
-        || !(c >= u'.' && c <= u'9'))
-        key = QChar();
-}
+void MainWindow::filterOddsKey(QChar& key, int line) { judgeOddsKey(*oddsLine(line).field, key); }
 
 void MainWindow::oddsLineChanged(int line)
 {

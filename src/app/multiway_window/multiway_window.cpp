@@ -19,6 +19,7 @@
 #include "multiway_edit.h"
 #include "multiway_trade_text.h"
 #include "odds.h"
+#include "odds_key.h"
 #include "profile_file.h"
 #include "stakes.h"
 #include "text_format.h"
@@ -42,18 +43,8 @@ double readNumber(const QString& text) { return calc::parseFloat(text.toStdStrin
 // The odds filter of the main window's odds lines, and the clipboard keys.
 void filterOddsKey(const FilterEdit* field, QChar& key)
 {
-    if (key == QChar(8) || isClipboardControl(key))
-        return;
-    const QString text = field->text();
-    const char16_t c = key.unicode();
-    if (field->caretPosition() == 0) {
-        if (!(c == u'+' || c == u'-' || (c >= u'1' && c <= u'9')))
-            key = QChar();
-        return;
-    }
-    if ((c == u'/' && text.contains(QLatin1Char('/'))) || (c == u'.' && text.contains(QLatin1Char('.')))
-        || text.size() >= 6 || !(c >= u'.' && c <= u'9'))
-        key = QChar();
+    if (!isClipboardControl(key))
+        judgeOddsKey(*field, key);
 }
 
 // Digits and one point up to a length; a "$" in front where money allows.
