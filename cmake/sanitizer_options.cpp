@@ -6,4 +6,8 @@ const char* __asan_default_options() { return "detect_leaks=1:detect_stack_use_a
 
 const char* __ubsan_default_options() { return "print_stacktrace=1:halt_on_error=1"; }
 
+// D-Bus keeps memory for the life of the process, Qt's own connection's
+// included; it is not ours to free.
+const char* __lsan_default_suppressions() { return "leak:libdbus-1.so\n"; }
+
 }
