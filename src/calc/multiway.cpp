@@ -10,42 +10,6 @@
 
 namespace calc {
 
-OddsReading readOddsText(std::string_view text)
-{
-    OddsReading r;
-    const bool signOnly = text.size() <= 2 && !text.empty() && (text.front() == '-' || text.front() == '+');
-    if (text.empty() || signOnly)
-        return r;
-    const bool hasPoint = text.find('.') != std::string_view::npos;
-    const size_t slash = text.find('/');
-    const bool hasMinus = text.find('-') != std::string_view::npos;
-    double x = 0;
-    if (hasPoint || (slash == std::string_view::npos && !hasMinus && text.size() <= 2)) {
-        x = parseFloat(text);
-        r.decimalText = std::string(text);
-        r.americanText = formatOdds2(decimalToAmerican(x));
-        r.fractionalText = formatFraction(decimalToFraction(x));
-    } else if (slash != std::string_view::npos) {
-        if (slash == text.size() - 1)
-            return r;
-        const int32_t numerator = parseInt(text.substr(0, slash));
-        const int32_t denominator = parseInt(text.substr(slash + 1));
-        x = fractionalToDecimal(numerator, denominator);
-        r.fractionalText = std::string(text);
-        r.decimalText = formatOdds4(x);
-        r.americanText = formatOdds2(decimalToAmerican(x));
-    } else {
-        x = americanToDecimal(parseInt(text));
-        r.decimalText = formatOdds4(x);
-        r.fractionalText = formatFraction(decimalToFraction(x));
-        r.americanText = formatOdds2(decimalToAmerican(x));
-    }
-    r.hasValue = true;
-    // The figures use the value as shown, four decimals for a conversion.
-    r.decimal = parseFloat(r.decimalText);
-    return r;
-}
-
 double returnPerUnit(const MarketRow& row)
 {
     const double adjusted = adjustedOdds(row.odds, row.commPercent);

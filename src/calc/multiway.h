@@ -5,20 +5,9 @@
 #include <string_view>
 #include <vector>
 
-namespace calc {
+#include "odds_text.h"
 
-// One odds text read the way an odds line of the main window reads it:
-// decimal, American or fractional form, with the texts the line shows.
-struct OddsReading {
-    bool hasValue = false;  // false: the line shows "-"
-    double decimal = 0;     // the value of decimalText
-    std::string decimalText = "-"; // as typed for decimal form, else 4 decimals
-    std::string americanText = "-";
-    std::string fractionalText = "-";
-};
-// Throws CalcError with the conversion message on a text that cannot be
-// read ('1.5/', '--5').
-OddsReading readOddsText(std::string_view text);
+namespace calc {
 
 // One outcome of a multi-way market.
 struct MarketRow {

@@ -50,6 +50,10 @@ TEST(MultiwayOdds, ReadsEveryFormAsAnOddsLine)
         {"--5", "'--5' is not a valid integer value"},
         {"abc", "'abc' is not a valid integer value"},
         {"2,10", "'2,10' is not a valid integer value"},
+        // Two characters as a field counts them, though more bytes: the
+        // short decimal form, as in the window.
+        {"1\xC3\xA9", "'1\xC3\xA9' is not a valid floating point value"},
+        {"\xF0\x9F\x98\x80", "'\xF0\x9F\x98\x80' is not a valid floating point value"},
     };
     for (const auto& b : bad) {
         SCOPED_TRACE(b.text);
