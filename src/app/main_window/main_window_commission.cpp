@@ -6,6 +6,7 @@
 #include <QCheckBox>
 
 #include "filter_edit.h"
+#include "number_keys.h"
 
 void MainWindow::readCommissions()
 {
@@ -32,22 +33,8 @@ void MainWindow::filterCommissionKey(QChar& key, int leg)
     state_.userTyping = true;
     if (key == QChar(8))
         return;
-    // The decimal comma is the point, under the point's rules.
-    if (key == QLatin1Char(','))
-        key = QLatin1Char('.');
-    const QString text = (leg == 0 ? ui_->ET_Comm1 : ui_->ET_Comm2)->text();
-    const char16_t c = key.unicode();
-    bool accept;
-    if (text.size() > 3)
-        accept = false;
-    else if (c == u'.')
-        accept = !text.contains(QLatin1Char('.'));
-    else
-        accept = c >= u'0' && c <= u'9';
-    if (!accept) {
-        key = QChar();
+    if (!judgeAmountKey((leg == 0 ? ui_->ET_Comm1 : ui_->ET_Comm2)->text(), key, 4))
         state_.userTyping = false;
-    }
 }
 
 void MainWindow::commission1Toggled()

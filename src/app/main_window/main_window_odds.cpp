@@ -5,9 +5,9 @@
 #include "filter_edit.h"
 #include "form_texts.h"
 #include "odds.h"
-#include "odds_key.h"
 #include "odds_text.h"
 #include "text_format.h"
+#include "number_keys.h"
 
 MainWindow::OddsLine MainWindow::oddsLine(int line) const
 {

@@ -11,6 +11,7 @@
 #include "stakes.h"
 #include "text_format.h"
 #include "text_fit.h"
+#include "number_keys.h"
 
 namespace {
 QString withoutDollars(QString text) { return text.remove(QLatin1Char('$')); }
@@ -219,25 +220,11 @@ void MainWindow::filterStakeKey(QChar& key, int leg)
     state_.userTyping = true;
     if (key == QChar(8))
         return;
-    // The decimal comma is the point, under the point's rules.
-    if (key == QLatin1Char(','))
-        key = QLatin1Char('.');
     const FilterEdit* field = leg == 0 ? ui_->ET_Invest1 : ui_->ET_Invest2;
-    const QString text = field->text();
-    const char16_t c = key.unicode();
-    if (c == u'$' && field->caretPosition() == 0)
+    if (key == QLatin1Char('$') && field->caretPosition() == 0)
         return;
-    bool accept;
-    if (text.size() > 7)
-        accept = false;
-    else if (c == u'.')
-        accept = !text.contains(QLatin1Char('.'));
-    else
-        accept = c >= u'0' && c <= u'9';
-    if (!accept) {
-        key = QChar();
+    if (!judgeAmountKey(field->text(), key, 8))
         state_.userTyping = false;
-    }
 }
 
 void MainWindow::filterInvestmentKey(QChar& key)

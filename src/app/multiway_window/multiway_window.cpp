@@ -19,11 +19,11 @@
 #include "multiway_edit.h"
 #include "multiway_trade_text.h"
 #include "odds.h"
-#include "odds_key.h"
 #include "profile_file.h"
 #include "stakes.h"
 #include "text_format.h"
 #include "whole_amounts.h"
+#include "number_keys.h"
 
 namespace {
 
@@ -56,10 +56,7 @@ void filterAmountKey(const FilterEdit* field, QChar& key, int longest, bool doll
     const char16_t c = key.unicode();
     if (dollar && c == u'$' && field->caretPosition() == 0 && !text.contains(QLatin1Char('$')))
         return;
-    const bool accept = text.size() < longest
-        && ((c == u'.' && !text.contains(QLatin1Char('.'))) || (c >= u'0' && c <= u'9'));
-    if (!accept)
-        key = QChar();
+    judgeAmountKey(text, key, longest);
 }
 
 QString withoutDollars(QString text) { return text.remove(QLatin1Char('$')).trimmed(); }
