@@ -78,6 +78,23 @@ void BM_StakeKeystroke(benchmark::State& state)
 }
 BENCHMARK(BM_StakeKeystroke)->Unit(benchmark::kMicrosecond);
 
+// A key at the end of a description pasted as 8,000 characters: the field
+// keeps its longest, so each key lays out that much and no more.
+void BM_DescriptionKeystrokeAtLongest(benchmark::State& state)
+{
+    Window w;
+    QLineEdit* description = w.field("ET_Text1");
+    description->setText(QString(8000, QLatin1Char('x')));
+    description->setCursorPosition(static_cast<int>(description->text().size()));
+    for (auto _ : state) {
+        w.press(description, Qt::Key_Backspace, QStringLiteral("\b"));
+        w.press(description, Qt::Key_X, QStringLiteral("x"));
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+    state.counters["length"] = static_cast<double>(description->text().size());
+}
+BENCHMARK(BM_DescriptionKeystrokeAtLongest)->Unit(benchmark::kMicrosecond);
+
 // The end of the program once the window is closed: the settings saved
 // (written and synced to disk), the tray icon removed, the window freed.
 void BM_CloseWindow(benchmark::State& state)

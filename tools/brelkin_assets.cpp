@@ -57,6 +57,9 @@ QImage enlarged(QImage image)
 
 QImage render(QWidget* widget, const QRect& area, int zoom = 1)
 {
+    // A picture on paper has no use for a text cursor.
+    if (QWidget* focus = widget->window()->focusWidget())
+        focus->clearFocus();
     QImage image(area.size(), QImage::Format_ARGB32_Premultiplied);
     image.fill(Qt::white);
     widget->render(&image, QPoint(), QRegion(area));

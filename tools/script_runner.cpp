@@ -393,6 +393,13 @@ QString ScriptRunner::item(const QString& name) const
         return QGuiApplication::clipboard()->text();
     if (name == QLatin1String("SystemMenu"))
         return form_->systemMenuItems().join(QLatin1Char('|'));
+    if (name == QLatin1String("Focus")) {
+        const QWidget* focus = QApplication::focusWidget();
+        // A field inside a combo box stands for its box.
+        if (focus && focus->objectName().isEmpty() && focus->parentWidget())
+            focus = focus->parentWidget();
+        return focus ? focus->objectName() : QString();
+    }
 
     const qsizetype dot = name.indexOf(QLatin1Char('.'));
     QWidget* widget = control(dot < 0 ? name : name.left(dot));

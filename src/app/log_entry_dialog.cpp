@@ -3,15 +3,31 @@
 
 #include <QEvent>
 #include <QTextCursor>
+#include <QTextDocument>
 
 #include "app_look.h"
+#include "form_texts.h"
 
 LogEntryDialog::LogEntryDialog(QWidget* parent) : QDialog(parent), ui_(std::make_unique<Ui::LogEntryDialog>())
 {
     ui_->setupUi(this);
     setWindowIcon(pagePenPicture());
     setFixedSize(size());
+    ui_->ET_Title->setMaxLength(kLongestLogTitle);
     ui_->Memo_Desc->installEventFilter(this);
+    connect(ui_->Memo_Desc, &QPlainTextEdit::textChanged, this, &LogEntryDialog::keepNoteWithinLength);
+}
+
+void LogEntryDialog::keepNoteWithinLength()
+{
+    // characterCount counts the document's closing paragraph mark too.
+    QTextDocument* document = ui_->Memo_Desc->document();
+    if (document->characterCount() - 1 <= kLongestLogNote)
+        return;
+    QTextCursor cursor(document);
+    cursor.setPosition(kLongestLogNote);
+    cursor.movePosition(QTextCursor::End, QTextCursor::KeepAnchor);
+    cursor.removeSelectedText();
 }
 
 LogEntryDialog::~LogEntryDialog() = default;

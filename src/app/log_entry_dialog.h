@@ -27,6 +27,7 @@ protected:
 private:
     void focusTitle();
     void selectNoteOnEnter();
+    void keepNoteWithinLength();
 
     std::unique_ptr<Ui::LogEntryDialog> ui_;
 };

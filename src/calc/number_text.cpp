@@ -67,4 +67,16 @@ std::string normaliseNumberText(std::string_view text)
     return out;
 }
 
+std::string normaliseOddsText(std::string_view text)
+{
+    const size_t first = text.find_first_not_of(" \t");
+    const bool signedText = first != std::string_view::npos && isSign(text[first]);
+    if (!signedText && std::count(text.begin(), text.end(), ',') == 1 && text.find('.') == std::string_view::npos) {
+        std::string out(text);
+        out[out.find(',')] = '.';
+        return out;
+    }
+    return normaliseNumberText(text);
+}
+
 } // namespace calc

@@ -11,4 +11,10 @@ namespace calc {
 // anything else stays as it is and meets the field's usual error.
 std::string normaliseNumberText(std::string_view text);
 
+// A pasted price. European sites print "1,925": one comma, no point and no
+// sign is the decimal comma ("1,000" -> "1.000"), since no bookmaker
+// quotes an unsigned American price with grouping. A signed American price
+// ("+1,000") and anything else follow normaliseNumberText.
+std::string normaliseOddsText(std::string_view text);
+
 } // namespace calc

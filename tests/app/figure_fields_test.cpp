@@ -20,6 +20,7 @@
 #include "click_label.h"
 #include "filter_edit.h"
 #include "main_window.h"
+#include "multiway_window.h"
 #include "pasted_number.h"
 #include "program_start.h"
 #include "recording_desktop.h"
@@ -244,6 +245,53 @@ TEST_F(FigureFields, AmountsUpToTenMillionAreDrawnInFull)
     field(QStringLiteral("ET_InvestAmount"))->setText(QStringLiteral("100"));
     form_->grab();
     EXPECT_EQ(field(QStringLiteral("ET_Invest1"))->font(), field(QStringLiteral("ET_InvestAmount"))->font());
+}
+
+// A European site's "1,925" is a price with a decimal comma in every odds
+// field of both windows; money fields keep the grouping rule.
+TEST_F(FigureFields, PastedPricesKeepTheirDecimalCommaInBothWindows)
+{
+    form_->systemMenuCommand(MainWindow::kMultiwayCommand);
+    MultiwayWindow* multiway = form_->multiwayWindow();
+    ASSERT_NE(multiway, nullptr);
+    const auto pasteInto = [](FilterEdit* edit, const QString& text) {
+        edit->clear();
+        edit->pasteText(text);
+        return edit->text();
+    };
+    const struct {
+        const char* pasted;
+        const char* price; // what every odds field then holds
+        const char* money; // what every money field then holds
+    } cases[] = {
+        {"1,925", "1.925", "1925"},
+        {"1,5", "1.5", "1.5"},
+        {"1,000", "1.000", "1000"},
+        {"+1,000", "+1000", "+1000"},
+        {"-1,250", "-1250", "-1250"},
+        {"1,234.50", "1234.50", "1234.50"},
+        {" 1,925 ", " 1.925 ", " 1925 "},
+        {"1,234,567", "1234567", "1234567"},
+        {"2.10", "2.10", "2.10"},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.pasted);
+        const QString pasted = QString::fromUtf8(c.pasted);
+        for (const char* name : {"ET_Input1", "ET_Input2", "ET_Input3"})
+            EXPECT_EQ(pasteInto(field(QString::fromLatin1(name)), pasted), QString::fromUtf8(c.price)) << name;
+        for (const char* name : {"MW_Odds1", "MW_Odds2", "MW_Odds3"})
+            EXPECT_EQ(pasteInto(multiway->findChild<FilterEdit*>(QString::fromLatin1(name)), pasted),
+                QString::fromUtf8(c.price)) << name;
+        for (const char* name : {"ET_InvestAmount", "ET_Invest1", "ET_Comm2"})
+            EXPECT_EQ(pasteInto(field(QString::fromLatin1(name)), pasted), QString::fromUtf8(c.money)) << name;
+        for (const char* name : {"MW_Investment", "MW_Stake1", "MW_Comm2"})
+            EXPECT_EQ(pasteInto(multiway->findChild<FilterEdit*>(QString::fromLatin1(name)), pasted),
+                QString::fromUtf8(c.money)) << name;
+    }
+    // The price that once read as American 1925 now prices the pair.
+    field(QStringLiteral("ET_Input1"))->clear();
+    field(QStringLiteral("ET_Input1"))->pasteText(QStringLiteral("1,925"));
+    EXPECT_EQ(text(QStringLiteral("Lbl_EU1")), QStringLiteral("1.925"));
 }
 
 } // namespace

@@ -6,6 +6,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMap>
+#include <QMenu>
 #include <QTemporaryDir>
 #include <QTest>
 
@@ -232,6 +233,29 @@ TEST(KeyboardAccess, TheCalculatorCommandsRunFromTheKeyboardAsByClick)
         QStringLiteral("Optimise bet keeping other leg constant (Alt+Shift+O)"));
     // The hint texts themselves stay as designed.
     EXPECT_EQ(w.control("SpdBtn_Optimse2")->toolTip(), QStringLiteral("Optimise bet keeping other leg constant"));
+}
+
+// Window managers keep Alt+Space; the keyboard's context-menu keys open the
+// window menu wherever the cursor is.
+TEST(KeyboardAccess, TheWindowMenuOpensFromKeysTheDesktopLeavesUs)
+{
+    const QKeyCombination keys[] = {Qt::SHIFT | Qt::Key_F10, QKeyCombination(Qt::Key_Menu), Qt::ALT | Qt::Key_Space};
+    for (const QKeyCombination& key : keys) {
+        SCOPED_TRACE(QKeySequence(key).toString().toStdString());
+        Window w;
+        w.type("ET_Input1", "2.1");
+        QTest::keyClick(w.control<QLineEdit>("ET_Input1"), key.key(), key.keyboardModifiers());
+        auto* menu = qobject_cast<QMenu*>(QApplication::activePopupWidget());
+        ASSERT_NE(menu, nullptr);
+        QStringList items;
+        for (const QAction* action : menu->actions())
+            items << action->text();
+        EXPECT_TRUE(items.contains(QStringLiteral("Read LOG file")));
+        EXPECT_EQ(w.control<QLineEdit>("ET_Input1")->text(), QStringLiteral("2.1"));
+        menu->close();
+    }
+    Window w;
+    EXPECT_EQ(MainWindow::shownHint(w.control("SystemMenu")), QStringLiteral("System menu (Shift+F10)"));
 }
 
 } // namespace

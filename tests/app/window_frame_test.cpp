@@ -175,4 +175,27 @@ TEST(WindowFrame, AnEditorThatFailsIsReportedWithThePath)
         QStringList{QStringLiteral("Sorry, no text editor is set up to show ") + folder.filePath(QStringLiteral("TradeLog.txt"))});
 }
 
+TEST(WindowFrame, TheBusyCursorShowsUntilTheOpenerAnswers)
+{
+    QTemporaryDir folder;
+    writeFile(folder.filePath(QStringLiteral("Brelkin.pdf")), "%PDF-1.4");
+    const QString answered = folder.filePath(QStringLiteral("answered"));
+    const QString opener = folder.filePath(QStringLiteral("opener"));
+    writeFile(opener, "#!/bin/sh\nsleep 0.5\n: > '" + answered.toUtf8() + "'\nexit 3\n", true);
+    QuietDesktop desktop(opener);
+    MainWindow form(desktop, folder.path());
+    form.openManual();
+    EXPECT_TRUE(desktop.busyCursorShown());
+    // A second launch before the first answers shows no second cursor.
+    form.openManual();
+    QElapsedTimer waited;
+    waited.start();
+    while (desktop.messages.size() < 2 && waited.elapsed() < 10000)
+        QApplication::processEvents(QEventLoop::AllEvents, 20);
+    EXPECT_TRUE(QFile::exists(answered));
+    EXPECT_EQ(desktop.messages.size(), 2);
+    EXPECT_FALSE(desktop.busyCursorShown());
+    EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
 } // namespace

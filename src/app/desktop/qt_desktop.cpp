@@ -1,6 +1,7 @@
 #include "qt_desktop.h"
 
 #include <QApplication>
+#include <QCursor>
 #include <QDialog>
 #include <QDialogButtonBox>
 #include <QHBoxLayout>
@@ -13,6 +14,7 @@
 #include <QScrollBar>
 #include <QStyle>
 #include <QSystemTrayIcon>
+#include <QTimer>
 #include <QVBoxLayout>
 
 #include <algorithm>
@@ -144,20 +146,54 @@ void QtDesktop::launch(const QString& path, std::function<void()> onFailure)
     process->setArguments({path});
     process->setProcessChannelMode(QProcess::ForwardedChannels);
     process->setStandardInputFile(QProcess::nullDevice());
+    // An opener can take seconds to answer: the busy cursor says the click
+    // was taken. An opener that waits for the program it started would
+    // keep it for good, so it goes after a while all the same.
+    // The count outlives this desktop: an opener may answer after it is gone.
+    auto answered = std::make_shared<bool>(false);
+    auto endBusy = [pending = busyLaunches_, answered] {
+        if (*answered)
+            return;
+        *answered = true;
+        showBusyCursor(*pending, false);
+    };
+    showBusyCursor(*busyLaunches_, true);
+    QTimer::singleShot(kLongestBusy, process, endBusy);
     auto report = std::make_shared<std::function<void()>>(std::move(onFailure));
-    QObject::connect(process, &QProcess::finished, process, [process, report](int code, QProcess::ExitStatus status) {
-        if ((status != QProcess::NormalExit || code != 0) && *report)
-            (*report)();
-        process->deleteLater();
-    });
-    QObject::connect(process, &QProcess::errorOccurred, process, [process, report](QProcess::ProcessError error) {
+    QObject::connect(process, &QProcess::finished, process,
+        [process, report, endBusy](int code, QProcess::ExitStatus status) {
+            endBusy();
+            if ((status != QProcess::NormalExit || code != 0) && *report)
+                (*report)();
+            process->deleteLater();
+        });
+    QObject::connect(process, &QProcess::errorOccurred, process, [process, report, endBusy](QProcess::ProcessError error) {
         if (error != QProcess::FailedToStart)
             return;
+        endBusy();
         if (*report)
             (*report)();
         process->deleteLater();
     });
     process->start();
+}
+
+void QtDesktop::showBusyCursor(int& pending, bool busy)
+{
+    // One busy cursor however many openers are pending; it never stands
+    // in for the searches' wait cursor.
+    pending += busy ? 1 : -1;
+    const QCursor* shown = QGuiApplication::overrideCursor();
+    if (busy && pending == 1 && !shown)
+        QGuiApplication::setOverrideCursor(Qt::BusyCursor);
+    else if (!busy && pending == 0 && shown && shown->shape() == Qt::BusyCursor)
+        QGuiApplication::restoreOverrideCursor();
+}
+
+bool QtDesktop::busyCursorShown() const
+{
+    const QCursor* shown = QGuiApplication::overrideCursor();
+    return shown && shown->shape() == Qt::BusyCursor;
 }
 
 void QtDesktop::openDocument(const QString& path, std::function<void()> onFailure) { launch(path, std::move(onFailure)); }

@@ -37,14 +37,20 @@ public:
     void removeTrayIcon() override;
     bool trayIconShown() const override;
 
+    // The busy cursor shown while an opener has not answered.
+    bool busyCursorShown() const;
+    static constexpr int kLongestBusy = 10000; // ms
+
 private:
     void launch(const QString& path, std::function<void()> onFailure);
+    static void showBusyCursor(int& pending, bool busy);
 
     QString opener_;
     QPointer<QWidget> window_;
     std::unique_ptr<LogEntryDialog> logEntryDialog_;
     std::unique_ptr<QSystemTrayIcon> trayIcon_;
     std::unique_ptr<QMenu> trayMenu_;
+    std::shared_ptr<int> busyLaunches_ = std::make_shared<int>(0);
 };
 
 // The plain message box, sized to fit the screen that holds window

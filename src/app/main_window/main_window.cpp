@@ -15,6 +15,7 @@
 
 #include "app_look.h"
 #include "filter_edit.h"
+#include "form_texts.h"
 #include "program_files.h"
 #include "value_label_accessible.h"
 
@@ -41,6 +42,8 @@ MainWindow::MainWindow(Desktop& desktop, const QString& programFolder, QWidget* 
     ui_->SpdBtn_SaveCommentintoLogfile->setIconSize(QSize(17, 17));
     ui_->BtBtn_SaveLog->setIcon(QIcon(pagePenPicture()));
     ui_->BtBtn_SaveLog->setIconSize(QSize(17, 17));
+    for (QLineEdit* description : {ui_->ET_Text1, ui_->ET_Text2, ui_->ET_Text3})
+        description->setMaxLength(kLongestDescription);
     wireEvents();
     addCommandShortcuts();
     for (QLabel* label : findChildren<QLabel*>())
@@ -72,16 +75,23 @@ void MainWindow::addCommandShortcuts()
         {ui_->SpdBtn_SaveCommentintoLogfile, "Alt+N", nullptr},
         {findChild<QWidget*>(QStringLiteral("mxCaptionHelp")), "F1", nullptr},
         {findChild<QWidget*>(QStringLiteral("mxCaptionReadLogFile")), "Alt+L", nullptr},
-        {findChild<QWidget*>(QStringLiteral("SystemMenu")), "Alt+Space", "System menu"},
+        // Most window managers keep Alt+Space for their own menu; Shift+F10
+        // and the Menu key, the keyboard's context-menu keys, reach us.
+        {findChild<QWidget*>(QStringLiteral("SystemMenu")), "Shift+F10", "System menu"},
+        {findChild<QWidget*>(QStringLiteral("SystemMenu")), "Menu", nullptr},
+        {findChild<QWidget*>(QStringLiteral("SystemMenu")), "Alt+Space", nullptr},
     };
     for (const auto& command : commands) {
         QWidget* control = command.control;
         const QKeySequence keys(QString::fromLatin1(command.keys));
-        control->setProperty(kShortcut, keys.toString(QKeySequence::NativeText));
-        if (command.name)
-            control->setProperty(kCommandName, QString::fromLatin1(command.name));
-        control->setAccessibleDescription(shownHint(control));
-        control->installEventFilter(this);
+        // The first keys of a control are the ones its hint shows.
+        if (!control->property(kShortcut).isValid()) {
+            control->setProperty(kShortcut, keys.toString(QKeySequence::NativeText));
+            if (command.name)
+                control->setProperty(kCommandName, QString::fromLatin1(command.name));
+            control->setAccessibleDescription(shownHint(control));
+            control->installEventFilter(this);
+        }
         auto* shortcut = new QShortcut(keys, this);
         connect(shortcut, &QShortcut::activated, control, [control] {
             // Exactly what a click does, and nothing while disabled.

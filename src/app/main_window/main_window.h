@@ -130,6 +130,7 @@ public:
     // The window: version, About, caption bar, tray, system menu.
     static constexpr int kReadLogCommand = 1026;
     static constexpr int kMultiwayCommand = 1027;
+    static constexpr int kMultiwayFromLegsCommand = 1029;
     static constexpr int kScMove = 0xF010;
     static constexpr int kScMinimize = 0xF020;
     static constexpr int kScClose = 0xF060;
@@ -146,6 +147,8 @@ public:
     QStringList systemMenuItems() const;
     // The multi-way calculator: one window, made at its first opening.
     void openMultiwayWindow();
+    // The multi-way window with this window's two legs in its rows.
+    void openMultiwayWithLegs();
     MultiwayWindow* multiwayWindow() const { return multiway_; }
     // Tells a screen reader of each price or result whose text changed.
     void announceValueChanges();

@@ -4,6 +4,7 @@
 #include "ui_main_window.h"
 
 #include <QApplication>
+#include <QCheckBox>
 #include <QCloseEvent>
 #include <QPointer>
 #include <QFileInfo>
@@ -214,8 +215,11 @@ void MainWindow::addSystemMenuItems()
     systemMenu_->addSeparator();
     systemMenu_->addAction(QStringLiteral("Read LOG file"))->setData(kReadLogCommand);
     systemMenu_->addAction(QStringLiteral("Multi-way calculator..."))->setData(kMultiwayCommand);
+    systemMenu_->addAction(QStringLiteral("Multi-way with these legs..."))->setData(kMultiwayFromLegsCommand);
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_M), this), &QShortcut::activated, this,
         [this] { guarded([this] { systemMenuCommand(kMultiwayCommand); }); });
+    connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M), this), &QShortcut::activated, this,
+        [this] { guarded([this] { systemMenuCommand(kMultiwayFromLegsCommand); }); });
     connect(systemMenu_, &QMenu::triggered, this,
         [this](QAction* action) { guarded([&] { systemMenuCommand(action->data().toInt()); }); });
 }
@@ -239,10 +243,13 @@ void MainWindow::systemMenuCommand(int command)
 {
     switch (command) {
     case kReadLogCommand:
-        showTradeLog();
+        openTradeLog();
         break;
     case kMultiwayCommand:
         openMultiwayWindow();
+        break;
+    case kMultiwayFromLegsCommand:
+        openMultiwayWithLegs();
         break;
     case kScMinimize:
         showMinimized();
@@ -268,4 +275,18 @@ void MainWindow::openMultiwayWindow()
             [this](const QString& title, const QString& note) { saveLogEntry(title, note); }, this);
     multiway_->setStayOnTop(onTop_);
     multiway_->showAndRaise();
+}
+
+void MainWindow::openMultiwayWithLegs()
+{
+    // Texts as typed here: the multi-way window reads them its own way.
+    const auto commission = [](const QCheckBox* ticked, const QLineEdit* field) {
+        return ticked->isChecked() ? field->text() : QString();
+    };
+    const QList<MultiwayWindow::RowTexts> legs = {
+        {ui_->ET_Text1->text(), ui_->ET_Input1->text(), commission(ui_->ChkBx_Comm1, ui_->ET_Comm1)},
+        {ui_->ET_Text2->text(), ui_->ET_Input2->text(), commission(ui_->ChkBX_Comm2, ui_->ET_Comm2)},
+    };
+    openMultiwayWindow();
+    multiway_->takeMarket(legs, ui_->ET_InvestAmount->text());
 }

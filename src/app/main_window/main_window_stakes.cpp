@@ -187,8 +187,9 @@ bool MainWindow::stakesReady() const
 
 void MainWindow::wireFigureFields()
 {
-    for (FilterEdit* field : {ui_->ET_Input1, ui_->ET_Input2, ui_->ET_Input3, ui_->ET_InvestAmount, ui_->ET_Invest1,
-             ui_->ET_Invest2, ui_->ET_Comm1, ui_->ET_Comm2})
+    for (FilterEdit* field : {ui_->ET_Input1, ui_->ET_Input2, ui_->ET_Input3})
+        field->setPasteFilter(pastedOddsText);
+    for (FilterEdit* field : {ui_->ET_InvestAmount, ui_->ET_Invest1, ui_->ET_Invest2, ui_->ET_Comm1, ui_->ET_Comm2})
         field->setPasteFilter(pastedNumberText);
     // A bet slip will not take the "$".
     ui_->ET_Invest1->setWholeCopyFilter(withoutDollars);

@@ -66,7 +66,9 @@ void MultiwayEdit::normalisePastedNumber()
 {
     if (kind_ == Kind::Text || !text().contains(QLatin1Char(',')))
         return;
-    const QString normal = QString::fromStdString(calc::normaliseNumberText(text().toStdString()));
+    const std::string typed = text().toStdString();
+    const QString normal = QString::fromStdString(
+        kind_ == Kind::Odds ? calc::normaliseOddsText(typed) : calc::normaliseNumberText(typed));
     if (normal != text())
         setText(normal);
 }

@@ -3,12 +3,13 @@
 #include "filter_edit.h"
 
 // An edit field of the multi-way window: a typed "," is taken as the
-// point, a pasted number loses its grouping commas, and a stake field
+// point, a pasted number loses its grouping commas (a pasted price keeps
+// its decimal comma, as an odds line does), and a stake field
 // copies its bare amount ("402.10", no "$"), which a bet slip takes.
 class MultiwayEdit : public FilterEdit {
     Q_OBJECT
 public:
-    enum class Kind { Text, Number, Stake };
+    enum class Kind { Text, Odds, Number, Stake };
     explicit MultiwayEdit(QWidget* parent = nullptr);
     void setKind(Kind kind) { kind_ = kind; }
 

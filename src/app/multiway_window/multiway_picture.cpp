@@ -29,5 +29,8 @@ QPixmap multiwayWindowPicture()
     type("MW_Odds3", "3.40");
     window.findChild<QAbstractButton*>(QStringLiteral("MW_Best"))->click();
     window.adjustSize();
+    // A picture on paper has no use for a text cursor.
+    if (QWidget* focus = window.focusWidget())
+        focus->clearFocus();
     return window.grab();
 }

@@ -11,6 +11,7 @@
 #include <climits>
 
 #include "calc_error.h"
+#include "form_texts.h"
 #include "multiway.h"
 #include "multiway_edit.h"
 #include "odds.h"
@@ -69,8 +70,11 @@ void MultiwayWindow::saveSettings(storage::ProfileFile& file) const
     // The inner rectangle: before the window is shown its frame is unknown,
     // so a frame position read back would creep by the caption's height.
     const QRect place = geometry();
-    file.writeInteger(kSection, QStringLiteral("Top"), place.top() - area.top());
-    file.writeInteger(kSection, QStringLiteral("Left"), place.left() - area.left());
+    const auto bounded = [](qint64 value) {
+        return static_cast<int>(std::clamp<qint64>(value, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+    };
+    file.writeInteger(kSection, QStringLiteral("Top"), bounded(qint64(place.top()) - area.top()));
+    file.writeInteger(kSection, QStringLiteral("Left"), bounded(qint64(place.left()) - area.left()));
     file.writeInteger(kSection, QStringLiteral("Rows"), rowCount_);
     file.writeString(kSection, QStringLiteral("Investment"), ui_->MW_Investment->text());
     file.writeString(kSection, QStringLiteral("Step"), ui_->MW_StepBox->currentText());
@@ -105,7 +109,7 @@ void MultiwayWindow::loadSettings(const storage::ProfileFile& file)
     QStringList unread;
     for (int i = 0; i < rowCount_; ++i) {
         Row& row = rows_[static_cast<size_t>(i)];
-        const QString text = oneLine(file.readString(kSection, key("Text", i), QStringLiteral("Outcome ") + QString::number(i + 1)), 60);
+        const QString text = oneLine(file.readString(kSection, key("Text", i), QStringLiteral("Outcome ") + QString::number(i + 1)), kLongestDescription);
         const QString odds = file.readString(kSection, key("Odds", i), QString());
         const QString comm = file.readString(kSection, key("Comm", i), QString());
         const QString stake = file.readString(kSection, key("Stake", i), QString());
@@ -137,12 +141,6 @@ void MultiwayWindow::loadSettings(const storage::ProfileFile& file)
 
     const int top = file.readInteger(kSection, QStringLiteral("Top"), INT_MIN);
     const int left = file.readInteger(kSection, QStringLiteral("Left"), INT_MIN);
-    if (top != INT_MIN && left != INT_MIN) {
-        const QScreen* screen = QGuiApplication::primaryScreen();
-        const QRect area = screen ? screen->availableGeometry() : QRect();
-        const QPoint place(left + area.left(), top + area.top());
-        // A place on no screen (a screen since removed) is not used.
-        if (QGuiApplication::screenAt(place + QPoint(20, 20)))
-            setGeometry(QRect(place, size()));
-    }
+    if (top != INT_MIN && left != INT_MIN)
+        storedPlace_ = {left, top};
 }

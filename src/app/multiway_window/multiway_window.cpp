@@ -15,6 +15,7 @@
 #include "app_look.h"
 #include "calc_error.h"
 #include "desktop.h"
+#include "form_texts.h"
 #include "multiway_best.h"
 #include "multiway_edit.h"
 #include "multiway_trade_text.h"
@@ -26,8 +27,6 @@
 #include "number_keys.h"
 
 namespace {
-
-const QString kNoValue = QStringLiteral("-");
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
@@ -91,6 +90,7 @@ MultiwayWindow::MultiwayWindow(Desktop& desktop, const QString& settingsPath, Sa
     ui_->MW_Investment->setKind(MultiwayEdit::Kind::Number);
     buildRows();
     wireEvents();
+    wireKeyboardPaths();
     if (!settingsPath_.isEmpty())
         loadSettings(storage::ProfileFile(settingsPath_));
     updateRowButtons();
@@ -148,9 +148,9 @@ void MultiwayWindow::buildRows()
         Row row{};
         row.number = new QLabel(n + QLatin1Char('.'), this);
         row.text = edit(QStringLiteral("MW_Text") + n, QStringLiteral("Description") + of, textWidth, MultiwayEdit::Kind::Text);
-        row.text->setMaxLength(60);
+        row.text->setMaxLength(kLongestDescription);
         row.odds = edit(QStringLiteral("MW_Odds") + n, QStringLiteral("Odds") + of + QStringLiteral(", eg. 1.23 or -100 or 1/2"),
-            oddsWidth, MultiwayEdit::Kind::Number);
+            oddsWidth, MultiwayEdit::Kind::Odds);
         row.decimal = panel(QStringLiteral("MW_Decimal") + n, QStringLiteral("Decimal odds"), decimalWidth);
         row.comm = edit(QStringLiteral("MW_Comm") + n, QStringLiteral("% commission") + of, commWidth, MultiwayEdit::Kind::Number);
         row.fixed = new QCheckBox(this);
@@ -262,6 +262,32 @@ void MultiwayWindow::addRow()
     updateRowButtons();
     rows_[static_cast<size_t>(rowCount_ - 1)].odds->setFocus(Qt::OtherFocusReason);
     marketEdited();
+}
+
+void MultiwayWindow::takeMarket(const QList<RowTexts>& rows, const QString& investment)
+{
+    const int wanted = std::clamp(static_cast<int>(rows.size()), kMinRows, kMaxRows);
+    while (rowCount_ > wanted) {
+        --rowCount_;
+        setRowVisible(rows_[static_cast<size_t>(rowCount_)], false);
+    }
+    while (rowCount_ < wanted) {
+        setRowVisible(rows_[static_cast<size_t>(rowCount_)], true);
+        ++rowCount_;
+    }
+    for (int i = 0; i < rowCount_; ++i) {
+        clearRow(i);
+        if (i >= rows.size())
+            continue;
+        Row& row = rows_[static_cast<size_t>(i)];
+        const RowTexts& texts = rows[i];
+        row.text->setText(texts.description.left(row.text->maxLength()));
+        row.odds->setText(texts.odds);
+        row.comm->setText(texts.commission);
+    }
+    ui_->MW_Investment->setText(investment);
+    updateRowButtons();
+    guarded([this] { marketEdited(); });
 }
 
 void MultiwayWindow::removeRow()
@@ -646,9 +672,12 @@ void MultiwayWindow::showAndRaise()
 {
     if (isMinimized())
         showNormal();
-    if (!isVisible() && closedPlace_)
-        setGeometry(*closedPlace_);
+    const bool opening = !isVisible();
+    if (opening)
+        placeOnMainWindowScreen();
     show();
+    if (opening)
+        focusFirstPrice();
     raise();
     activateWindow();
 }

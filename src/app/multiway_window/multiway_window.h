@@ -7,6 +7,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <utility>
 #include <vector>
 
 #include "multiway.h"
@@ -38,6 +39,14 @@ public:
     ~MultiwayWindow() override;
 
     int rowCount() const { return rowCount_; }
+    // A market brought from elsewhere (the main window's legs): the rows
+    // as typed there, nothing kept, split afresh.
+    struct RowTexts {
+        QString description;
+        QString odds;
+        QString commission;
+    };
+    void takeMarket(const QList<RowTexts>& rows, const QString& investment);
     void addRow();
     void removeRow();
     void splitStakes();
@@ -54,6 +63,8 @@ public:
 
 protected:
     void hideEvent(QHideEvent* event) override;
+    bool eventFilter(QObject* watched, QEvent* event) override;
+    void showEvent(QShowEvent* event) override;
 
 private:
     struct Row {
@@ -75,6 +86,15 @@ private:
 
     void buildRows();
     void wireEvents();
+    // Keyboard paths: the column keys, and the headings' Alt letters.
+    static constexpr int kCellColumns = 6;
+    void wireKeyboardPaths();
+    QWidget* cellAt(int row, int column) const;
+    void enterCell(QWidget* cell);
+    void focusFirstPrice();
+    QRect mainWindowScreenArea() const;
+    void placeOnMainWindowScreen();
+    void keepOnMainWindowScreen();
     void setRowVisible(Row& row, bool visible);
     void updateRowButtons();
     void clearRow(int index);
@@ -111,4 +131,7 @@ private:
     // Where the window was when it was closed, so that it opens there
     // again: the window manager would otherwise place it anew.
     std::optional<QRect> closedPlace_;
+    // Top and Left from the settings file, against the primary screen's
+    // work area; placed on screen when the window opens.
+    std::optional<std::pair<qint64, qint64>> storedPlace_;
 };

@@ -6,3 +6,8 @@ QString pastedNumberText(const QString& pasted)
 {
     return QString::fromStdString(calc::normaliseNumberText(pasted.toStdString()));
 }
+
+QString pastedOddsText(const QString& pasted)
+{
+    return QString::fromStdString(calc::normaliseOddsText(pasted.toStdString()));
+}

@@ -1,0 +1,77 @@
+// The multi-way window under the keyboard: Tab runs across a row, and the
+// column keys of a spreadsheet run down it (Enter and Down to the next
+// row, Up to the one before; Enter on the last row goes on to the
+// investment), so prices can be typed straight down a column.
+#include "multiway_window.h"
+#include "ui_multiway_window.h"
+
+#include <QCheckBox>
+#include <QKeyEvent>
+#include <QLabel>
+
+#include "multiway_edit.h"
+
+namespace {
+
+// The row and column of a cell that moves up and down; -1 for others.
+struct Cell {
+    int row = -1;
+    int column = -1;
+};
+
+} // namespace
+
+QWidget* MultiwayWindow::cellAt(int row, int column) const
+{
+    const Row& r = rows_[static_cast<size_t>(row)];
+    QWidget* cells[] = {r.text, r.odds, r.comm, r.fixed, r.freeBet, r.stake};
+    return cells[column];
+}
+
+void MultiwayWindow::wireKeyboardPaths()
+{
+    for (int row = 0; row < kMaxRows; ++row)
+        for (int column = 0; column < kCellColumns; ++column)
+            cellAt(row, column)->installEventFilter(this);
+    // Alt and the underlined letter of a heading reach the first row.
+    ui_->MW_Heading1->setBuddy(rows_[0].text);
+    ui_->MW_Heading2->setBuddy(rows_[0].odds);
+    ui_->MW_Heading4->setBuddy(rows_[0].comm);
+    ui_->MW_Heading7->setBuddy(rows_[0].stake);
+}
+
+void MultiwayWindow::enterCell(QWidget* cell)
+{
+    cell->setFocus(Qt::TabFocusReason);
+    if (auto* field = qobject_cast<QLineEdit*>(cell))
+        field->selectAll();
+}
+
+void MultiwayWindow::focusFirstPrice() { enterCell(rows_[0].odds); }
+
+bool MultiwayWindow::eventFilter(QObject* watched, QEvent* event)
+{
+    if (event->type() != QEvent::KeyPress)
+        return QWidget::eventFilter(watched, event);
+    const auto* key = static_cast<QKeyEvent*>(event);
+    const Qt::KeyboardModifiers modifiers = key->modifiers() & ~Qt::KeypadModifier;
+    const bool enter = key->key() == Qt::Key_Return || key->key() == Qt::Key_Enter;
+    const bool down = enter || key->key() == Qt::Key_Down;
+    if (modifiers != Qt::NoModifier || !(down || key->key() == Qt::Key_Up))
+        return QWidget::eventFilter(watched, event);
+
+    Cell at;
+    for (int row = 0; row < rowCount_ && at.row < 0; ++row)
+        for (int column = 0; column < kCellColumns; ++column)
+            if (cellAt(row, column) == watched)
+                at = {row, column};
+    if (at.row < 0)
+        return QWidget::eventFilter(watched, event);
+
+    const int next = at.row + (down ? 1 : -1);
+    if (next >= 0 && next < rowCount_)
+        enterCell(cellAt(next, at.column));
+    else if (enter && next == rowCount_)
+        enterCell(ui_->MW_Investment);
+    return true;
+}

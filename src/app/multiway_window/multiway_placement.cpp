@@ -1,0 +1,89 @@
+// Where the multi-way window opens: where it was last closed, else where
+// the settings file put it, else below the main window; and always wholly
+// on the screen that holds the main window, whatever was stored.
+#include "multiway_window.h"
+
+#include <QGuiApplication>
+#include <QLayout>
+#include <QScreen>
+#include <QTimer>
+#include <QWindow>
+
+#include "window_placement.h"
+
+namespace {
+
+// The frame a window manager adds is known only once the window is shown;
+// until then a caption and thin edges are assumed.
+QMargins frameOf(const QWidget& window)
+{
+    const QRect inner = window.geometry();
+    const QRect outer = window.frameGeometry();
+    if (window.isVisible() && outer != inner)
+        return QMargins(inner.left() - outer.left(), inner.top() - outer.top(), outer.right() - inner.right(),
+            outer.bottom() - inner.bottom());
+    return QMargins(4, 28, 4, 4);
+}
+
+} // namespace
+
+QRect MultiwayWindow::mainWindowScreenArea() const
+{
+    const QWidget* main = parentWidget();
+    const QScreen* screen = main ? QGuiApplication::screenAt(main->frameGeometry().center()) : nullptr;
+    if (!screen && main)
+        screen = main->screen();
+    if (!screen)
+        screen = QGuiApplication::primaryScreen();
+    return screen ? screen->availableGeometry() : QRect();
+}
+
+void MultiwayWindow::placeOnMainWindowScreen()
+{
+    if (layout())
+        layout()->activate();
+    const QSize inner = size();
+    const QMargins frame = frameOf(*this);
+    qint64 left = 0;
+    qint64 top = 0;
+    if (closedPlace_) {
+        left = closedPlace_->left();
+        top = closedPlace_->top();
+    } else if (storedPlace_) {
+        // Stored against the primary screen's work area, in 64 bits: any
+        // number a settings file holds is accepted, however far off.
+        const QScreen* primary = QGuiApplication::primaryScreen();
+        const QRect area = primary ? primary->availableGeometry() : QRect();
+        left = storedPlace_->first + area.left();
+        top = storedPlace_->second + area.top();
+    } else if (const QWidget* main = parentWidget()) {
+        left = main->frameGeometry().left();
+        top = qint64(main->frameGeometry().bottom()) + 1 + frame.top();
+    }
+    const QRect area = mainWindowScreenArea();
+    if (area.isEmpty()) {
+        move(int(std::clamp<qint64>(left, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)),
+            int(std::clamp<qint64>(top, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)));
+        return;
+    }
+    const QPoint outer = placeOnScreens(left - frame.left(), top - frame.top(), inner.grownBy(frame), {area});
+    setGeometry(QRect(outer + QPoint(frame.left(), frame.top()), inner));
+}
+
+void MultiwayWindow::keepOnMainWindowScreen()
+{
+    // Once the window manager has framed the window, its true frame may
+    // reach past the screen's edge where the assumed one did not.
+    const QRect area = mainWindowScreenArea();
+    if (!isVisible() || area.isEmpty() || area.contains(frameGeometry()))
+        return;
+    const QPoint outer = placeOnScreens(frameGeometry().left(), frameGeometry().top(), frameGeometry().size(), {area});
+    if (outer != frameGeometry().topLeft())
+        move(outer);
+}
+
+void MultiwayWindow::showEvent(QShowEvent* event)
+{
+    QWidget::showEvent(event);
+    QTimer::singleShot(150, this, &MultiwayWindow::keepOnMainWindowScreen);
+}
