@@ -4,6 +4,10 @@
 #include <QDir>
 #include <QElapsedTimer>
 #include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 #include <QThread>
 
@@ -196,6 +200,42 @@ TEST(WindowFrame, TheBusyCursorShowsUntilTheOpenerAnswers)
     EXPECT_EQ(desktop.messages.size(), 2);
     EXPECT_FALSE(desktop.busyCursorShown());
     EXPECT_EQ(QGuiApplication::overrideCursor(), nullptr);
+}
+
+// On a screen too small for it (scale 2 on 1280x800), the window keeps to
+// the screen: the caption bar whole with its close button, the calculator
+// scrolling beneath it, every control in reach and the tab order as it was.
+TEST(WindowFrame, AWindowLargerThanTheScreenScrollsItsCalculator)
+{
+    QTemporaryDir folder;
+    std::ostringstream out;
+    RecordingDesktop desktop(&out);
+    MainWindow form(desktop, folder.path());
+    const QStringList tabStops = form.tabStops();
+    const QRect area(0, 0, 640, 376);
+    form.fitToScreen(area);
+    EXPECT_LE(form.width(), area.width());
+    EXPECT_LE(form.height(), area.height());
+    auto* close = form.findChild<QWidget*>(QStringLiteral("CaptionClose"));
+    ASSERT_NE(close, nullptr);
+    EXPECT_TRUE(form.rect().contains(QRect(close->mapTo(&form, QPoint()), close->size())));
+    auto* scroll = form.findChild<QScrollArea*>(QStringLiteral("ClientScroll"));
+    ASSERT_NE(scroll, nullptr);
+    // Each control can be scrolled into the view.
+    for (const char* name : {"RGroupRounding", "ChkBX_Comm2", "Label5", "Pnl_Profit"}) {
+        SCOPED_TRACE(name);
+        auto* control = form.findChild<QWidget*>(QString::fromLatin1(name));
+        scroll->ensureWidgetVisible(control, 0, 0);
+        const QRect onPage(control->mapTo(scroll->widget(), QPoint()), control->size());
+        const QRect view(scroll->horizontalScrollBar()->value(), scroll->verticalScrollBar()->value(),
+            scroll->viewport()->width(), scroll->viewport()->height());
+        EXPECT_TRUE(view.contains(onPage));
+    }
+    EXPECT_EQ(form.tabStops(), tabStops);
+    // The worked example runs as before.
+    form.findChild<QLineEdit*>(QStringLiteral("ET_Input1"))->setText(QStringLiteral("2.10"));
+    form.findChild<QLineEdit*>(QStringLiteral("ET_Input2"))->setText(QStringLiteral("2.05"));
+    EXPECT_EQ(form.findChild<QLabel*>(QStringLiteral("Pnl_Profit"))->text(), QStringLiteral("3.60%"));
 }
 
 } // namespace

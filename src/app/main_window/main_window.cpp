@@ -7,6 +7,7 @@
 #include <QHelpEvent>
 #include <QLabel>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QToolButton>
 #include <QToolTip>
@@ -225,6 +226,8 @@ void MainWindow::startUp()
     state_.tradeLogPath = files_.tradeLog;
     state_.versionText = versionText();
     setWindowTitle(QStringLiteral("Brelkin "));
+    if (const QScreen* screen = QGuiApplication::primaryScreen())
+        fitToScreen(screen->availableGeometry());
     loadSettings();
     show();
     addSystemMenuItems();

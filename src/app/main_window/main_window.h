@@ -19,6 +19,7 @@ class FilterEdit;
 class QLabel;
 class QLineEdit;
 class QMenu;
+class QScrollArea;
 namespace Ui {
 class MainWindow;
 }
@@ -149,6 +150,9 @@ public:
     void openMultiwayWindow();
     // The multi-way window with this window's two legs in its rows.
     void openMultiwayWithLegs();
+    // A window larger than area becomes as large as area, its calculator
+    // scrolling under the caption bar.
+    void fitToScreen(const QRect& area);
     MultiwayWindow* multiwayWindow() const { return multiway_; }
     // Tells a screen reader of each price or result whose text changed.
     void announceValueChanges();
@@ -201,6 +205,7 @@ private:
 
     std::unique_ptr<Ui::MainWindow> ui_;
     CaptionBar* captionBar_ = nullptr;
+    QScrollArea* body_ = nullptr; // the calculator, when the screen is too small for it
     QMenu* systemMenu_ = nullptr;
     QHash<QLabel*, QString> announcedValues_;
     bool onTop_ = false;

@@ -7,6 +7,8 @@
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QPointer>
+#include <QScrollArea>
+#include <QStyle>
 #include <QFileInfo>
 #include <QMenu>
 #include <QPainter>
@@ -56,6 +58,42 @@ void MainWindow::setUpWindowFrame()
     connect(captionBar_, &CaptionBar::closeClicked, this, [this] { guarded([this] { systemMenuCommand(kScClose); }); });
     captionBar_->setCaption(windowTitle());
     connect(this, &QWidget::windowTitleChanged, captionBar_, &CaptionBar::setCaption);
+}
+
+void MainWindow::fitToScreen(const QRect& area)
+{
+    const QSize full = size();
+    if (body_ || area.isEmpty() || (full.width() <= area.width() && full.height() <= area.height()))
+        return;
+    // Wider than the screen at a large scale: the caption bar (and its close
+    // button) stays whole, and the calculator scrolls beneath it, so that no
+    // control is out of reach.
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
+    const int client = kEdge + CaptionBar::kHeight;
+    bool across = full.width() > area.width();
+    const bool down = full.height() + (across ? bar : 0) > area.height();
+    across = across || full.width() + (down ? bar : 0) > area.width();
+    const QSize fitted(std::min(full.width() + (down ? bar : 0), area.width()),
+        std::min(full.height() + (across ? bar : 0), area.height()));
+
+    auto* page = new QWidget;
+    page->setFixedSize(kClientWidth, kClientHeight);
+    const QPoint at = ui_->GroupBox1->pos() - QPoint(kEdge, client);
+    ui_->GroupBox1->setParent(page);
+    ui_->GroupBox1->move(at);
+    ui_->GroupBox1->show();
+    body_ = new QScrollArea(this);
+    body_->setObjectName(QStringLiteral("ClientScroll"));
+    body_->setFrameShape(QFrame::NoFrame);
+    body_->setFocusPolicy(Qt::NoFocus);
+    body_->setHorizontalScrollBarPolicy(across ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    body_->setVerticalScrollBarPolicy(down ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    body_->setWidget(page);
+    body_->setGeometry(kEdge, client, fitted.width() - 2 * kEdge, fitted.height() - client - kEdge);
+    body_->show();
+    captionBar_->setGeometry(kEdge, kEdge, fitted.width() - 2 * kEdge, CaptionBar::kHeight);
+    captionBar_->raise();
+    setFixedSize(fitted);
 }
 
 void MainWindow::paintEvent(QPaintEvent*)

@@ -8,6 +8,7 @@
 #include <QCheckBox>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScrollArea>
 
 #include "multiway_edit.h"
 
@@ -43,6 +44,7 @@ void MultiwayWindow::wireKeyboardPaths()
 void MultiwayWindow::enterCell(QWidget* cell)
 {
     cell->setFocus(Qt::TabFocusReason);
+    scroll_->ensureWidgetVisible(cell);
     if (auto* field = qobject_cast<QLineEdit*>(cell))
         field->selectAll();
 }
@@ -51,6 +53,8 @@ void MultiwayWindow::focusFirstPrice() { enterCell(rows_[0].odds); }
 
 bool MultiwayWindow::eventFilter(QObject* watched, QEvent* event)
 {
+    if (watched == content_ && event->type() == QEvent::Resize)
+        contentResized();
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);

@@ -28,9 +28,9 @@ QPixmap multiwayWindowPicture()
     type("MW_Text3", "Away");
     type("MW_Odds3", "3.40");
     window.findChild<QAbstractButton*>(QStringLiteral("MW_Best"))->click();
-    window.adjustSize();
     // A picture on paper has no use for a text cursor.
     if (QWidget* focus = window.focusWidget())
         focus->clearFocus();
-    return window.grab();
+    // All of it, whatever part a small screen would scroll.
+    return window.findChild<QWidget*>(QStringLiteral("MW_Content"))->grab();
 }

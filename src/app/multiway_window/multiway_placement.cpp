@@ -3,10 +3,15 @@
 // on the screen that holds the main window, whatever was stored.
 #include "multiway_window.h"
 
+#include <QEvent>
 #include <QGuiApplication>
 #include <QLayout>
 #include <QScreen>
+#include <QScrollArea>
+#include <QScrollBar>
+#include <QStyle>
 #include <QTimer>
+#include <QVBoxLayout>
 #include <QWindow>
 
 #include "window_placement.h"
@@ -38,10 +43,52 @@ QRect MultiwayWindow::mainWindowScreenArea() const
     return screen ? screen->availableGeometry() : QRect();
 }
 
+void MultiwayWindow::putContentInScrollArea()
+{
+    // Twelve rows at a large scale can be taller or wider than the screen:
+    // the window then keeps to the screen and its content scrolls, so that
+    // every control stays in reach.
+    content_ = new QWidget;
+    content_->setObjectName(QStringLiteral("MW_Content"));
+    content_->setLayout(layout());
+    content_->installEventFilter(this);
+    scroll_ = new QScrollArea(this);
+    scroll_->setObjectName(QStringLiteral("MW_Scroll"));
+    scroll_->setFrameShape(QFrame::NoFrame);
+    scroll_->setWidget(content_);
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(0, 0, 0, 0);
+    outer->addWidget(scroll_);
+}
+
+void MultiwayWindow::fitToScreen()
+{
+    content_->layout()->activate();
+    const QSize wanted = content_->size();
+    QSize room = mainWindowScreenArea().size().shrunkBy(frameOf(*this));
+    if (room.isEmpty())
+        room = wanted;
+    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_);
+    bool across = wanted.width() > room.width();
+    const bool down = wanted.height() + (across ? bar : 0) > room.height();
+    across = across || wanted.width() + (down ? bar : 0) > room.width();
+    const QSize size(std::min(wanted.width() + (down ? bar : 0), room.width()),
+        std::min(wanted.height() + (across ? bar : 0), room.height()));
+    scroll_->setHorizontalScrollBarPolicy(across ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    scroll_->setVerticalScrollBarPolicy(down ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    setFixedSize(size);
+}
+
+void MultiwayWindow::contentResized()
+{
+    fitToScreen();
+    if (isVisible())
+        keepOnMainWindowScreen();
+}
+
 void MultiwayWindow::placeOnMainWindowScreen()
 {
-    if (layout())
-        layout()->activate();
+    fitToScreen();
     const QSize inner = size();
     const QMargins frame = frameOf(*this);
     qint64 left = 0;

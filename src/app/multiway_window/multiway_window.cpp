@@ -81,6 +81,7 @@ MultiwayWindow::MultiwayWindow(Desktop& desktop, const QString& settingsPath, Sa
     // The scalable face of the main window's fields; the classic bitmap
     // face does not scale.
     setFont(brelkinFont(QStringLiteral("small")));
+    putContentInScrollArea();
     auto* step = new MultiwayEdit;
     step->setObjectName(QStringLiteral("MW_Step"));
     step->setKind(MultiwayEdit::Kind::Number);
@@ -95,6 +96,7 @@ MultiwayWindow::MultiwayWindow(Desktop& desktop, const QString& settingsPath, Sa
         loadSettings(storage::ProfileFile(settingsPath_));
     updateRowButtons();
     guarded([this] { recompute(true); });
+    fitToScreen();
 }
 
 MultiwayWindow::~MultiwayWindow()

@@ -16,6 +16,7 @@ class Desktop;
 class MultiwayEdit;
 class QCheckBox;
 class QLabel;
+class QScrollArea;
 namespace storage {
 class ProfileFile;
 }
@@ -93,6 +94,9 @@ private:
     void enterCell(QWidget* cell);
     void focusFirstPrice();
     QRect mainWindowScreenArea() const;
+    void putContentInScrollArea();
+    void fitToScreen();
+    void contentResized();
     void placeOnMainWindowScreen();
     void keepOnMainWindowScreen();
     void setRowVisible(Row& row, bool visible);
@@ -119,6 +123,8 @@ private:
     QString stepText() const;
 
     std::unique_ptr<Ui::MultiwayWindow> ui_;
+    QWidget* content_ = nullptr; // every control, in scroll_
+    QScrollArea* scroll_ = nullptr;
     Desktop& desktop_;
     QString settingsPath_;
     SaveLogEntry saveLogEntry_;
