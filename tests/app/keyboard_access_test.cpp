@@ -258,4 +258,19 @@ TEST(KeyboardAccess, TheWindowMenuOpensFromKeysTheDesktopLeavesUs)
     EXPECT_EQ(MainWindow::shownHint(w.control("SystemMenu")), QStringLiteral("System menu (Shift+F10)"));
 }
 
+// What a button does that its name does not say shows where the mouse
+// rests, under the hint and its shortcut.
+TEST(KeyboardAccess, TipsSayWhatTheNamesCannot)
+{
+    Window w;
+    const QString bestBet = MainWindow::shownTip(w.control("BtBtn_FindBestVal"));
+    EXPECT_TRUE(bestBet.startsWith(MainWindow::shownHint(w.control("BtBtn_FindBestVal")) + QLatin1Char('\n')));
+    EXPECT_TRUE(bestBet.contains(QStringLiteral("more than the investment")));
+    EXPECT_TRUE(MainWindow::shownTip(w.control("SpdBtn_Maximise2")).contains(QStringLiteral("a few cents below")));
+    EXPECT_TRUE(MainWindow::shownTip(w.control("Pnl_Profit")).contains(QStringLiteral("\nBefore commission")));
+    EXPECT_TRUE(MainWindow::shownTip(w.control("ET_Input3")).contains(QStringLiteral("150.0")));
+    // The stored hint texts stay as designed.
+    EXPECT_EQ(w.control("BtBtn_FindBestVal")->toolTip(), MainWindow::shownHint(w.control("BtBtn_FindBestVal")).section(QStringLiteral(" ("), 0, 0));
+}
+
 } // namespace

@@ -23,6 +23,7 @@
 namespace {
 const char* const kShortcut = "commandShortcut";
 const char* const kCommandName = "commandName";
+const char* const kCommandNote = "commandNote";
 } // namespace
 
 MainWindow::MainWindow(Desktop& desktop, const QString& programFolder, QWidget* parent)
@@ -47,6 +48,7 @@ MainWindow::MainWindow(Desktop& desktop, const QString& programFolder, QWidget* 
         description->setMaxLength(kLongestDescription);
     wireEvents();
     addCommandShortcuts();
+    addCommandNotes();
     for (QLabel* label : findChildren<QLabel*>())
         if (label->property("valueName").isValid())
             announcedValues_.insert(label, label->text());
@@ -106,6 +108,42 @@ void MainWindow::addCommandShortcuts()
     }
 }
 
+QString MainWindow::shownTip(const QWidget* control)
+{
+    const QString note = control->property(kCommandNote).toString();
+    const QString hint = shownHint(control);
+    if (note.isEmpty() || hint.isEmpty())
+        return hint + note;
+    return hint + QLatin1Char('\n') + note;
+}
+
+void MainWindow::addCommandNotes()
+{
+    // What a bettor could not guess from a button's name, said where the
+    // mouse rests; the hints themselves stay as designed.
+    const struct {
+        QWidget* control;
+        const char* note;
+    } notes[] = {
+        {ui_->BtBtn_FindBestVal, "The most balanced whole pair near the split, up to some 10-30 % above it: it can stake "
+                                 "more than the investment, and cutting the cents can guarantee more."},
+        {ui_->SpdBtn_Maximise1, "The other leg breaks even, or ends a few cents below."},
+        {ui_->SpdBtn_Maximise2, "The other leg breaks even, or ends a few cents below."},
+        {ui_->Pnl_Profit, "Before commission: the share of the winnings that is profit, not the return on the stakes."},
+        {ui_->ET_Comm1, "A percentage changed while its box is ticked is worked out on the stakes as they are; "
+                        "<- Investment splits again."},
+        {ui_->ET_Comm2, "A percentage changed while its box is ticked is worked out on the stakes as they are; "
+                        "<- Investment splits again."},
+        {ui_->ET_Input1, "A decimal price of 100 or more needs its point (150.0): 150 is American."},
+        {ui_->ET_Input2, "A decimal price of 100 or more needs its point (150.0): 150 is American."},
+        {ui_->ET_Input3, "A decimal price of 100 or more needs its point (150.0): 150 is American."},
+    };
+    for (const auto& n : notes) {
+        n.control->setProperty(kCommandNote, QString::fromUtf8(n.note));
+        n.control->installEventFilter(this);
+    }
+}
+
 QString MainWindow::shownHint(const QWidget* control)
 {
     const QString keys = control->property(kShortcut).toString();
@@ -137,9 +175,10 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     // The hint as shown carries the command's shortcut; the hint text
     // itself stays as designed.
     auto* control = qobject_cast<QWidget*>(watched);
-    if (event->type() == QEvent::ToolTip && control && control->property(kShortcut).isValid()) {
+    if (event->type() == QEvent::ToolTip && control
+        && (control->property(kShortcut).isValid() || control->property(kCommandNote).isValid())) {
         const auto* help = static_cast<QHelpEvent*>(event);
-        QToolTip::showText(help->globalPos(), shownHint(control), control);
+        QToolTip::showText(help->globalPos(), shownTip(control), control);
         return true;
     }
     return QWidget::eventFilter(watched, event);

@@ -158,6 +158,8 @@ public:
     void announceValueChanges();
     // A control's hint as the user sees it, with the command's shortcut.
     static QString shownHint(const QWidget* control);
+    // The hint with its note, if the control has one, on a line of its own.
+    static QString shownTip(const QWidget* control);
 
 Q_SIGNALS:
     // The window was closed by the user, from its caption, its system
@@ -193,6 +195,7 @@ private:
     // that hold figures.
     void wireFigureFields();
     void addCommandShortcuts();
+    void addCommandNotes();
     void showLegProfit(QLabel* money, QLabel* percent, double profit, double fraction);
 
     struct OddsLine {
