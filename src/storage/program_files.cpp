@@ -120,12 +120,17 @@ bool makeFolderFor(const QString& filePath)
 {
     // Folders made here are the user's alone (0700), as the XDG rules ask:
     // the trade log is nobody else's business.
+    // No path (no home folder) has no folder either.
+    if (filePath.isEmpty())
+        return false;
     const QString target = QFileInfo(filePath).absolutePath();
     QStringList missing;
-    for (QString path = target; !QFileInfo(path).exists(); path = QFileInfo(path).absolutePath()) {
-        if (QDir(path).isRoot())
+    for (QString path = target; !QFileInfo(path).exists();) {
+        const QString parent = QFileInfo(path).absolutePath();
+        if (QDir(path).isRoot() || parent == path)
             return false;
         missing.prepend(path);
+        path = parent;
     }
     for (const QString& path : missing)
         if (!QDir().mkdir(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner)

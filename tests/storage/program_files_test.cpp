@@ -152,6 +152,8 @@ TEST_F(ProgramFilesTest, FoldersAreMadeOnFirstUseForTheUserAlone)
     // A file where the folder should be.
     touch(QStringLiteral("blocked"));
     EXPECT_FALSE(storage::makeFolderFor(path(QStringLiteral("blocked/brelkin/brelkin.ini"))));
+    // No path at all, as without a home folder: nothing to make.
+    EXPECT_FALSE(storage::makeFolderFor(QString()));
 }
 
 // Without a usable HOME the home folder comes from the user database, not
