@@ -61,16 +61,13 @@ bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b
 // Other copies of Brelkin hold the lock for one write and its fsync; a
 // program that keeps it longer is not waited for, since each block goes
 // out in one write anyway.
-bool lockForAppend(int fd)
+void lockForAppend(int fd)
 {
     for (int tries = 0; tries < 200; ++tries) {
-        if (::flock(fd, LOCK_EX | LOCK_NB) == 0)
-            return true;
-        if (errno != EWOULDBLOCK && errno != EINTR)
-            return false;
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 || (errno != EWOULDBLOCK && errno != EINTR))
+            return;
         ::usleep(10000);
     }
-    return false;
 }
 
 // A log open for appending, locked where the lock could be had.
