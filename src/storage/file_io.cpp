@@ -1,7 +1,11 @@
 #include "file_io.h"
 
+#include <QFile>
+
 #include <cerrno>
+#include <climits>
 #include <fcntl.h>
+#include <pwd.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -57,6 +61,64 @@ OpenedFile openRegularFile(const QByteArray& path, int flags, mode_t mode)
     ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
     opened.fd = fd;
     return opened;
+}
+
+namespace {
+
+QByteArray folderOf(const QByteArray& path)
+{
+    const qsizetype slash = path.lastIndexOf('/');
+    return slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : path.left(slash);
+}
+
+QString userName(uid_t uid)
+{
+    char buffer[4096];
+    passwd entry {};
+    passwd* found = nullptr;
+    if (::getpwuid_r(uid, &entry, buffer, sizeof buffer, &found) == 0 && found && found->pw_name)
+        return QString::fromLocal8Bit(found->pw_name);
+    return QStringLiteral("user %1").arg(uid);
+}
+
+} // namespace
+
+FollowedPath followLinks(const QByteArray& start)
+{
+    FollowedPath followed;
+    QByteArray path = start;
+    for (int hops = 0; hops < 40; ++hops) {
+        struct stat link {};
+        if (::lstat(path.constData(), &link) != 0 || !S_ISLNK(link.st_mode)) {
+            followed.path = path;
+            return followed;
+        }
+        struct stat folder {};
+        if (link.st_uid != ::geteuid()
+            && (::stat(folderOf(path).constData(), &folder) != 0 || folder.st_uid != link.st_uid)) {
+            followed.refusedLink = path;
+            followed.refusedOwner = link.st_uid;
+            return followed;
+        }
+        QByteArray target(PATH_MAX, '\0');
+        const ssize_t n = ::readlink(path.constData(), target.data(), static_cast<size_t>(target.size()));
+        if (n <= 0 || n >= target.size())
+            return followed;
+        target.truncate(n);
+        if (!target.startsWith('/')) {
+            const qsizetype slash = path.lastIndexOf('/');
+            target = (slash < 0 ? QByteArray() : path.left(slash + 1)) + target;
+        }
+        path = target;
+    }
+    return followed;
+}
+
+QString refusedLinkReason(const FollowedPath& followed)
+{
+    return QStringLiteral("the symbolic link %1 belongs to another user (%2), not to you or to the owner of its "
+                          "folder, so Brelkin does not follow it")
+        .arg(QFile::decodeName(followed.refusedLink), userName(followed.refusedOwner));
 }
 
 bool readOnlyMode(mode_t mode) { return (mode & (S_IWUSR | S_IWGRP | S_IWOTH)) == 0; }

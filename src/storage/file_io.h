@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QString>
 
 #include <sys/types.h>
 
@@ -21,6 +22,22 @@ struct OpenedFile {
 // keeps the descriptor only when it names a regular file; anything else
 // is closed again before a byte is read or written.
 OpenedFile openRegularFile(const QByteArray& path, int flags, mode_t mode = 0);
+
+// Where a chain of symbolic links leads. A link is followed only when it
+// belongs to the user running Brelkin or to the owner of the folder it
+// stands in, the kernel's protected-symlinks rule, applied in every
+// folder: in a folder others can write, a link planted by one of them
+// would otherwise have the user's own files rewritten.
+struct FollowedPath {
+    QByteArray path;        // the end of the chain; empty when it never ends
+    QByteArray refusedLink; // the link that was not followed, if any
+    uid_t refusedOwner = 0; // and its owner
+    bool refused() const { return !refusedLink.isEmpty(); }
+};
+FollowedPath followLinks(const QByteArray& path);
+
+// Why a refused link is not followed, naming it and its owner.
+QString refusedLinkReason(const FollowedPath& followed);
 
 // Whether the mode says the file is read-only: no write bit for anyone.
 // Permission checks pass everything for root; the mode does not.

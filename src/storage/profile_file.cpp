@@ -122,28 +122,6 @@ Line lineAt(const QByteArray& bytes, qsizetype start)
     return Line{QByteArrayView(data + start, stop - start), start, found ? end + 1 : size, found != nullptr};
 }
 
-// The path a chain of symbolic links leads to, whether or not a file is
-// there; empty when the chain does not end.
-QByteArray followLinks(QByteArray path)
-{
-    for (int hops = 0; hops < 40; ++hops) {
-        struct stat st {};
-        if (::lstat(path.constData(), &st) != 0 || !S_ISLNK(st.st_mode))
-            return path;
-        QByteArray target(PATH_MAX, '\0');
-        const ssize_t n = ::readlink(path.constData(), target.data(), static_cast<size_t>(target.size()));
-        if (n <= 0 || n >= target.size())
-            return QByteArray();
-        target.truncate(n);
-        if (!target.startsWith('/')) {
-            const qsizetype slash = path.lastIndexOf('/');
-            target = (slash < 0 ? QByteArray() : path.left(slash + 1)) + target;
-        }
-        path = target;
-    }
-    return QByteArray();
-}
-
 // A save in progress holds a lock on its temporary; one nobody holds was
 // left by a save that was killed.
 bool isTemporaryName(const char* entry, const QByteArray& prefix)
@@ -267,9 +245,19 @@ ProfileFile::Name::Name(const QString& name) : text(name)
 
 ProfileFile::ProfileFile(const QString& path) : path_(path)
 {
+    if (path_.isEmpty())
+        return;
+    const FollowedPath followed = followLinks(QFile::encodeName(path_));
+    if (followed.refused()) {
+        state_ = State::RefusedLink;
+        refusal_ = refusedLinkReason(followed);
+        return;
+    }
     // Never waits on a FIFO, and reads no more than the limit and one byte
     // of anything, /dev/zero and a sparse file of many gigabytes included.
-    const OpenedFile file = openRegularFile(QFile::encodeName(path_), O_RDONLY);
+    // The end of the chain is opened itself, not a link swapped in since.
+    const OpenedFile file = followed.path.isEmpty() ? OpenedFile{-1, ELOOP, false}
+                                                    : openRegularFile(followed.path, O_RDONLY | O_NOFOLLOW);
     if (file.fd < 0) {
         if (file.notRegular || file.error != ENOENT)
             state_ = State::Unreadable;
@@ -307,6 +295,14 @@ ProfileFile::ProfileFile(const QString& path) : path_(path)
         return;
     }
     bytes.truncate(size);
+    // UTF-16, as some Windows editors save it, is left exactly as it is:
+    // read as UTF-8 it holds no key, and lines added in UTF-8 would spoil
+    // it for the editor that wrote it.
+    if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        state_ = State::Utf16;
+        return;
+    }
+    nearlyFull_ = size > kMaxFileSize - kSaveRoom;
     bytes_ = bytes;
     if (bytes_.startsWith("\xEF\xBB\xBF")) {
         bom_ = bytes_.left(3);
@@ -510,10 +506,15 @@ QByteArray ProfileFile::rewritten() const
 
 bool ProfileFile::save()
 {
-    if (state_ != State::Read)
+    if (state_ != State::Read || path_.isEmpty())
         return false;
     // Through a link, the file it leads to is replaced and the link stays.
-    const QByteArray target = followLinks(QFile::encodeName(path_));
+    const FollowedPath followed = followLinks(QFile::encodeName(path_));
+    if (followed.refused()) {
+        refusal_ = refusedLinkReason(followed);
+        return false;
+    }
+    const QByteArray target = followed.path;
     if (target.isEmpty())
         return false;
     struct stat existing {};
@@ -526,8 +527,11 @@ bool ProfileFile::save()
 
     const QByteArray bytes = rewritten();
     // Whatever is saved can be read again.
-    if (bytes.size() > kMaxFileSize)
+    if (bytes.size() > kMaxFileSize) {
+        refusal_ = QStringLiteral("with your settings the file would be larger than 1 MiB, the most Brelkin reads, "
+                                  "so it is kept as it was; remove lines Brelkin does not use to make room");
         return false;
+    }
 
     const qsizetype slash = target.lastIndexOf('/');
     const QByteArray folder = slash < 0 ? QByteArray(".") : slash == 0 ? QByteArray("/") : target.left(slash);

@@ -22,15 +22,26 @@ namespace storage {
 class ProfileFile {
 public:
     static constexpr qsizetype kMaxFileSize = 1 << 20;
+    // A file with less room than this left below the limit may not take
+    // the settings at the next save.
+    static constexpr qsizetype kSaveRoom = 8 << 10;
 
     explicit ProfileFile(const QString& path);
 
     // Whether the file could be read; a missing file reads as empty, and
-    // so does one that is too large.
+    // so does one that is too large, in UTF-16 or behind a refused link.
     bool readable() const { return state_ != State::Unreadable; }
     // The file holds more than kMaxFileSize bytes: it was not read, and
     // save() leaves it alone.
     bool tooLarge() const { return state_ == State::TooLarge; }
+    // The file is UTF-16 (it starts with FF FE or FE FF): it was not read,
+    // and save() leaves it alone, byte for byte.
+    bool utf16() const { return state_ == State::Utf16; }
+    // The path leads through a symbolic link that followLinks refuses: the
+    // file was not read, save() leaves it alone, and refusal() says why.
+    bool refusedLink() const { return state_ == State::RefusedLink; }
+    // The file was read and has less than kSaveRoom left below the limit.
+    bool nearlyFull() const { return nearlyFull_; }
 
     // The stored text (up to 2047 characters), or the default.
     QString readString(const QString& section, const QString& key, const QString& fallback) const;
@@ -46,13 +57,18 @@ public:
 
     // Writes the file; false when it could not be written, and then the
     // file on disk is as it was. Through a symbolic link the file it leads
-    // to is replaced, and the link stays. A replaced file keeps its owner,
+    // to is replaced, and the link stays; a link of another user's is not
+    // followed (followLinks). A replaced file keeps its owner,
     // group and mode, or is not replaced at all; a new one gets 0666 less
     // the umask. A file that is not regular, or whose mode is read-only,
     // is never replaced, and neither is one the result would make larger
     // than kMaxFileSize. Temporaries left by saves that were killed are
     // removed.
     bool save();
+    // Why the file was not read or not saved, when the reason is one of
+    // Brelkin's own rules (a refused link, the size limit) rather than
+    // the system's; empty otherwise.
+    QString refusal() const { return refusal_; }
 
     // Values are stored on one line: a backslash is doubled and line breaks
     // become "\r" and "\n", so no value can add a key or a section.
@@ -60,7 +76,7 @@ public:
     static QString decodeValue(const QString& stored);
 
 private:
-    enum class State { Read, Unreadable, TooLarge };
+    enum class State { Read, Unreadable, TooLarge, Utf16, RefusedLink };
 
     // A name as given by the caller, ready for comparing with stored ones.
     struct Name {
@@ -86,6 +102,8 @@ private:
 
     QString path_;
     State state_ = State::Read;
+    bool nearlyFull_ = false;
+    QString refusal_;
     QByteArray bom_;
     QByteArray bytes_; // the file as read, without its byte-order mark
     QByteArray lineEnd_ = "\r\n";

@@ -10,8 +10,8 @@
 namespace storage {
 
 struct ProgramFiles {
-    QString settings; // brelkin.ini
-    QString tradeLog; // TradeLog.txt
+    QString settings; // brelkin.ini; empty when there is no home folder for it
+    QString tradeLog; // TradeLog.txt; the same
     QString manual;   // Brelkin.pdf
     bool portable = true;
 };
@@ -23,8 +23,14 @@ QString settingsFilePath(const QString& programFolder);
 QString tradeLogFilePath(const QString& programFolder);
 QString manualFilePath(const QString& programFolder);
 
+// $HOME when it is absolute, else the home folder of the user database;
+// empty when neither names one, or when it is "/".
+QString homeFolder();
+// Why a file that needs the home folder has no path, for messages.
+QString noHomeFolderReason();
+
 // $XDG_CONFIG_HOME and $XDG_DATA_HOME, or their defaults under the home
-// folder when unset, empty or relative.
+// folder when unset, empty or relative; empty without a home folder.
 QString userConfigFolder();
 QString userDataFolder();
 

@@ -1,12 +1,14 @@
 #include "trade_log.h"
 
 #include "file_io.h"
+#include "program_files.h"
 
 #include <QFile>
 
 #include <cerrno>
 #include <cstring>
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -52,39 +54,151 @@ QByteArray tradeLogBlock(const QString& date, const QString& time, const QString
         + QByteArray(75, '=') + "\r\n";
 }
 
+namespace {
+
+bool sameFile(const struct stat& a, const struct stat& b) { return a.st_dev == b.st_dev && a.st_ino == b.st_ino; }
+
+// Other copies of Brelkin hold the lock for one write and its fsync; a
+// program that keeps it longer is not waited for, since each block goes
+// out in one write anyway.
+void lockForAppend(int fd)
+{
+    for (int tries = 0; tries < 200; ++tries) {
+        if (::flock(fd, LOCK_EX | LOCK_NB) == 0 || (errno != EWOULDBLOCK && errno != EINTR))
+            return;
+        ::usleep(10000);
+    }
+}
+
+// A log open for appending, locked where the lock could be had.
+struct OpenLog {
+    OpenedFile file;
+    bool created = false;
+};
+
+OpenLog openLog(const QByteArray& name)
+{
+    OpenLog log;
+    // A log that a failed save of another copy removed while this one
+    // waited for the lock is opened again.
+    for (int attempt = 0; attempt < 10; ++attempt) {
+        // The end of the chain of links is the file itself, not a link
+        // swapped in since.
+        log.file = openRegularFile(name, O_WRONLY | O_APPEND | O_NOFOLLOW);
+        log.created = false;
+        if (log.file.fd < 0 && !log.file.notRegular && log.file.error == ENOENT) {
+            log.file = openRegularFile(name, O_WRONLY | O_APPEND | O_CREAT | O_EXCL | O_NOFOLLOW, 0666);
+            if (log.file.fd < 0 && log.file.error == EEXIST)
+                continue;
+            log.created = true;
+        }
+        if (log.file.fd < 0)
+            return log;
+        lockForAppend(log.file.fd);
+        struct stat st {};
+        if (::fstat(log.file.fd, &st) == 0 && st.st_nlink == 0) {
+            ::close(log.file.fd);
+            continue;
+        }
+        return log;
+    }
+    log.file.fd = -1;
+    log.file.error = ENOENT;
+    return log;
+}
+
+// Where this append's bytes went: with O_APPEND each write lands at the
+// end of the file as it is then, so its place is read off afterwards.
+struct Written {
+    off_t start = -1;
+    off_t end = -1;
+    bool inOnePiece = true; // nothing of anyone else's between our writes
+};
+
+int appendBlock(int fd, const QByteArray& block, Written& written)
+{
+    const char* data = block.constData();
+    qsizetype left = block.size();
+    while (left > 0) {
+        const ssize_t n = ::write(fd, data, static_cast<size_t>(left));
+        if (n < 0 && errno == EINTR)
+            continue;
+        if (n <= 0)
+            return n < 0 ? errno : EIO;
+        const off_t after = ::lseek(fd, 0, SEEK_CUR);
+        if (after < 0)
+            written.inOnePiece = false;
+        else if (written.start < 0)
+            written.start = after - n;
+        else if (after - n != written.end)
+            written.inOnePiece = false;
+        written.end = after;
+        data += n;
+        left -= n;
+    }
+    return 0;
+}
+
+// Leaves the file as it was before a failed append: cut back to where the
+// block began, and gone when this append made it. Bytes another program
+// appended after ours are never cut, so the cut is made only when the
+// file still ends where our last byte went.
+void takeBack(int fd, const Written& written, bool created, const QByteArray& name)
+{
+    struct stat st {};
+    if (written.start >= 0) {
+        if (!written.inOnePiece || ::fstat(fd, &st) != 0 || st.st_size != written.end)
+            return;
+        if (::ftruncate(fd, written.start) != 0)
+            return;
+        ::fsync(fd);
+    }
+    struct stat named {};
+    if (created && ::fstat(fd, &st) == 0 && st.st_size == 0 && ::lstat(name.constData(), &named) == 0
+        && sameFile(st, named))
+        ::unlink(name.constData());
+}
+
+} // namespace
+
 std::optional<QString> appendToTradeLog(const QString& path, const QString& date, const QString& time,
     const QString& entry)
 {
+    if (path.isEmpty())
+        return QStringLiteral("Cannot write to the trade log: %1").arg(noHomeFolderReason());
     const QByteArray block = tradeLogBlock(date, time, entry);
-    const QByteArray name = QFile::encodeName(path);
+    const FollowedPath followed = followLinks(QFile::encodeName(path));
+    if (followed.refused())
+        return failure(path, refusedLinkReason(followed));
+    if (followed.path.isEmpty())
+        return failure(path, ELOOP);
 
     // An existing log must be a regular file that is not read-only; a
     // missing one is created, with 0666 less the umask.
-    OpenedFile file = openRegularFile(name, O_WRONLY | O_APPEND);
-    bool created = false;
-    if (file.fd < 0 && !file.notRegular && file.error == ENOENT) {
-        file = openRegularFile(name, O_WRONLY | O_APPEND | O_CREAT, 0666);
-        created = true;
-    }
-    if (file.notRegular)
+    const OpenLog log = openLog(followed.path);
+    if (log.file.notRegular)
         return notRegularFailure(path);
-    if (file.fd < 0)
-        return failure(path, file.error);
+    if (log.file.fd < 0)
+        return failure(path, log.file.error);
+    const int fd = log.file.fd;
     struct stat st {};
-    if (!created && ::fstat(file.fd, &st) == 0 && readOnlyMode(st.st_mode)) {
-        ::close(file.fd);
+    if (!log.created && ::fstat(fd, &st) == 0 && readOnlyMode(st.st_mode)) {
+        ::close(fd);
         return failure(path, EACCES);
     }
 
-    std::optional<QString> result;
-    if (!writeAll(file.fd, block))
-        result = failure(path, errno);
+    Written written;
+    int error = appendBlock(fd, block, written);
     // The data must be on disk before the user is told it was saved.
-    else if (::fsync(file.fd) != 0 && errno != EINVAL && errno != EROFS)
-        result = failure(path, errno);
-    if (::close(file.fd) != 0 && !result)
-        result = failure(path, errno);
-    return result;
+    if (error == 0 && ::fsync(fd) != 0 && errno != EINVAL && errno != EROFS)
+        error = errno;
+    if (error != 0)
+        takeBack(fd, written, log.created, followed.path);
+    if (::close(fd) != 0 && error == 0)
+        error = errno;
+    if (error != 0)
+        return failure(path, error);
+    return std::nullopt;
 }
 
 namespace {

@@ -17,9 +17,11 @@ QByteArray tradeLogBlock(const QString& date, const QString& time, const QString
 // is opened for appending only, so no byte already in it can change, and
 // the block goes out in one write, so that another program appending at
 // the same moment cannot land inside it. Only a regular file is written
-// to, and never one whose mode makes it read-only. Returns nothing on
-// success, or the error text naming the file and the reason; whatever was
-// written before a failure stays.
+// to, never one whose mode makes it read-only, and a symbolic link only
+// under the rule of followLinks. Returns nothing on success, or the error
+// text naming the file and the reason; a failed append leaves the file as
+// it was: cut back to its old length, or removed when it made the file.
+// An empty path means there is no home folder to keep the log in.
 std::optional<QString> appendToTradeLog(const QString& path, const QString& date, const QString& time,
     const QString& entry);
 

@@ -228,6 +228,102 @@ TEST_F(FilesOnDisk, LinksStayLinksAndTheirTargetsAreWritten)
     EXPECT_FALSE(appendBlock(file(QStringLiteral("brelkin.ini"))));
 }
 
+namespace {
+
+// Makes a symbolic link as the user uid, in a child that becomes that user:
+// the link is planted as another user would plant it.
+bool plantLink(const QByteArray& target, const QString& link, uid_t uid, gid_t gid)
+{
+    if (uid == ::geteuid())
+        return ::symlink(target.constData(), QFile::encodeName(link).constData()) == 0;
+    const pid_t child = ::fork();
+    if (child < 0)
+        return false;
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(gid) != 0 || ::setuid(uid) != 0)
+            ::_exit(2);
+        ::_exit(::symlink(target.constData(), QFile::encodeName(link).constData()) == 0 ? 0 : 1);
+    }
+    int status = 0;
+    return ::waitpid(child, &status, 0) == child && WIFEXITED(status) && WEXITSTATUS(status) == 0;
+}
+
+} // namespace
+
+// A folder that others can write: a link planted there by another user is
+// not followed, neither to read nor to write, and the reason names it. The
+// user's own links and those of the folder's owner are followed.
+TEST_F(FilesOnDisk, LinksOfOtherUsersAreNotFollowed)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "making links as another user takes root";
+    const passwd* nobody = ::getpwnam("nobody");
+    ASSERT_TRUE(nobody);
+    const uid_t me = ::geteuid();
+    // Open to all, as a shared portable folder; and one of nobody's own.
+    setMode(dir.path(), 0777);
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("nobodys")));
+    ASSERT_EQ(::chown(QFile::encodeName(file(QStringLiteral("nobodys"))).constData(), nobody->pw_uid, nobody->pw_gid), 0);
+    setMode(file(QStringLiteral("nobodys")), 0777);
+    const QByteArray before = "[Global]\r\nET1=mine\r\n";
+    const QByteArray target = QFile::encodeName(file(QStringLiteral("my-files.txt")));
+    const QByteArray missing = QFile::encodeName(file(QStringLiteral("my-new-file.txt")));
+    const QString hop = file(QStringLiteral("hop"));
+    ASSERT_TRUE(plantLink(target, hop, nobody->pw_uid, nobody->pw_gid));
+    enum Refused { Followed, LinkRefused, HopRefused };
+    const struct {
+        const char* name;
+        const char* folder;  // where the link stands
+        uid_t owner;         // who made it
+        QByteArray leadsTo;
+        Refused refused;
+    } cases[] = {
+        {"another user's link to my file", "", nobody->pw_uid, target, LinkRefused},
+        {"another user's link to where my file would be made", "", nobody->pw_uid, missing, LinkRefused},
+        {"my own link through another user's", "", me, QFile::encodeName(hop), HopRefused},
+        {"my own link", "", me, target, Followed},
+        {"the folder owner's link", "nobodys", nobody->pw_uid, target, Followed},
+        {"my link in another user's folder", "nobodys", me, target, Followed},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const char* name : {"brelkin.ini", "TradeLog.txt"}) {
+            SCOPED_TRACE(name);
+            const QString link = QDir(file(QString::fromLatin1(c.folder))).filePath(QString::fromLatin1(name));
+            const QString refused = c.refused == LinkRefused ? link : c.refused == HopRefused ? hop : QString();
+            QFile::remove(link);
+            put(QFile::decodeName(target), before);
+            QFile::remove(QFile::decodeName(missing));
+            ASSERT_TRUE(plantLink(c.leadsTo, link, c.owner, nobody->pw_gid));
+            const QString reason = QStringLiteral("the symbolic link %1 belongs to another user (nobody), not to you or "
+                                                  "to the owner of its folder, so Brelkin does not follow it")
+                                       .arg(refused);
+            const bool settings = QLatin1String(name) == QLatin1String("brelkin.ini");
+            if (settings) {
+                ProfileFile profile(link);
+                EXPECT_EQ(profile.refusedLink(), !refused.isEmpty());
+                EXPECT_EQ(profile.readString(G, QStringLiteral("ET1"), QStringLiteral("Team1")),
+                    refused.isEmpty() && c.leadsTo == target ? QStringLiteral("mine") : QStringLiteral("Team1"));
+                profile.writeString(G, QStringLiteral("ET1"), QStringLiteral("new"));
+                EXPECT_EQ(profile.save(), refused.isEmpty());
+                EXPECT_EQ(profile.refusal(), refused.isEmpty() ? QString() : reason);
+            } else {
+                const auto error = storage::appendToTradeLog(link, QStringLiteral("d"), QStringLiteral("t"), QStringLiteral("x\r\n"));
+                EXPECT_EQ(error.value_or(QString()),
+                    refused.isEmpty() ? QString() : QStringLiteral("Cannot write to the trade log %1: %2").arg(link, reason));
+            }
+            EXPECT_EQ(fileType(link), S_IFLNK);
+            if (!refused.isEmpty()) {
+                EXPECT_EQ(read(QFile::decodeName(target)), before);
+                EXPECT_FALSE(QFile::exists(QFile::decodeName(missing)));
+            } else {
+                EXPECT_NE(read(QFile::decodeName(target)), before);
+            }
+        }
+    }
+    setMode(dir.path(), 0700);
+}
+
 TEST_F(FilesOnDisk, TemporariesOfKilledSavesAreRemovedAtTheNextSave)
 {
     const QString settings = file(QStringLiteral("brelkin.ini"));

@@ -137,10 +137,8 @@ TEST_F(ProfileFixture, AnyFileContentStartsWithDefaults)
     QByteArray garbage(ProfileFile::kMaxFileSize - 64, '\0');
     for (char& c : garbage)
         c = static_cast<char>(rng());
-    const QByteArray utf16 = QByteArray("\xFF\xFE") + QByteArray::fromRawData(
-        reinterpret_cast<const char*>(u"[Global]\r\nET1=x\r\n"), 34);
     const QByteArray cases[] = {
-        QByteArray(), garbage, utf16, QByteArray("[Global]\r\nET1=") + QByteArray(100000, 'x') + "\r\n",
+        QByteArray(), garbage, QByteArray("[Global]\r\nET1=") + QByteArray(100000, 'x') + "\r\n",
         QByteArray(100000, '['), QByteArray(100000, '='), QByteArray(ProfileFile::kMaxFileSize - 64, '\n'),
     };
     for (const QByteArray& bytes : cases) {
@@ -154,6 +152,32 @@ TEST_F(ProfileFixture, AnyFileContentStartsWithDefaults)
         EXPECT_TRUE(file.save());
         EXPECT_EQ(ProfileFile(path()).readString(G, QStringLiteral("ET1"), QString()), QStringLiteral("T"));
     }
+}
+
+// UTF-16 as Windows editors save it, in either byte order: not read, and
+// never written, so the file stays byte for byte (UTF-8 lines added to it
+// would spoil it for the editor that wrote it).
+TEST_F(ProfileFixture, Utf16FilesAreNeitherReadNorWritten)
+{
+    QByteArray little("\xFF\xFE");
+    QByteArray big("\xFE\xFF");
+    for (const char c : QByteArray("[Global]\r\nET1=x\r\n")) {
+        little += QByteArray(1, c) + '\0';
+        big += QByteArray(1, '\0') + c;
+    }
+    for (const QByteArray& bytes : {little, big, QByteArray("\xFF\xFE")}) {
+        SCOPED_TRACE(bytes.toHex().toStdString());
+        write(bytes);
+        ProfileFile file(path());
+        EXPECT_TRUE(file.utf16());
+        EXPECT_EQ(file.readString(G, QStringLiteral("ET1"), QStringLiteral("Team1")), QStringLiteral("Team1"));
+        file.writeString(G, QStringLiteral("ET1"), QStringLiteral("T"));
+        EXPECT_FALSE(file.save());
+        EXPECT_EQ(contents(), bytes);
+    }
+    // A UTF-8 byte-order mark is no UTF-16.
+    write("\xEF\xBB\xBF[Global]\r\nET1=x\r\n");
+    EXPECT_FALSE(ProfileFile(path()).utf16());
 }
 
 TEST_F(ProfileFixture, ByteOrderMarkIsKept)

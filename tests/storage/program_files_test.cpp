@@ -5,9 +5,14 @@
 #include <QFileInfo>
 #include <QTemporaryDir>
 
+#include <grp.h>
 #include <optional>
+#include <pwd.h>
+#include <sys/wait.h>
+#include <unistd.h>
 
 #include "program_files.h"
+#include "trade_log.h"
 
 using storage::locateProgramFiles;
 
@@ -147,4 +152,74 @@ TEST_F(ProgramFilesTest, FoldersAreMadeOnFirstUseForTheUserAlone)
     // A file where the folder should be.
     touch(QStringLiteral("blocked"));
     EXPECT_FALSE(storage::makeFolderFor(path(QStringLiteral("blocked/brelkin/brelkin.ini"))));
+    // No path at all, as without a home folder: nothing to make.
+    EXPECT_FALSE(storage::makeFolderFor(QString()));
+}
+
+// Without a usable HOME the home folder comes from the user database, not
+// "/" (which would put the files into /.config and /.local/share).
+TEST_F(ProgramFilesTest, HomeFolderFromTheUserDatabaseWhenHomeIsUnusable)
+{
+    const passwd* me = ::getpwuid(::geteuid());
+    ASSERT_TRUE(me && me->pw_dir);
+    const QString databaseHome = QDir::cleanPath(QFile::decodeName(me->pw_dir));
+    ASSERT_NE(databaseHome, QStringLiteral("/")) << "this test needs a user whose home is not /";
+    ScopedVariable configHome("XDG_CONFIG_HOME", std::nullopt);
+    ScopedVariable dataHome("XDG_DATA_HOME", std::nullopt);
+    folder(QStringLiteral("usr/share"));
+    const QString bin = folder(QStringLiteral("usr/bin"));
+    for (const std::optional<QByteArray>& value :
+        {std::optional<QByteArray>(), std::optional<QByteArray>(""), std::optional<QByteArray>("relative/home"),
+            std::optional<QByteArray>("~"), std::optional<QByteArray>("/"), std::optional<QByteArray>("//.")}) {
+        SCOPED_TRACE(value ? value->constData() : "(unset)");
+        ScopedVariable home("HOME", value);
+        EXPECT_EQ(storage::homeFolder(), databaseHome);
+        const auto files = locateProgramFiles(bin);
+        EXPECT_EQ(files.settings, databaseHome + QStringLiteral("/.config/brelkin/brelkin.ini"));
+        EXPECT_EQ(files.tradeLog, databaseHome + QStringLiteral("/.local/share/brelkin/TradeLog.txt"));
+    }
+}
+
+// A user the database does not know, without HOME: no path at all for an
+// installed copy's files, rather than one under "/" or a relative one, and
+// the trade log says why. A portable copy needs no home folder.
+TEST_F(ProgramFilesTest, NoHomeFolderMeansNoPaths)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "becoming a user the database does not know takes root";
+    uid_t stranger = 54321;
+    while (::getpwuid(stranger))
+        ++stranger;
+    folder(QStringLiteral("usr/share"));
+    const QString bin = folder(QStringLiteral("usr/bin"));
+    const QString portable = folder(QStringLiteral("portable"));
+    ::chmod(QFile::encodeName(root.path()).constData(), 0755);
+    ::chmod(QFile::encodeName(portable).constData(), 0777);
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::setgroups(0, nullptr) != 0 || ::setgid(stranger) != 0 || ::setuid(stranger) != 0)
+            ::_exit(2);
+        qunsetenv("HOME");
+        qunsetenv("XDG_CONFIG_HOME");
+        qunsetenv("XDG_DATA_HOME");
+        EXPECT_EQ(storage::homeFolder(), QString());
+        const auto installed = locateProgramFiles(bin);
+        EXPECT_EQ(installed.settings, QString());
+        EXPECT_EQ(installed.tradeLog, QString());
+        EXPECT_EQ(storage::appendToTradeLog(installed.tradeLog, QStringLiteral("d"), QStringLiteral("t"), QStringLiteral("x\r\n"))
+                      .value_or(QString()),
+            QStringLiteral("Cannot write to the trade log: there is no home folder (HOME is unset, relative or \"/\", "
+                           "and the user database names no other for this user)"));
+        // XDG_CONFIG_HOME alone gives the settings a place.
+        qputenv("XDG_CONFIG_HOME", "/somewhere/config");
+        EXPECT_EQ(locateProgramFiles(bin).settings, QStringLiteral("/somewhere/config/brelkin/brelkin.ini"));
+        EXPECT_EQ(locateProgramFiles(bin).tradeLog, QString());
+        EXPECT_EQ(locateProgramFiles(portable).tradeLog, portable + QStringLiteral("/TradeLog.txt"));
+        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "1: the failures are printed above; 2: could not become the stranger";
 }

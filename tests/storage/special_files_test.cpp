@@ -139,6 +139,7 @@ TEST_F(SpecialFiles, SettingsUpToTheLimitAreReadAndNeverSavedBeyondIt)
     }
     ProfileFile file(path);
     EXPECT_FALSE(file.tooLarge());
+    EXPECT_TRUE(file.nearlyFull());
     EXPECT_EQ(file.readString(G, QStringLiteral("ET1"), QString()), QStringLiteral("stored"));
     // The same length: saved.
     file.writeString(G, QStringLiteral("ET1"), QStringLiteral("STORED"));
@@ -147,5 +148,36 @@ TEST_F(SpecialFiles, SettingsUpToTheLimitAreReadAndNeverSavedBeyondIt)
     ProfileFile again(path);
     again.writeString(G, QStringLiteral("ET1"), QStringLiteral("longer!"));
     EXPECT_FALSE(again.save());
+    // The reason is the limit, not the disk.
+    EXPECT_EQ(again.refusal(), QStringLiteral("with your settings the file would be larger than 1 MiB, the most Brelkin "
+                                              "reads, so it is kept as it was; remove lines Brelkin does not use to make room"));
     EXPECT_EQ(ProfileFile(path).readString(G, QStringLiteral("ET1"), QString()), QStringLiteral("STORED"));
+}
+
+// Within a few kilobytes of the limit the next save may not fit: said at
+// the start, while the file is still read.
+TEST_F(SpecialFiles, SettingsNearTheLimitAreReadAndFlagged)
+{
+    const QString path = file("brelkin.ini");
+    const QByteArray head = "[Global]\r\nET1=stored\r\n;";
+    const struct {
+        qsizetype size;
+        bool nearlyFull;
+    } cases[] = {
+        {qsizetype(head.size()) + 2, false},
+        {ProfileFile::kMaxFileSize - ProfileFile::kSaveRoom, false},
+        {ProfileFile::kMaxFileSize - ProfileFile::kSaveRoom + 1, true},
+        {ProfileFile::kMaxFileSize, true},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.size);
+        {
+            QFile f(path);
+            ASSERT_TRUE(f.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            f.write(head + QByteArray(c.size - head.size() - 2, 'x') + "\r\n");
+        }
+        const ProfileFile file(path);
+        EXPECT_EQ(file.nearlyFull(), c.nearlyFull);
+        EXPECT_EQ(file.readString(G, QStringLiteral("ET1"), QString()), QStringLiteral("stored"));
+    }
 }

@@ -5,7 +5,14 @@
 #include <QLocale>
 #include <QTemporaryDir>
 
+#include <cerrno>
 #include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <fcntl.h>
+#include <optional>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -86,23 +93,132 @@ TEST_F(TradeLogFile, FailuresNameTheFileAndTheReason)
     EXPECT_TRUE(missingError->contains(QStringLiteral("No such file or directory")));
 }
 
-TEST_F(TradeLogFile, FailedWriteIsReportedAndWhatWasWrittenStays)
+namespace {
+
+// A file size limit for the process, as a full disk would set one: writes
+// past it fail with EFBIG instead of raising SIGXFSZ.
+class FileSizeLimit {
+public:
+    explicit FileSizeLimit(rlim_t bytes) : oldHandler_(std::signal(SIGXFSZ, SIG_IGN))
+    {
+        ::getrlimit(RLIMIT_FSIZE, &saved_);
+        struct rlimit small = saved_;
+        small.rlim_cur = bytes;
+        ok_ = ::setrlimit(RLIMIT_FSIZE, &small) == 0;
+    }
+    ~FileSizeLimit()
+    {
+        ::setrlimit(RLIMIT_FSIZE, &saved_);
+        std::signal(SIGXFSZ, oldHandler_);
+    }
+    bool ok() const { return ok_; }
+
+private:
+    struct rlimit saved_ {};
+    void (*oldHandler_)(int);
+    bool ok_ = false;
+};
+
+} // namespace
+
+// A write cut short, or refused from its first byte: the file is as it was
+// (cut back, or gone when the append made it), so the next append follows
+// straight on.
+TEST_F(TradeLogFile, FailedWriteLeavesTheFileAsItWas)
 {
-    // The file may grow by ten bytes only: the block's write is cut short,
-    // and going on from there fails, as on a full disk.
-    write("kept\r\n");
-    struct rlimit saved {};
-    ASSERT_EQ(::getrlimit(RLIMIT_FSIZE, &saved), 0);
-    const auto oldHandler = std::signal(SIGXFSZ, SIG_IGN);
-    struct rlimit small = saved;
-    small.rlim_cur = 6 + 10;
-    ASSERT_EQ(::setrlimit(RLIMIT_FSIZE, &small), 0);
-    const auto error = appendToTradeLog(path(), QStringLiteral("d"), QStringLiteral("t"), QStringLiteral("x\r\n"));
-    ::setrlimit(RLIMIT_FSIZE, &saved);
-    std::signal(SIGXFSZ, oldHandler);
-    ASSERT_TRUE(error);
-    EXPECT_EQ(*error, QStringLiteral("Cannot write to the trade log %1: File too large").arg(path()));
-    EXPECT_EQ(contents(), "kept\r\n" + tradeLogBlock(QStringLiteral("d"), QStringLiteral("t"), QStringLiteral("x\r\n")).left(10));
+    const struct {
+        const char* name;
+        std::optional<QByteArray> before; // nothing: no log yet
+        rlim_t limit;
+    } cases[] = {
+        {"ten bytes fit", QByteArray("kept\r\n"), 6 + 10},
+        {"nothing fits", QByteArray("kept\r\n"), 6},
+        {"new log, ten bytes fit", std::nullopt, 10},
+        {"new log, nothing fits", std::nullopt, 0},
+    };
+    const QString entry = QStringLiteral("x\r\n");
+    const QByteArray block = tradeLogBlock(QStringLiteral("d"), QStringLiteral("t"), entry);
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QFile::remove(path());
+        if (c.before)
+            write(*c.before);
+        std::optional<QString> error;
+        {
+            const FileSizeLimit limit(c.limit);
+            ASSERT_TRUE(limit.ok());
+            error = appendToTradeLog(path(), QStringLiteral("d"), QStringLiteral("t"), entry);
+        }
+        ASSERT_TRUE(error);
+        EXPECT_EQ(*error, QStringLiteral("Cannot write to the trade log %1: File too large").arg(path()));
+        EXPECT_EQ(QFile::exists(path()), c.before.has_value());
+        EXPECT_EQ(contents(), c.before.value_or(QByteArray()));
+        ASSERT_FALSE(appendToTradeLog(path(), QStringLiteral("d"), QStringLiteral("t"), entry));
+        EXPECT_EQ(contents(), c.before.value_or(QByteArray()) + block);
+    }
+}
+
+// A real full disk: a small tmpfs, mounted in a mount namespace of a child
+// process, so that it goes away with the child whatever happens.
+TEST_F(TradeLogFile, FullDiskLeavesTheFileAsItWas)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a tmpfs takes root";
+    const QString disk = dir.filePath(QStringLiteral("disk"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("disk")));
+    constexpr int kMountRefused = 77;
+    const pid_t child = ::fork();
+    ASSERT_GE(child, 0);
+    if (child == 0) {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=64k") != 0) {
+            std::fprintf(stderr, "mount: %s\n", std::strerror(errno));
+            ::_exit(kMountRefused);
+        }
+        const QString log = disk + QStringLiteral("/TradeLog.txt");
+        const QString newLog = disk + QStringLiteral("/New.txt");
+        const QString filler = disk + QStringLiteral("/filler");
+        // The log ends ten bytes before the end of its last page, and the
+        // rest of the disk is taken: the block's first ten bytes fit.
+        const long page = ::sysconf(_SC_PAGESIZE);
+        const QByteArray before = "notes\r\n" + QByteArray(page - 10 - 7, '.');
+        {
+            QFile f(log);
+            EXPECT_TRUE(f.open(QIODevice::WriteOnly) && f.write(before) == before.size());
+        }
+        {
+            const int fd = ::open(QFile::encodeName(filler).constData(), O_WRONLY | O_CREAT, 0600);
+            const QByteArray chunk(4096, 'f');
+            while (::write(fd, chunk.constData(), chunk.size()) > 0) {
+            }
+            EXPECT_EQ(errno, ENOSPC);
+            ::close(fd);
+        }
+        auto read = [](const QString& path) {
+            QFile f(path);
+            return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+        };
+        const QString entry = QStringLiteral("Trade\r\nnote\r\n");
+        for (const QString& path : {log, newLog}) {
+            const auto error = appendToTradeLog(path, QStringLiteral("15 Dec 2026"), QStringLiteral("12:08:28"), entry);
+            EXPECT_EQ(error.value_or(QString()),
+                QStringLiteral("Cannot write to the trade log %1: No space left on device").arg(path));
+        }
+        EXPECT_EQ(read(log), before);
+        EXPECT_FALSE(QFile::exists(newLog));
+        // With room again the next block follows the old end directly.
+        QFile::remove(filler);
+        EXPECT_FALSE(appendToTradeLog(log, QStringLiteral("15 Dec 2026"), QStringLiteral("12:09:00"), entry));
+        EXPECT_EQ(read(log), before + tradeLogBlock(QStringLiteral("15 Dec 2026"), QStringLiteral("12:09:00"), entry));
+        ::_exit(::testing::Test::HasFailure() ? 1 : 0);
+    }
+    int status = 0;
+    ASSERT_EQ(::waitpid(child, &status, 0), child);
+    ASSERT_TRUE(WIFEXITED(status));
+    if (WEXITSTATUS(status) == kMountRefused)
+        GTEST_SKIP() << "mounting a tmpfs was refused here (see the mount error above); "
+                        "FailedWriteLeavesTheFileAsItWas covers the cut-back with a file size limit";
+    EXPECT_EQ(WEXITSTATUS(status), 0) << "the failures are printed above";
 }
 
 TEST_F(TradeLogFile, ReadOnlyFileIsReportedAndKept)
@@ -154,6 +270,57 @@ TEST_F(TradeLogFile, TwoProgramsAppendingAtOnceNeverSplitABlock)
     }
     EXPECT_EQ(next[0], kBlocks);
     EXPECT_EQ(next[1], kBlocks);
+}
+
+// One writer's appends fail at a file size limit while another's go on: a
+// failed append takes back its own bytes only, never a block of the other.
+TEST_F(TradeLogFile, AFailedAppendNeverCutsAnotherWritersBlock)
+{
+    constexpr int kBlocks = 300;
+    const QString padding(2000, QLatin1Char('.'));
+    auto entry = [&](char writer, int n) { return QStringLiteral("%1 %2\r\n%3\r\n").arg(QLatin1Char(writer)).arg(n).arg(padding); };
+    const rlim_t limit = 150000; // some dozens of blocks, reached at a random point inside one
+    pid_t children[2];
+    for (int w = 0; w < 2; ++w) {
+        children[w] = ::fork();
+        ASSERT_GE(children[w], 0);
+        if (children[w] == 0) {
+            std::optional<FileSizeLimit> small;
+            if (w == 0)
+                small.emplace(limit);
+            int failed = 0;
+            for (int n = 0; n < kBlocks; ++n)
+                failed += appendToTradeLog(path(), QStringLiteral("d"), QStringLiteral("t"), entry(char('A' + w), n)) ? 1 : 0;
+            ::_exit(w == 0 ? (failed > 0 ? 0 : 1) : (failed == 0 ? 0 : 1));
+        }
+    }
+    for (const pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        ASSERT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    // Whole blocks only: all of B's in order, and those of A's that went
+    // through, in order.
+    const QByteArray all = contents();
+    int nextB = 0;
+    int lastA = -1;
+    qsizetype at = 0;
+    while (at < all.size()) {
+        const char writer = at + 10 < all.size() ? all[at + 10] : '?';
+        ASSERT_TRUE(writer == 'A' || writer == 'B') << "at byte " << at;
+        const qsizetype space = all.indexOf("\r\n", at + 12);
+        const int n = all.mid(at + 12, space - at - 12).toInt();
+        if (writer == 'B')
+            ASSERT_EQ(n, nextB++);
+        else
+            ASSERT_GT(n, lastA);
+        if (writer == 'A')
+            lastA = n;
+        const QByteArray block = tradeLogBlock(QStringLiteral("d"), QStringLiteral("t"), entry(writer, n));
+        ASSERT_EQ(all.mid(at, block.size()), block) << "block " << n << " of writer " << writer;
+        at += block.size();
+    }
+    EXPECT_EQ(nextB, kBlocks);
 }
 
 TEST_F(TradeLogFile, ByteOrderMarkInATextIsWrittenAsItIs)

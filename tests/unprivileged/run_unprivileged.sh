@@ -12,5 +12,14 @@ place=$(mktemp -d)
 trap 'rm -rf "$place"' EXIT
 cp "$program" "$place/"
 chmod 755 "$place" "$place/$(basename "$program")"
+# A folder of that user's that others can write, where another user (root)
+# has planted links to that user's own files.
+mkdir "$place/planted" "$place/victim"
+printf '[Global]\r\nET1=mine\r\n' >"$place/victim/brelkin.ini"
+printf 'my trades\r\n' >"$place/victim/TradeLog.txt"
+chown -R nobody:nogroup "$place/planted" "$place/victim"
+chmod 777 "$place/planted"
+ln -s "$place/victim/brelkin.ini" "$place/planted/brelkin.ini"
+ln -s "$place/victim/TradeLog.txt" "$place/planted/TradeLog.txt"
 setpriv --reuid=nobody --regid=nogroup --clear-groups --reset-env \
-    env HOME=/tmp TMPDIR=/tmp "$place/$(basename "$program")" "$@"
+    env HOME=/tmp TMPDIR=/tmp BRELKIN_PLANTED_LINKS="$place/planted" "$place/$(basename "$program")" "$@"

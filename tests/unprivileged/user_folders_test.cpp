@@ -6,6 +6,7 @@
 
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QLineEdit>
 #include <QTemporaryDir>
 
@@ -13,6 +14,7 @@
 #include <unistd.h>
 
 #include "main_window.h"
+#include "program_files.h"
 #include "recording_desktop.h"
 
 namespace {
@@ -91,4 +93,34 @@ TEST_F(LockedProgramFolder, UnwritableUserFolderIsReported)
     }
     QFile::setPermissions(user.path(), QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     EXPECT_EQ(out.str(), "error: Unable to write to " + settings().toStdString() + ".\n");
+}
+
+// Without HOME the home folder is the user database's (nobody's is
+// /nonexistent), never "/": the error boxes name the files there.
+TEST_F(LockedProgramFolder, WithoutHomeTheUserDatabaseNamesTheHomeFolder)
+{
+    const QByteArray savedHome = qgetenv("HOME");
+    qunsetenv("HOME");
+    qunsetenv("XDG_CONFIG_HOME");
+    qunsetenv("XDG_DATA_HOME");
+    const QString home = storage::homeFolder();
+    std::ostringstream out;
+    RecordingDesktop desktop(&out);
+    {
+        MainWindow form(desktop, program.path());
+        form.guarded([&] { form.appendToTradeLog(QStringLiteral("Note\r\n\r\n")); });
+        form.shutDown();
+    }
+    qputenv("HOME", savedHome);
+    ASSERT_FALSE(home.isEmpty());
+    ASSERT_NE(home, QStringLiteral("/"));
+    const std::string log = (home + QStringLiteral("/.local/share/brelkin/TradeLog.txt")).toStdString();
+    const std::string settings = (home + QStringLiteral("/.config/brelkin/brelkin.ini")).toStdString();
+    // The home folder of nobody does not exist, so neither can be written.
+    if (!QFileInfo::exists(home)) {
+        EXPECT_EQ(out.str(), "error: Cannot write to the trade log " + log + ": No such file or directory.\n"
+                             "error: Unable to write to " + settings + ".\n");
+    }
+    EXPECT_EQ(out.str().find(" /.config"), std::string::npos) << out.str();
+    EXPECT_EQ(out.str().find(" /.local"), std::string::npos) << out.str();
 }

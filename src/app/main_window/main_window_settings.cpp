@@ -44,10 +44,13 @@ int boundedCoordinate(qint64 value)
 
 void MainWindow::saveSettings()
 {
+    // No home folder, a file over the limit, in UTF-16 or behind another
+    // user's link: the start said so, and the file stays as it is.
+    if (files_.settings.isEmpty())
+        return;
     storage::makeFolderFor(files_.settings);
     storage::ProfileFile file(files_.settings);
-    // Its other content cannot be kept; the start said so.
-    if (file.tooLarge())
+    if (file.tooLarge() || file.utf16() || file.refusedLink())
         return;
     // The normal (restored) rectangle, relative to the work area.
     const QRect normal = isMaximized() ? normalGeometry() : frameGeometry();
@@ -71,16 +74,42 @@ void MainWindow::saveSettings()
     file.writeInteger(kGlobal, QStringLiteral("RoundingIndex"), ui_->RGroupRounding->itemIndex());
     if (multiway_)
         multiway_->saveSettings(file);
-    if (!file.save())
-        throw std::runtime_error("Unable to write to " + files_.settings.toStdString());
+    if (!file.save()) {
+        const QString reason = file.refusal();
+        throw std::runtime_error(
+            ("Unable to write to " + files_.settings + (reason.isEmpty() ? QString() : QStringLiteral(": ") + reason))
+                .toStdString());
+    }
 }
 
 void MainWindow::loadSettings()
 {
     const storage::ProfileFile file(files_.settings);
+    if (files_.settings.isEmpty() || files_.tradeLog.isEmpty()) {
+        const QString which = files_.settings.isEmpty() && files_.tradeLog.isEmpty()
+            ? QStringLiteral("its settings file and its trade log")
+            : files_.settings.isEmpty() ? QStringLiteral("its settings file") : QStringLiteral("its trade log");
+        desktop_.showMessage(QStringLiteral("Brelkin cannot keep %1: %2. Set HOME to your home folder and start "
+                                            "Brelkin again.")
+                                 .arg(which, storage::noHomeFolderReason()));
+    }
     if (file.tooLarge())
         desktop_.showMessage(QStringLiteral("The settings file %1 is larger than 1 MiB, so it was not read: Brelkin starts "
                                             "with its default settings and leaves the file as it is.")
+                                 .arg(files_.settings));
+    if (file.utf16())
+        desktop_.showMessage(QStringLiteral("The settings file %1 is saved as UTF-16 text, which Brelkin does not read: "
+                                            "Brelkin starts with its default settings and leaves the file as it is. "
+                                            "Save it as UTF-8 to have it read.")
+                                 .arg(files_.settings));
+    if (file.refusedLink())
+        desktop_.showMessage(QStringLiteral("The settings file %1 was not read: %2. Brelkin starts with its default "
+                                            "settings and leaves the link as it is.")
+                                 .arg(files_.settings, file.refusal()));
+    if (file.nearlyFull())
+        desktop_.showMessage(QStringLiteral("The settings file %1 is within a few kilobytes of 1 MiB, the most Brelkin "
+                                            "reads, so your settings may not fit into it when Brelkin closes. Remove "
+                                            "lines Brelkin does not use to make room.")
                                  .arg(files_.settings));
     if (file.readBool(kGlobal, QStringLiteral("Maximized"), false)) {
         setWindowState(windowState() | Qt::WindowMaximized);
