@@ -22,6 +22,8 @@ cat >"$place/no_home.script" <<'SCRIPT'
 show ET_Text1
 answer ok Note|Waited
 click SpdBtn_SaveCommentintoLogfile
+click mxCaptionReadLogFile
+syscommand 1026
 close
 SCRIPT
 chmod 755 "$place" "$place/program" "$place/$(basename "$runner")"
@@ -34,7 +36,9 @@ expected="message: Brelkin cannot keep its settings file and its trade log: $rea
 ET_Text1=Team1
 dialog: |
 error: Cannot write to the trade log: $reason
-dialog: Note|Waited"
+dialog: Note|Waited
+message: Brelkin keeps no trade log: $reason.
+message: Brelkin keeps no trade log: $reason."
 if [ "$actual" != "$expected" ]; then
     printf -- '--- expected\n%s\n--- actual\n%s\n' "$expected" "$actual"
     exit 1

@@ -138,8 +138,9 @@ void MainWindow::showAbout()
         text += QString::fromUtf8(line) + cr;
     // Where this copy keeps its files: beside itself, or in the user's
     // folders when installed.
-    text += cr + QStringLiteral("Settings file: ") + files_.settings + cr + QStringLiteral("Trade log: ")
-        + files_.tradeLog + cr;
+    const auto place = [](const QString& path) { return path.isEmpty() ? QStringLiteral("none (no home folder)") : path; };
+    text += cr + QStringLiteral("Settings file: ") + place(files_.settings) + cr + QStringLiteral("Trade log: ")
+        + place(files_.tradeLog) + cr;
     desktop_.showMessage(text);
 }
 
@@ -202,6 +203,10 @@ std::function<void()> MainWindow::whenStillHere(std::function<void()> report)
 
 void MainWindow::openTradeLog()
 {
+    if (state_.tradeLogPath.isEmpty()) {
+        desktop_.showMessage(QStringLiteral("Brelkin keeps no trade log: ") + storage::noHomeFolderReason() + QLatin1Char('.'));
+        return;
+    }
     if (!QFileInfo::exists(state_.tradeLogPath)) {
         desktop_.showMessage(state_.tradeLogPath + QStringLiteral(" does not exist."));
         return;
