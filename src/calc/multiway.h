@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "market/exact.h"
+#include "odds_text.h"
 
 namespace calc {
 
