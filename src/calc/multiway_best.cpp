@@ -32,6 +32,7 @@ struct OpenRow {
     Exact g;          // returnPerUnit
     double gd = 0;
     double unit = 0;  // the return of one step, in cents
+    double perUnit = 0; // 1 / unit
 };
 
 class Search {
@@ -52,7 +53,8 @@ public:
                 if (sgn(g) <= 0)
                     throw CalcError(kDivisionByZero);
                 const double gd = g.get_d();
-                open_.push_back({i, std::move(g), gd, gd * static_cast<double>(q_.stepCents)});
+                const double unit = gd * static_cast<double>(q_.stepCents);
+                open_.push_back({i, std::move(g), gd, unit, 1 / unit});
                 continue;
             }
             if (!row.freeBet)
@@ -84,8 +86,12 @@ public:
                     restSigma_[k] = restSigma_[k + 1] + 1 / open_[k].gd;
                 steps_.assign(open_.size(), 0);
                 // No level whose least stakes fit can be above room / s.
-                const double top = static_cast<double>(room_) / sigma.get_d() * (1 + 1e-9) + 1;
-                descend(0, 0.0, std::min(top, keptLevelD_), 0);
+                const double top = std::min(static_cast<double>(room_) / sigma.get_d() * (1 + 1e-9) + 1, keptLevelD_);
+                investmentD_ = static_cast<double>(q_.investmentCents);
+                eps_ = margin(top, investmentD_);
+                // No split beats top (1 - s) less the kept money.
+                if (top * (1 - sigma.get_d()) - static_cast<double>(keptMoney_) >= 0.5 - eps_)
+                    descend(0, 0.0, top, 0);
             }
         }
         if (!found_)
@@ -101,7 +107,8 @@ private:
     // Far above the rounding of the few double operations behind a bound.
     static double margin(double a, double b) { return 1e-12 * (std::fabs(a) + std::fabs(b) + 1); }
 
-    // Rows k on, for the levels (lo, hi], with money already staked.
+    // Rows k on, for the levels (lo, hi], with money already staked. The
+    // hot loop of the search: one margin for the whole search, no division.
     void descend(size_t k, double lo, double hi, int64_t money)
     {
         if (k == open_.size()) {
@@ -110,31 +117,27 @@ private:
         }
         const OpenRow& row = open_[k];
         const int64_t h = q_.stepCents;
-        const int64_t most = (room_ - money) / h;
+        const int64_t left = room_ - money;
         const double rest = restSigma_[k + 1];
-        const double above = std::ceil(hi / row.unit) + 1;
-        int64_t m = above >= static_cast<double>(most) ? most : static_cast<int64_t>(above);
-        const int64_t least = std::max<int64_t>(1, static_cast<int64_t>(std::floor(lo / row.unit)));
+        const double keep = 1 - rest;
+        // The steps whose levels ((m - 1) unit, m unit] meet (lo, hi],
+        // give or take the margin.
+        int64_t m = std::min(left / h, static_cast<int64_t>((hi + eps_) * row.perUnit) + 1);
+        const int64_t least = std::max<int64_t>(1, static_cast<int64_t>(std::ceil((lo - eps_) * row.perUnit)));
         for (; m >= least; --m) {
             const double upper = static_cast<double>(m) * row.unit;
-            const double lower = static_cast<double>(m - 1) * row.unit;
-            if (upper < lo - margin(lo, 0))
-                break;
             const double newHi = std::min(hi, upper);
-            const double newLo = std::max(lo, lower);
-            if (newLo > newHi + margin(newHi, 0))
-                continue;
+            const double newLo = std::max(lo, upper - row.unit);
             const int64_t newMoney = money + m * h;
             const double spent = static_cast<double>(keptMoney_ + newMoney);
             // The rows left take at least level / g each.
-            const double bound = newHi * (1 - rest) - spent;
-            if (bound < bestProfitD_ - margin(newHi, spent)) {
+            if (newHi * keep - spent < floorD_ - eps_) {
                 // Below hi the bound only falls with m.
                 if (upper <= hi)
                     break;
                 continue;
             }
-            if (spent + newLo * rest > static_cast<double>(q_.investmentCents) + margin(spent, newLo))
+            if (spent + newLo * rest > investmentD_ + eps_)
                 continue;
             steps_[k] = m;
             descend(k + 1, newLo, newHi, newMoney);
@@ -149,7 +152,7 @@ private:
         for (size_t k = 0; k < open_.size(); ++k)
             smallest = std::min(smallest, static_cast<double>(steps_[k]) * h * open_[k].gd);
         const double rough = smallest - static_cast<double>(total);
-        if (rough < bestProfitD_ - margin(smallest, static_cast<double>(total)))
+        if (rough < floorD_ - margin(smallest, static_cast<double>(total)))
             return;
         Exact level = hasKeptLevel_ ? keptLevel_ : Exact(open_[0].g * (steps_[0] * q_.stepCents));
         for (size_t k = 0; k < open_.size(); ++k) {
@@ -185,6 +188,7 @@ private:
         found_ = true;
         bestProfit_ = profit;
         bestProfitD_ = profit.get_d();
+        floorD_ = bestProfitD_;
         bestTotal_ = total;
         bestStakes_ = stakesNow();
     }
@@ -195,6 +199,8 @@ private:
     std::vector<int64_t> steps_;    // of each open_ row, in the branch now
     int64_t keptMoney_ = 0;
     int64_t room_ = 0; // cents the open rows may take
+    double investmentD_ = 0;
+    double eps_ = 0; // the margin of every bound: no level is above top
     bool hasKeptLevel_ = false;
     Exact keptLevel_; // the smallest return of a kept row
     double keptLevelD_ = std::numeric_limits<double>::infinity();
@@ -202,6 +208,7 @@ private:
     bool found_ = false;
     Exact bestProfit_{1, 2}; // to beat: half a cent until a split makes a profit
     double bestProfitD_ = 0.5;
+    double floorD_ = 0.5; // what a branch must reach
     int64_t bestTotal_ = 0;
     std::vector<int64_t> bestStakes_;
 };
