@@ -1,7 +1,9 @@
 // The best whole split. For a target return R each row that is not kept
 // has one least whole stake returning R or more; any split is beaten, or
 // equalled with a larger total, by the least stakes for its own smallest
-// return. So the answer is among these "level" splits.
+// return. So the answer is among these "level" splits. Two of them with the
+// same profit and total have the same smallest return, so they are one:
+// the best split is never a tie.
 //
 // No level split beats R (1 - s) less the kept money, s the sum of 1/g over
 // the rows not kept: with s of 1 or more nothing makes a profit. Otherwise
@@ -168,8 +170,6 @@ private:
         }
         const int order = cmp(profit, bestProfit_);
         if (order > 0 || (order == 0 && total < bestTotal_))
-            record(profit, total);
-        else if (order == 0 && total == bestTotal_ && stakesNow() < bestStakes_)
             record(profit, total);
     }
 

@@ -37,9 +37,8 @@ bool isProfit(const Exact& guaranteedCents);
 
 // Among the splits whose stakes not kept are multiples of the step and
 // whose total is at most the investment: the largest guaranteed profit;
-// among equal ones the smallest total; then the first in row order (the
-// smallest first stake, then second, ...). Exact: every split is valued by
-// evaluateMarket's arithmetic.
+// among equal ones the smallest total (no two splits are left then).
+// Exact: every split is valued by evaluateMarket's arithmetic.
 WholeSplit bestWholeSplit(const WholeSplitQuery& query);
 
 } // namespace calc
