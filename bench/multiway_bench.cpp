@@ -122,8 +122,47 @@ void BM_TwelveWayLongPrices(benchmark::State& state)
 }
 BENCHMARK(BM_TwelveWayLongPrices)->ArgsProduct({{0, 1}, {1, 100}})->Unit(benchmark::kMicrosecond);
 
+// The slowest markets multiway_hunt has found, per family and step: odds
+// texts with "@" and the commission where there is one.
+struct Hunted {
+    const char* name;
+    int64_t investment, step;
+    std::vector<std::string> odds;
+};
+const Hunted kHunted[] = {
+    {"thin, cents, $10M", kTenMillion, 1,
+        {"20.76", "23.85", "12.87", "10.68", "25.35", "25.90", "13.36", "23.05", "24.51", "4.05", "7.55", "8.189130844"}},
+    {"thin, cents, $999,999", kMillion, 1,
+        {"13.63", "13.58", "16.91", "15.70", "18.83", "23.31", "24.84", "15.51", "4.98", "12.15", "21.63", "4.997874973"}},
+    {"thin, cents, $20,000.01", 2'000'001, 1,
+        {"22.46", "11.31", "22.98", "23.51", "8.52", "18.70", "16.46", "15.05", "7.24", "20.71", "18.30", "4.133783359"}},
+    {"thin, $1, $10M", kTenMillion, 100,
+        {"20.52", "15.47", "17.99", "15.11", "12.10", "25.89", "19.90", "9.32", "17.01", "13.06", "14.75", "3.534998152"}},
+    {"thin, $1, $999,999", kMillion, 100,
+        {"14.43", "25.92", "8.07", "20.87", "9.27", "27.26", "19.50", "16.98", "9.85", "14.03", "12.59", "4.687659739"}},
+    {"long, cents, $10M", kTenMillion, 1,
+        {"2979.54@41.7", "3009.30@35.1", "3033.13@71.7", "2981.45@60.2", "3018.61@37.2", "3000.79@5.4",
+            "3005.82@20.9", "2999.34@73.2", "3021.98@35.7", "3032.12@63.0", "3036.56@44.2", "1.007691070"}},
+    {"long, $1, $10M", kTenMillion, 100,
+        {"3013.77@54.3", "2991.67@12.1", "3026.08@6.5", "3011.93@57.8", "3010.36@60.7", "3028.92@59.8", "36.63",
+            "36.34", "21.69", "34.95", "39.50", "1.188725324"}},
+};
+
+void BM_TwelveWayHunted(benchmark::State& state)
+{
+    const Hunted& h = kHunted[state.range(0)];
+    std::vector<MarketRow> rows;
+    for (const std::string& text : h.odds) {
+        const size_t at = text.find('@');
+        rows.push_back(at == std::string::npos ? row(text) : row(text.substr(0, at), text.substr(at + 1)));
+    }
+    state.SetLabel(h.name);
+    run(state, rows, h.investment, h.step);
+}
+BENCHMARK(BM_TwelveWayHunted)->DenseRange(0, std::size(kHunted) - 1)->Unit(benchmark::kMillisecond);
+
 // Small markets against the search over every split.
-std::vector<MarketRow> smallMarket() { return {row("2.60"), row("3.60", "5"), row("-110")}; }
+std::vector<MarketRow> smallMarket() { return {row("2.60"), row("3.60", "5"), row("+240")}; }
 
 void BM_SmallBest(benchmark::State& state) { run(state, smallMarket(), 30000, 100); }
 BENCHMARK(BM_SmallBest)->Unit(benchmark::kMicrosecond);
