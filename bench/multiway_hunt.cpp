@@ -134,6 +134,7 @@ int main(int argc, char** argv)
     const int64_t investments[] = {2'000'001, 99'999'900, 1'000'000'000};
     std::map<std::string, Worst> worst;
     std::map<std::string, long> runs;
+    std::map<std::string, long> over; // past 10 ms up to $999,999, past 100 ms above
     const auto end = Clock::now() + std::chrono::duration<double>(seconds);
     while (Clock::now() < end) {
         const int family = static_cast<int>(random64() % 3);
@@ -154,12 +155,14 @@ int main(int argc, char** argv)
         const std::string key = std::string(families[family]) + " step " + calc::formatCents(step) + " up to "
             + calc::formatCents(investment);
         ++runs[key];
+        if (took > (investment > 99'999'900 ? 0.1 : 0.01))
+            ++over[key];
         if (took > worst[key].seconds)
             worst[key] = {took, describe(m, investment, step),
                 best.status == calc::WholeSplitStatus::Found ? "profit " + calc::formatExactMoney(best.guaranteed)
                                                               : "no profit"};
     }
     for (const auto& [key, w] : worst)
-        std::printf("%-40s %6ld markets, worst %8.3f ms (%s)\n    %s\n", key.c_str(), runs[key], w.seconds * 1e3,
-            w.outcome.c_str(), w.input.c_str());
+        std::printf("%-40s %6ld markets, %4ld over the bound, worst %8.3f ms (%s)\n    %s\n", key.c_str(), runs[key],
+            over[key], w.seconds * 1e3, w.outcome.c_str(), w.input.c_str());
 }

@@ -124,8 +124,12 @@ private:
         const double keep = 1 - rest;
         // The steps whose levels ((m - 1) unit, m unit] meet (lo, hi],
         // give or take the margin.
-        int64_t m = std::min(left / h, static_cast<int64_t>((hi + eps_) * row.perUnit) + 1);
-        const int64_t least = std::max<int64_t>(1, static_cast<int64_t>(std::ceil((lo - eps_) * row.perUnit)));
+        // In doubles until they are known to fit the steps the money allows.
+        const int64_t most = left / h;
+        const double above = std::floor((hi + eps_) * row.perUnit) + 1;
+        const double below = std::ceil((lo - eps_) * row.perUnit);
+        int64_t m = above < static_cast<double>(most) ? static_cast<int64_t>(above) : most;
+        const int64_t least = below > static_cast<double>(m) ? m + 1 : std::max<int64_t>(1, static_cast<int64_t>(below));
         for (; m >= least; --m) {
             const double upper = static_cast<double>(m) * row.unit;
             const double newHi = std::min(hi, upper);
