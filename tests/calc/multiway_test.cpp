@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
 #include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
@@ -480,6 +482,89 @@ TEST(BestWholeSplit, RandomMarketsMatchTheSearchOverEverySplit)
                 keptMoney + static_cast<int64_t>(static_cast<double>(stepCents * budget[n]) * (0.5 + 0.5 * unit(random)));
             SCOPED_TRACE(describe(rows, investment, stepCents));
             expectSameAsBruteForce(rows, investment, stepCents);
+        }
+    }
+}
+
+namespace {
+
+// The best level split by walking every level each row can set: for each
+// row and each whole stake, the least stakes of every row that return as
+// much. Slower than the sieve but not by the number of rows, so it checks
+// twelve-way thin markets the search over every split cannot reach.
+Reference everyLevel(const std::vector<MarketRow>& rows, int64_t investment, int64_t stepCents)
+{
+    std::vector<Exact> perUnit;
+    for (const MarketRow& row : rows)
+        perUnit.push_back(returnPerUnit(row));
+    bool any = false;
+    Exact bestG;
+    int64_t bestT = 0;
+    std::vector<int64_t> bestStakes;
+    for (size_t j = 0; j < rows.size(); ++j) {
+        for (int64_t m = 1; m * stepCents <= investment; ++m) {
+            const Exact level = perUnit[j] * (m * stepCents);
+            std::vector<int64_t> stakes;
+            int64_t total = 0;
+            for (size_t i = 0; i < rows.size(); ++i) {
+                const Exact steps = level / (perUnit[i] * stepCents);
+                mpz_class least;
+                mpz_cdiv_q(least.get_mpz_t(), steps.get_num_mpz_t(), steps.get_den_mpz_t());
+                stakes.push_back(least.get_si() * stepCents);
+                total += stakes.back();
+            }
+            if (total > investment)
+                continue;
+            const Exact g = level - total;
+            if (!any || g > bestG || (g == bestG && total < bestT)) {
+                any = true;
+                bestG = g;
+                bestT = total;
+                bestStakes = stakes;
+            }
+        }
+    }
+    if (!any || !isProfit(bestG))
+        return {WholeSplitStatus::NoProfit, {}};
+    return {WholeSplitStatus::Found, bestStakes};
+}
+
+} // namespace
+
+TEST(BestWholeSplit, ThinTwelveWayMarketsMatchEveryLevel)
+{
+    // Eleven prices between 3 and 28 and a twelfth, to nine decimals, that
+    // leaves an arbitrage of 3e-2 down to 1e-4: so thin that the rounding of
+    // the stakes decides, where the sieve prunes hardest.
+    std::mt19937_64 random(20261216);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const struct {
+        int64_t investment, stepCents;
+    } sizes[] = {{200000, 100}, {2000, 1}, {500000, 250}, {1000000, 500}};
+    for (int trial = 0; trial < 40; ++trial) {
+        std::vector<MarketRow> rows;
+        Exact sigma = 0;
+        while (rows.size() < 11) {
+            const double price = std::max(4.0, 12.0 - static_cast<double>(rows.size())) + 16 * unit(random);
+            rows.push_back(at(std::to_string(std::round(price * 100) / 100).substr(0, 5).c_str()));
+            sigma += 1 / rows.back().odds;
+        }
+        const double arbitrage = std::pow(10.0, -1.5 - 2.5 * unit(random));
+        const Exact left = 1 - Exact(arbitrage) - sigma;
+        if (left <= 0 || left >= 1)
+            continue;
+        char last[32];
+        std::snprintf(last, sizeof last, "%.9f", Exact(1 / left).get_d());
+        rows.push_back(at(last, random() % 3 == 0 ? "0.5" : "0"));
+        if (!(adjustedOdds(rows.back()) > 1))
+            continue;
+        const auto& size = sizes[trial % std::size(sizes)];
+        SCOPED_TRACE(describe(rows, size.investment, size.stepCents));
+        const Reference expected = everyLevel(rows, size.investment, size.stepCents);
+        const WholeSplit actual = bestWholeSplit({rows, size.investment, size.stepCents});
+        ASSERT_EQ(actual.status, expected.status);
+        if (expected.status == WholeSplitStatus::Found) {
+            EXPECT_EQ(actual.stakes, expected.stakes);
         }
     }
 }
