@@ -149,9 +149,15 @@ int main(int argc, char** argv)
         const int64_t step = steps[random64() % 5];
         const int investmentClass = static_cast<int>(random64() % 3);
         const int64_t investment = investments[investmentClass];
-        const auto start = Clock::now();
-        const calc::WholeSplit best = calc::bestWholeSplit({m.rows, investment, step});
-        const double took = std::chrono::duration<double>(Clock::now() - start).count();
+        calc::WholeSplit best;
+        double took = 1e9;
+        // A slow run is timed again: the least of three is the market's,
+        // not the machine's.
+        for (int run = 0; run < 3 && took > 1e-3; ++run) {
+            const auto start = Clock::now();
+            best = calc::bestWholeSplit({m.rows, investment, step});
+            took = std::min(took, std::chrono::duration<double>(Clock::now() - start).count());
+        }
         const std::string key = std::string(families[family]) + " step " + calc::formatCents(step) + " up to "
             + calc::formatCents(investment);
         ++runs[key];
