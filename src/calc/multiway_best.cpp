@@ -19,7 +19,6 @@
 #include <algorithm>
 #include <cmath>
 #include <limits>
-#include <numeric>
 
 #include "calc_error.h"
 
@@ -110,7 +109,8 @@ private:
     static double margin(double a, double b) { return 1e-12 * (std::fabs(a) + std::fabs(b) + 1); }
 
     // Rows k on, for the levels (lo, hi], with money already staked. The
-    // hot loop of the search: one margin for the whole search, no division.
+    // hot loop of the search: one margin for the whole search, and each
+    // row's steps found by multiplying.
     void descend(size_t k, double lo, double hi, int64_t money)
     {
         if (k == open_.size()) {
