@@ -46,10 +46,11 @@ set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
-# The Qt and C++ run-time libraries come from dpkg-shlibdeps; the fonts are
-# loaded by name and file, so no library link names them.
+# The Qt, GMP and C++ run-time libraries come from dpkg-shlibdeps; GMP is
+# named too, since the multi-way window cannot price without it. The fonts
+# are loaded by name and file, so no library link names them.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wine, fonts-liberation2")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wine, fonts-liberation2, libgmp10, libgmpxx4ldbl")
 # Opens the manual and the trade log.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)

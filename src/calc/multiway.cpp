@@ -1,67 +1,68 @@
 #include "multiway.h"
 
 #include <algorithm>
-#include <cctype>
 
 #include "calc_error.h"
-#include "odds.h"
-#include "stakes.h"
-#include "text_format.h"
 
 namespace calc {
 
-double returnPerUnit(const MarketRow& row)
+Exact adjustedOdds(const MarketRow& row)
 {
-    const double adjusted = adjustedOdds(row.odds, row.commPercent);
-    return row.freeBet ? checkedSub(adjusted, 1.0) : adjusted;
+    return (1 - row.commPercent / 100) * (row.odds - 1) + 1;
 }
 
-double marketArbPercent(std::span<const MarketRow> rows)
+Exact returnPerUnit(const MarketRow& row)
 {
-    double sum = 0;
+    const Exact adjusted = adjustedOdds(row);
+    return row.freeBet ? Exact(adjusted - 1) : adjusted;
+}
+
+Exact marketArbPercent(std::span<const MarketRow> rows)
+{
+    Exact sum = 0;
     for (const MarketRow& row : rows)
-        sum = checkedAdd(sum, checkedDiv(1.0, adjustedOdds(row.odds, row.commPercent)));
-    return checkedMul(sum, 100.0);
+        sum += exactDiv(1, adjustedOdds(row));
+    return sum * 100;
 }
 
 MarketResult evaluateMarket(std::span<const MarketRow> rows)
 {
     MarketResult result;
-    double smallest = 0;
     for (size_t i = 0; i < rows.size(); ++i) {
-        const double r = checkedMul(returnPerUnit(rows[i]), rows[i].stake);
+        const Exact r = returnPerUnit(rows[i]) * rows[i].stakeCents;
         result.returns.push_back(r);
-        smallest = i == 0 ? r : std::min(smallest, r);
         if (!rows[i].freeBet)
-            result.total = checkedAdd(result.total, rows[i].stake);
+            result.total += rows[i].stakeCents;
     }
-    result.guaranteed = checkedSub(smallest, result.total);
+    const auto smallest = std::min_element(result.returns.begin(), result.returns.end());
+    result.guaranteed = (smallest == result.returns.end() ? Exact(0) : *smallest) - result.total;
     return result;
 }
 
-std::vector<double> splitMarket(std::span<const MarketRow> rows, double investment)
+std::vector<int64_t> splitMarket(std::span<const MarketRow> rows, const Exact& investmentCents)
 {
-    std::vector<double> stakes;
     const bool anyKept = std::any_of(rows.begin(), rows.end(), [](const MarketRow& r) { return r.kept(); });
-    double level = 0;
+    Exact level;
     if (anyKept) {
         bool first = true;
         for (const MarketRow& row : rows) {
             if (!row.kept())
                 continue;
-            const double r = checkedMul(returnPerUnit(row), row.stake);
-            level = first ? r : std::min(level, r);
+            const Exact r = returnPerUnit(row) * row.stakeCents;
+            if (first || r < level)
+                level = r;
             first = false;
         }
     } else {
         // No kept row means no free bet: every stake is money.
-        double unitsPerReturn = 0;
+        Exact unitsPerReturn = 0;
         for (const MarketRow& row : rows)
-            unitsPerReturn = checkedAdd(unitsPerReturn, checkedDiv(1.0, returnPerUnit(row)));
-        level = checkedDiv(investment, unitsPerReturn);
+            unitsPerReturn += exactDiv(1, returnPerUnit(row));
+        level = exactDiv(investmentCents, unitsPerReturn);
     }
+    std::vector<int64_t> stakes;
     for (const MarketRow& row : rows)
-        stakes.push_back(row.kept() ? row.stake : checkedDiv(level, returnPerUnit(row)));
+        stakes.push_back(row.kept() ? row.stakeCents : roundToCents(exactDiv(level, returnPerUnit(row)) / 100));
     return stakes;
 }
 

@@ -1,15 +1,22 @@
 // The best whole split. For a target return R each row that is not kept
 // has one least whole stake returning R or more; any split is beaten, or
 // equalled with a larger total, by the least stakes for its own smallest
-// return. So the answer is among these "level" splits, one per distinct
-// return a row can make. They are walked from the highest level the
-// investment allows downwards, each one step of one row below the last,
-// until the profit bound R x (1 - sum 1/g) - fixed money falls below the
-// best found.
+// return. So the answer is among these "level" splits. Two of them with the
+// same profit and total have the same smallest return, so they are one:
+// the best split is never a tie.
+//
+// No level split beats R (1 - s) less the kept money, s the sum of 1/g over
+// the rows not kept: with s of 1 or more nothing makes a profit. Otherwise
+// the levels are sieved row by row, largest price first: row k's stake of
+// m steps serves the levels ((m - 1) h g, m h g], which narrow the levels
+// left by the rows before. A branch ends when even its highest level cannot
+// beat the best split found, or when its least money passes the
+// investment, so only levels where every row's rounding fits the margin
+// are walked. The bounds are worked in doubles with a margin far above
+// their rounding; a split that comes near the best is valued exactly.
 #include "multiway_best.h"
 
 #include <algorithm>
-#include <bit>
 #include <cmath>
 #include <limits>
 
@@ -17,213 +24,197 @@
 
 namespace calc {
 
-double wholeStake(int64_t steps, int64_t stepCents)
-{
-    return static_cast<double>(steps * stepCents) / 100.0;
-}
+bool isProfit(const Exact& guaranteedCents) { return guaranteedCents * 2 >= 1; }
 
 namespace {
 
-constexpr double kNone = -std::numeric_limits<double>::infinity();
-
-struct Candidate {
-    double guaranteed = kNone;
-    double total = 0;
-    std::vector<int64_t> steps; // rows not kept, in row order
+struct OpenRow {
+    size_t index = 0; // in the market
+    Exact g;          // returnPerUnit
+    double gd = 0;
+    double unit = 0;  // the return of one step, in cents
+    double perUnit = 0; // 1 / unit
 };
 
 class Search {
 public:
-    explicit Search(const WholeSplitQuery& q) : q_(q)
-    {
-        for (size_t i = 0; i < q.rows.size(); ++i) {
-            const MarketRow& row = q.rows[i];
-            g_.push_back(returnPerUnit(row));
-            if (!row.kept()) {
-                open_.push_back(i);
-                continue;
-            }
-            if (!row.freeBet)
-                keptMoney_ = checkedAdd(keptMoney_, row.stake);
-            keptLevel_ = std::min(keptLevel_, checkedMul(g_[i], row.stake));
-        }
-    }
+    explicit Search(const WholeSplitQuery& q) : q_(q) {}
 
     WholeSplit run()
     {
         WholeSplit out;
-        if (!(keptMoney_ <= q_.investment)) {
-            out.status = WholeSplitStatus::KeptOverInvestment;
-            return out;
-        }
-        const double stepDollars = static_cast<double>(q_.stepCents) / 100.0;
-        const double room = (q_.investment - keptMoney_) / stepDollars;
-        if (q_.investment > kMaxWholeInvestment || room > static_cast<double>(kMaxWholeSteps)) {
+        if (q_.investmentCents > kMaxWholeInvestmentCents) {
             out.status = WholeSplitStatus::TooLarge;
             return out;
         }
-        // One step past the room is surely too much; the last whole step below
-        // it is judged by the exact total.
-        cap_ = static_cast<int64_t>(std::floor(room)) + 2;
-
-        Candidate best;
-        if (open_.empty()) {
-            consider({}, best);
-        } else {
-            std::vector<int64_t> steps(open_.size());
-            leastSteps(std::min(highestFeasibleLevel(), keptLevel_), steps);
-            walkDown(steps, best);
+        for (size_t i = 0; i < q_.rows.size(); ++i) {
+            const MarketRow& row = q_.rows[i];
+            Exact g = returnPerUnit(row);
+            if (!row.kept()) {
+                if (sgn(g) <= 0)
+                    throw CalcError(kDivisionByZero);
+                const double gd = g.get_d();
+                const double unit = gd * static_cast<double>(q_.stepCents);
+                open_.push_back({i, std::move(g), gd, unit, 1 / unit});
+                continue;
+            }
+            if (!row.freeBet)
+                keptMoney_ += row.stakeCents;
+            const Exact r = g * row.stakeCents;
+            if (!hasKeptLevel_ || r < keptLevel_)
+                keptLevel_ = r;
+            hasKeptLevel_ = true;
         }
-        if (best.guaranteed < kLeastProfit)
+        if (keptMoney_ > q_.investmentCents) {
+            out.status = WholeSplitStatus::KeptOverInvestment;
+            return out;
+        }
+        room_ = q_.investmentCents - keptMoney_;
+        if (hasKeptLevel_)
+            keptLevelD_ = keptLevel_.get_d();
+        if (open_.empty()) {
+            if (isProfit(keptLevel_ - keptMoney_))
+                record(keptLevel_ - keptMoney_, keptMoney_);
+        } else {
+            Exact sigma = 0;
+            for (const OpenRow& row : open_)
+                sigma += 1 / row.g;
+            if (sigma < 1) {
+                // Fewest steps first: the first row's levels are the coarsest.
+                std::stable_sort(open_.begin(), open_.end(), [](const OpenRow& a, const OpenRow& b) { return a.gd > b.gd; });
+                restSigma_.assign(open_.size() + 1, 0.0);
+                for (size_t k = open_.size(); k-- > 0;)
+                    restSigma_[k] = restSigma_[k + 1] + 1 / open_[k].gd;
+                steps_.assign(open_.size(), 0);
+                // No level whose least stakes fit can be above room / s.
+                const double top = std::min(static_cast<double>(room_) / sigma.get_d() * (1 + 1e-9) + 1, keptLevelD_);
+                investmentD_ = static_cast<double>(q_.investmentCents);
+                eps_ = margin(top, investmentD_);
+                // No split beats top (1 - s) less the kept money.
+                if (top * (1 - sigma.get_d()) - static_cast<double>(keptMoney_) >= 0.5 - eps_)
+                    descend(0, 0.0, top, 0);
+            }
+        }
+        if (!found_)
             return out;
         out.status = WholeSplitStatus::Found;
-        out.stakes = stakesOf(best.steps);
-        out.total = best.total;
-        out.guaranteed = best.guaranteed;
+        out.stakes = bestStakes_;
+        out.total = bestTotal_;
+        out.guaranteed = bestProfit_;
         return out;
     }
 
 private:
-    double rowReturn(size_t open, int64_t steps) const
-    {
-        return g_[open_[open]] * wholeStake(steps, q_.stepCents);
-    }
+    // Far above the rounding of the few double operations behind a bound.
+    static double margin(double a, double b) { return 1e-12 * (std::fabs(a) + std::fabs(b) + 1); }
 
-    // The least steps of each open row returning at least level; false
-    // when some row would need more than the investment holds.
-    bool leastSteps(double level, std::vector<int64_t>& steps) const
+    // Rows k on, for the levels (lo, hi], with money already staked. The
+    // hot loop of the search: one margin for the whole search, and each
+    // row's steps found by multiplying.
+    void descend(size_t k, double lo, double hi, int64_t money)
     {
-        bool fits = true;
-        for (size_t j = 0; j < open_.size(); ++j) {
-            int64_t m = 0;
-            if (level > 0) {
-                const double guess = std::ceil(level / (g_[open_[j]] * static_cast<double>(q_.stepCents) / 100.0));
-                m = guess >= static_cast<double>(cap_) ? cap_ : std::max<int64_t>(0, static_cast<int64_t>(guess));
-                while (m > 0 && rowReturn(j, m - 1) >= level)
-                    --m;
-                while (m < cap_ && rowReturn(j, m) < level)
-                    ++m;
-            }
-            steps[j] = m;
-            fits = fits && m < cap_;
+        if (k == open_.size()) {
+            leaf(money);
+            return;
         }
-        return fits;
+        const OpenRow& row = open_[k];
+        const int64_t h = q_.stepCents;
+        const int64_t left = room_ - money;
+        const double rest = restSigma_[k + 1];
+        const double keep = 1 - rest;
+        // The steps whose levels ((m - 1) unit, m unit] meet (lo, hi],
+        // give or take the margin.
+        // In doubles until they are known to fit the steps the money allows.
+        const int64_t most = left / h;
+        const double above = std::floor((hi + eps_) * row.perUnit) + 1;
+        const double below = std::ceil((lo - eps_) * row.perUnit);
+        int64_t m = above < static_cast<double>(most) ? static_cast<int64_t>(above) : most;
+        const int64_t least = below > static_cast<double>(m) ? m + 1 : std::max<int64_t>(1, static_cast<int64_t>(below));
+        for (; m >= least; --m) {
+            const double upper = static_cast<double>(m) * row.unit;
+            const double newHi = std::min(hi, upper);
+            const double newLo = std::max(lo, upper - row.unit);
+            const int64_t newMoney = money + m * h;
+            const double spent = static_cast<double>(keptMoney_ + newMoney);
+            // The rows left take at least level / g each.
+            if (newHi * keep - spent < floorD_ - eps_) {
+                // Below hi the bound only falls with m.
+                if (upper <= hi)
+                    break;
+                continue;
+            }
+            if (spent + newLo * rest > investmentD_ + eps_)
+                continue;
+            steps_[k] = m;
+            descend(k + 1, newLo, newHi, newMoney);
+        }
     }
 
-    std::vector<double> stakesOf(const std::vector<int64_t>& steps) const
+    void leaf(int64_t money)
     {
-        std::vector<double> stakes;
-        size_t j = 0;
-        for (const MarketRow& row : q_.rows)
-            stakes.push_back(row.kept() ? row.stake : wholeStake(steps[j++], q_.stepCents));
+        const int64_t total = keptMoney_ + money;
+        const double h = static_cast<double>(q_.stepCents);
+        double smallest = keptLevelD_;
+        for (size_t k = 0; k < open_.size(); ++k)
+            smallest = std::min(smallest, static_cast<double>(steps_[k]) * h * open_[k].gd);
+        const double rough = smallest - static_cast<double>(total);
+        if (rough < floorD_ - margin(smallest, static_cast<double>(total)))
+            return;
+        Exact level = hasKeptLevel_ ? keptLevel_ : Exact(open_[0].g * (steps_[0] * q_.stepCents));
+        for (size_t k = 0; k < open_.size(); ++k) {
+            const Exact r = open_[k].g * (steps_[k] * q_.stepCents);
+            if (r < level)
+                level = r;
+        }
+        const Exact profit = level - total;
+        if (!found_) {
+            if (isProfit(profit))
+                record(profit, total);
+            return;
+        }
+        const int order = cmp(profit, bestProfit_);
+        if (order > 0 || (order == 0 && total < bestTotal_))
+            record(profit, total);
+    }
+
+    std::vector<int64_t> stakesNow() const
+    {
+        std::vector<int64_t> stakes(q_.rows.size());
+        for (size_t i = 0; i < q_.rows.size(); ++i)
+            stakes[i] = q_.rows[i].stakeCents;
+        for (size_t k = 0; k < open_.size(); ++k)
+            stakes[open_[k].index] = steps_[k] * q_.stepCents;
         return stakes;
     }
 
-    // The total and guaranteed profit exactly as evaluateMarket works them.
-    void value(const std::vector<int64_t>& steps, double& total, double& guaranteed) const
+    void record(const Exact& profit, int64_t total)
     {
-        total = 0;
-        double smallest = 0;
-        size_t j = 0;
-        for (size_t i = 0; i < q_.rows.size(); ++i) {
-            const MarketRow& row = q_.rows[i];
-            const double stake = row.kept() ? row.stake : wholeStake(steps[j++], q_.stepCents);
-            const double r = checkedMul(g_[i], stake);
-            smallest = i == 0 ? r : std::min(smallest, r);
-            if (!row.freeBet)
-                total = checkedAdd(total, stake);
-        }
-        guaranteed = checkedSub(smallest, total);
-    }
-
-    bool feasible(double level) const
-    {
-        std::vector<int64_t> steps(open_.size());
-        if (!leastSteps(level, steps))
-            return false;
-        double total = 0;
-        double guaranteed = 0;
-        value(steps, total, guaranteed);
-        return total <= q_.investment;
-    }
-
-    // The largest level whose least stakes fit the investment: a bisection
-    // over the ordered bit patterns of non-negative doubles.
-    double highestFeasibleLevel() const
-    {
-        double top = 0;
-        for (size_t j = 0; j < open_.size(); ++j)
-            top = std::max(top, rowReturn(j, cap_));
-        uint64_t lo = 0;
-        uint64_t hi = std::bit_cast<uint64_t>(top * 2 + 1);
-        while (hi - lo > 1) {
-            const uint64_t mid = lo + (hi - lo) / 2;
-            if (feasible(std::bit_cast<double>(mid)))
-                lo = mid;
-            else
-                hi = mid;
-        }
-        return std::bit_cast<double>(lo);
-    }
-
-    void consider(const std::vector<int64_t>& steps, Candidate& best) const
-    {
-        double total = 0;
-        double guaranteed = 0;
-        value(steps, total, guaranteed);
-        const bool better = guaranteed > best.guaranteed
-            || (guaranteed == best.guaranteed
-                && (total < best.total || (total == best.total && steps < best.steps)));
-        if (better)
-            best = {guaranteed, total, steps};
-    }
-
-    void walkDown(std::vector<int64_t>& steps, Candidate& best) const
-    {
-        const size_t n = open_.size();
-        const double stepDollars = static_cast<double>(q_.stepCents) / 100.0;
-        double sigma = 0;
-        for (size_t idx : open_)
-            sigma += 1.0 / g_[idx];
-        std::vector<double> below(n);
-        int64_t count = 0;
-        double level = std::numeric_limits<double>::infinity();
-        for (size_t j = 0; j < n; ++j) {
-            below[j] = steps[j] > 0 ? rowReturn(j, steps[j] - 1) : kNone;
-            count += steps[j];
-            level = std::min(level, rowReturn(j, steps[j]));
-        }
-        // No level below r can beat r (1 - sigma) - kept money, give or
-        // take rounding far smaller than the slack.
-        auto bound = [&](double r) { return r - keptMoney_ - r * sigma + 1e-9 * (r * (1 + sigma) + keptMoney_ + 1); };
-        for (;;) {
-            const double roughTotal = keptMoney_ + stepDollars * static_cast<double>(count);
-            const double rough = std::min(keptLevel_, level) - roughTotal;
-            if (rough + 1e-9 * (std::fabs(level) + roughTotal + 1) >= best.guaranteed)
-                consider(steps, best);
-            const double most = std::max(bound(0), bound(level));
-            if (most < best.guaranteed || (most < kLeastProfit && best.guaranteed < kLeastProfit))
-                return;
-            const double next = *std::max_element(below.begin(), below.end());
-            if (next == kNone)
-                return;
-            for (size_t j = 0; j < n; ++j) {
-                while (below[j] == next) {
-                    --steps[j];
-                    --count;
-                    below[j] = steps[j] > 0 ? rowReturn(j, steps[j] - 1) : kNone;
-                }
-            }
-            level = next;
-        }
+        found_ = true;
+        bestProfit_ = profit;
+        bestProfitD_ = profit.get_d();
+        floorD_ = bestProfitD_;
+        bestTotal_ = total;
+        bestStakes_ = stakesNow();
     }
 
     const WholeSplitQuery& q_;
-    std::vector<double> g_;
-    std::vector<size_t> open_; // rows not kept
-    double keptMoney_ = 0;
-    double keptLevel_ = std::numeric_limits<double>::infinity();
-    int64_t cap_ = 0;
+    std::vector<OpenRow> open_;     // rows not kept, largest price first
+    std::vector<double> restSigma_; // sum of 1/g over open_[k..]
+    std::vector<int64_t> steps_;    // of each open_ row, in the branch now
+    int64_t keptMoney_ = 0;
+    int64_t room_ = 0; // cents the open rows may take
+    double investmentD_ = 0;
+    double eps_ = 0; // the margin of every bound: no level is above top
+    bool hasKeptLevel_ = false;
+    Exact keptLevel_; // the smallest return of a kept row
+    double keptLevelD_ = std::numeric_limits<double>::infinity();
+
+    bool found_ = false;
+    Exact bestProfit_{1, 2}; // to beat: half a cent until a split makes a profit
+    double bestProfitD_ = 0.5;
+    double floorD_ = 0.5; // what a branch must reach
+    int64_t bestTotal_ = 0;
+    std::vector<int64_t> bestStakes_;
 };
 
 } // namespace

@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <cmath>
+#include <cstdint>
+#include <cstdio>
 #include <random>
 #include <string>
 #include <vector>
 
 #include "calc_error.h"
+#include "market/exact.h"
 #include "multiway.h"
-#include "number_text.h"
 #include "multiway_best.h"
+#include "number_text.h"
+#include "odds_text.h"
 #include "text_format.h"
 
 using namespace calc;
@@ -82,29 +87,107 @@ TEST(NumberText, PastedCommasBecomeThePointOrGoAway)
     }
 }
 
+TEST(MultiwayOdds, PricesAreWhatTheBookmakerPays)
+{
+    // The label keeps four decimals; the price is the text's own value.
+    const struct {
+        const char *text, *price;
+    } rows[] = {
+        {"32/18", "25/9"},  {"-110", "21/11"},  {"+150", "5/2"},    {"150", "5/2"},   {"-50", "3"},
+        {"2.60", "13/5"},   {"1.", "1"},        {"50", "50"},       {"7/0", "0"},     {"1/3", "4/3"},
+        {"-2147483648", "536870937/536870912"}, {" 2.5e1 ", "25"},  {"1.905e0", "381/200"},
+        {"2.0000000000000000001", "20000000000000000001/10000000000000000000"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.text);
+        EXPECT_EQ(exactOddsPrice(r.text), Exact(r.price));
+    }
+    EXPECT_EQ(readOddsText("32/18").decimalText, "2.7778");
+    EXPECT_EQ(exactDecimal("12.345"), Exact(2469, 200));
+    EXPECT_EQ(exactDecimal("-0.5"), Exact(-1, 2));
+    EXPECT_EQ(exactDecimal("1e-500"), 0);
+    EXPECT_THROW(exactDecimal("1.5/"), CalcError);
+}
+
+TEST(MultiwayOdds, ExactFiguresRoundAHalfAwayFromZero)
+{
+    const struct {
+        Exact cents;
+        const char* money;
+    } rows[] = {
+        {Exact(1, 2), "$0.01"},       {Exact(-1, 2), "$-0.01"},   {Exact(49, 100), "$0.00"},
+        {Exact(-49, 100), "$0.00"},   {Exact(100449, 2), "$502.25"}, {Exact(883172308, 15), "$588781.54"},
+        {Exact(-15753), "$-157.53"},  {Exact(0), "$0.00"},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(formatExactMoney(r.cents), r.money);
+    EXPECT_EQ(formatExactPercent(Exact(9565, 100)), "95.65%");
+    EXPECT_EQ(formatExactFixed(Exact(21, 10), 4), "2.1000");
+    EXPECT_EQ(formatCents(-5), "$-0.05");
+    EXPECT_EQ(roundToCents(Exact(1005, 1000)), 101);
+    EXPECT_EQ(roundToCents(Exact(-1005, 1000)), -101);
+    EXPECT_EQ(floorToCents(Exact(1009, 1000)), 100);
+}
+
 namespace {
-std::vector<std::string> money(const std::vector<double>& amounts)
+
+// A row as the window reads it: the odds and commission texts, and "F"
+// (fixed) or "B" (free bet) with the kept stake in cents.
+MarketRow at(const char* odds, const char* comm = "0", const char* kind = "", int64_t stakeCents = 0)
+{
+    MarketRow row;
+    row.odds = exactOddsPrice(odds);
+    row.commPercent = exactDecimal(comm);
+    row.fixed = std::string(kind) == "F";
+    row.freeBet = std::string(kind) == "B";
+    row.stakeCents = stakeCents;
+    return row;
+}
+
+std::vector<std::string> money(const std::vector<int64_t>& cents)
 {
     std::vector<std::string> texts;
-    for (double a : amounts)
-        texts.push_back(formatMoney(a));
+    for (int64_t c : cents)
+        texts.push_back(formatCents(c));
     return texts;
 }
+
+std::vector<std::string> money(const std::vector<Exact>& cents)
+{
+    std::vector<std::string> texts;
+    for (const Exact& c : cents)
+        texts.push_back(formatExactMoney(c));
+    return texts;
+}
+
 } // namespace
 
 TEST(MultiwaySplit, FootballMarket)
 {
     // Home 2.60, draw 3.60, away 3.40 from three bookmakers.
-    std::vector<MarketRow> rows = {{2.60}, {3.60}, {3.40}};
-    EXPECT_EQ(formatPercent(marketArbPercent(rows)), "95.65%");
-    std::vector<double> stakes = splitMarket(rows, 1000);
+    std::vector<MarketRow> rows = {at("2.60"), at("3.60"), at("3.40")};
+    EXPECT_EQ(formatExactPercent(marketArbPercent(rows)), "95.65%");
+    const std::vector<int64_t> stakes = splitMarket(rows, 100000);
     EXPECT_EQ(money(stakes), (std::vector<std::string>{"$402.10", "$290.41", "$307.49"}));
     for (size_t i = 0; i < rows.size(); ++i)
-        rows[i].stake = std::stod(formatMoney(stakes[i]).substr(1));
+        rows[i].stakeCents = stakes[i];
     const MarketResult result = evaluateMarket(rows);
     EXPECT_EQ(money(result.returns), (std::vector<std::string>{"$1045.46", "$1045.48", "$1045.47"}));
-    EXPECT_EQ(formatMoney(result.total), "$1000.00");
-    EXPECT_EQ(formatMoney(result.guaranteed), "$45.46");
+    EXPECT_EQ(formatCents(result.total), "$1000.00");
+    EXPECT_EQ(formatExactMoney(result.guaranteed), "$45.46");
+}
+
+TEST(MultiwaySplit, ReturnsArePricedExactlyNotByTheLabel)
+{
+    // 32/18 is 50/18, not its label 2.7778: with 2.5 % commission a stake
+    // of $215,407.88 returns $588,781.54, not $588,786.21.
+    std::vector<MarketRow> rows = {at("32/18", "2.5", "F", 21540788), at("-110", "0", "F", 100000)};
+    const MarketResult result = evaluateMarket(rows);
+    EXPECT_EQ(formatExactMoney(result.returns[0]), "$588781.54");
+    // -110 is 1 + 100/110: $1000 returns $1909.09 (the label would give
+    // $1909.10).
+    EXPECT_EQ(formatExactMoney(result.returns[1]), "$1909.09");
+    EXPECT_EQ(result.returns[1], Exact(2100000, 11));
 }
 
 TEST(MultiwaySplit, CommissionFixedAndFreeRows)
@@ -116,37 +199,38 @@ TEST(MultiwaySplit, CommissionFixedAndFreeRows)
         const char* arbs;
     } cases[] = {
         // 5 % off the draw's winnings: 3.60 counts as 3.47.
-        {"commission", {{2.60}, {3.60, 5}, {3.40}}, {"$397.77", "$298.04", "$304.18"}, "96.69%"},
+        {"commission", {at("2.60"), at("3.60", "5"), at("3.40")}, {"$397.77", "$298.04", "$304.18"}, "96.69%"},
         // Home fixed at 500: the others return what home returns.
-        {"fixed", {{2.60, 0, true, false, 500}, {3.60}, {3.40}}, {"$500.00", "$361.11", "$382.35"}, "95.65%"},
+        {"fixed", {at("2.60", "0", "F", 50000), at("3.60"), at("3.40")}, {"$500.00", "$361.11", "$382.35"}, "95.65%"},
         // Two fixed rows: the smaller return (home, 2.6 x 300 = 780) sets the level.
-        {"two fixed", {{2.60, 0, true, false, 300}, {3.60, 0, true, false, 250}, {3.40}},
+        {"two fixed", {at("2.60", "0", "F", 30000), at("3.60", "0", "F", 25000), at("3.40")},
             {"$300.00", "$250.00", "$229.41"}, "95.65%"},
         // A free bet of 50 on the draw returns 130 winnings only.
-        {"free bet", {{2.60}, {3.60, 0, false, true, 50}, {3.40}}, {"$50.00", "$50.00", "$38.24"}, "95.65%"},
+        {"free bet", {at("2.60"), at("3.60", "0", "B", 5000), at("3.40")}, {"$50.00", "$50.00", "$38.24"}, "95.65%"},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
-        EXPECT_EQ(money(splitMarket(c.rows, 1000)), c.stakes);
-        EXPECT_EQ(formatPercent(marketArbPercent(c.rows)), c.arbs);
+        EXPECT_EQ(money(splitMarket(c.rows, 100000)), c.stakes);
+        EXPECT_EQ(formatExactPercent(marketArbPercent(c.rows)), c.arbs);
     }
     // The free bet is no money staked: 50 + 38.24 = 88.24 and the draw
     // returns 130 = 2.6 x 50, so the guaranteed profit is 130 - 88.24.
-    std::vector<MarketRow> free = {{2.60, 0, false, false, 50}, {3.60, 0, false, true, 50}, {3.40, 0, false, false, 38.24}};
+    std::vector<MarketRow> free = {at("2.60", "0", "", 5000), at("3.60", "0", "B", 5000), at("3.40", "0", "", 3824)};
     const MarketResult result = evaluateMarket(free);
-    EXPECT_EQ(formatMoney(result.total), "$88.24");
+    EXPECT_EQ(formatCents(result.total), "$88.24");
     EXPECT_EQ(money(result.returns), (std::vector<std::string>{"$130.00", "$130.00", "$130.02"}));
-    EXPECT_EQ(formatMoney(result.guaranteed), "$41.76");
+    EXPECT_EQ(formatExactMoney(result.guaranteed), "$41.76");
 }
 
 TEST(MultiwaySplit, FaultsAreErrorsNotInfinities)
 {
     // Commission of 200 % leaves odds after commission of 0; so do odds 0.
-    std::vector<MarketRow> rows = {{2.0, 200}, {2.0}};
-    EXPECT_THROW(splitMarket(rows, 100), CalcError);
-    rows = {{0.0}, {2.0}};
-    EXPECT_THROW(splitMarket(rows, 100), CalcError);
+    std::vector<MarketRow> rows = {at("2.0", "200"), at("2.0")};
+    EXPECT_THROW(splitMarket(rows, 10000), CalcError);
+    rows = {at("7/0"), at("2.0")};
+    EXPECT_THROW(splitMarket(rows, 10000), CalcError);
     EXPECT_THROW(marketArbPercent(rows), CalcError);
+    EXPECT_THROW(bestWholeSplit({rows, 10000, 100}), CalcError);
 }
 
 // ---- The best whole split against the literal search over every split.
@@ -155,63 +239,62 @@ namespace {
 
 struct Reference {
     WholeSplitStatus status;
-    std::vector<double> stakes;
+    std::vector<int64_t> stakes;
 };
 
 // Every split, first in row order with the smallest stakes first; the
 // first one strictly better is kept, so ties go to the earliest.
-Reference bruteForce(const std::vector<MarketRow>& rows, double investment, int64_t stepCents)
+Reference bruteForce(const std::vector<MarketRow>& rows, int64_t investment, int64_t stepCents)
 {
     std::vector<size_t> open;
-    double kept = 0;
+    int64_t kept = 0;
     for (size_t i = 0; i < rows.size(); ++i) {
         if (!rows[i].kept())
             open.push_back(i);
         else if (!rows[i].freeBet)
-            kept += rows[i].stake;
+            kept += rows[i].stakeCents;
     }
     if (kept > investment)
         return {WholeSplitStatus::KeptOverInvestment, {}};
-    std::vector<MarketRow> trial = rows;
+    // evaluateMarket's arithmetic, with each row's price after commission
+    // worked once.
+    std::vector<Exact> perUnit;
+    for (const MarketRow& row : rows)
+        perUnit.push_back(returnPerUnit(row));
+    std::vector<int64_t> stakes(rows.size());
+    for (size_t i = 0; i < rows.size(); ++i)
+        stakes[i] = rows[i].kept() ? rows[i].stakeCents : 0;
     bool any = false;
-    double bestG = 0;
-    double bestT = 0;
-    std::vector<double> bestStakes;
-    auto visit = [&](auto&& self, size_t j) -> void {
+    Exact bestG;
+    int64_t bestT = 0;
+    std::vector<int64_t> bestStakes;
+    auto visit = [&](auto&& self, size_t j, int64_t money) -> void {
         if (j == open.size()) {
-            const MarketResult r = evaluateMarket(trial);
-            if (r.total > investment)
-                return;
-            if (!any || r.guaranteed > bestG || (r.guaranteed == bestG && r.total < bestT)) {
+            Exact smallest = perUnit[0] * stakes[0];
+            for (size_t i = 1; i < rows.size(); ++i)
+                smallest = std::min<Exact>(smallest, perUnit[i] * stakes[i]);
+            const Exact g = smallest - money;
+            if (!any || g > bestG || (g == bestG && money < bestT)) {
                 any = true;
-                bestG = r.guaranteed;
-                bestT = r.total;
-                bestStakes.clear();
-                for (const MarketRow& row : trial)
-                    bestStakes.push_back(row.stake);
+                bestG = g;
+                bestT = money;
+                bestStakes = stakes;
             }
             return;
         }
-        for (int64_t m = 0;; ++m) {
-            trial[open[j]].stake = wholeStake(m, stepCents);
-            // Money stakes only grow: once the money so far passes the
-            // investment (with room for rounding), larger stakes do too.
-            double partial = kept;
-            for (size_t k = 0; k <= j; ++k)
-                partial += trial[open[k]].stake;
-            if (partial > investment + 1e-6)
-                break;
-            self(self, j + 1);
+        for (int64_t stake = 0; money + stake <= investment; stake += stepCents) {
+            stakes[open[j]] = stake;
+            self(self, j + 1, money + stake);
         }
-        trial[open[j]].stake = 0;
+        stakes[open[j]] = 0;
     };
-    visit(visit, 0);
-    if (!any || bestG < kLeastProfit)
+    visit(visit, 0, kept);
+    if (!any || !isProfit(bestG))
         return {WholeSplitStatus::NoProfit, {}};
     return {WholeSplitStatus::Found, bestStakes};
 }
 
-void expectSameAsBruteForce(const std::vector<MarketRow>& rows, double investment, int64_t stepCents)
+void expectSameAsBruteForce(const std::vector<MarketRow>& rows, int64_t investment, int64_t stepCents)
 {
     const Reference expected = bruteForce(rows, investment, stepCents);
     const WholeSplit actual = bestWholeSplit({rows, investment, stepCents});
@@ -220,19 +303,19 @@ void expectSameAsBruteForce(const std::vector<MarketRow>& rows, double investmen
         ASSERT_EQ(actual.stakes, expected.stakes);
         std::vector<MarketRow> chosen = rows;
         for (size_t i = 0; i < rows.size(); ++i)
-            chosen[i].stake = actual.stakes[i];
+            chosen[i].stakeCents = actual.stakes[i];
         const MarketResult r = evaluateMarket(chosen);
         EXPECT_EQ(actual.total, r.total);
         EXPECT_EQ(actual.guaranteed, r.guaranteed);
     }
 }
 
-std::string describe(const std::vector<MarketRow>& rows, double investment, int64_t stepCents)
+std::string describe(const std::vector<MarketRow>& rows, int64_t investment, int64_t stepCents)
 {
-    std::string s = "investment " + std::to_string(investment) + " step " + std::to_string(stepCents) + "c:";
+    std::string s = "investment " + std::to_string(investment) + "c step " + std::to_string(stepCents) + "c:";
     for (const MarketRow& r : rows)
-        s += " [" + std::to_string(r.odds) + " c" + std::to_string(r.commPercent) + (r.fixed ? " fixed " : "")
-            + (r.freeBet ? " free " : "") + (r.kept() ? std::to_string(r.stake) : "") + "]";
+        s += " [" + r.odds.get_str() + " c" + r.commPercent.get_str() + (r.fixed ? " fixed " : "")
+            + (r.freeBet ? " free " : "") + (r.kept() ? std::to_string(r.stakeCents) : "") + "]";
     return s;
 }
 
@@ -243,26 +326,32 @@ TEST(BestWholeSplit, HandPickedMarkets)
     const struct {
         const char* name;
         std::vector<MarketRow> rows;
-        double investment;
+        int64_t investment;
         int64_t stepCents;
     } cases[] = {
-        {"football $1", {{2.60}, {3.60}, {3.40}}, 100, 100},
-        {"football $5", {{2.60}, {3.60}, {3.40}}, 100, 500},
-        {"football $10", {{2.60}, {3.60}, {3.40}}, 100, 1000},
-        {"football 1000 at $10", {{2.60}, {3.60}, {3.40}}, 1000, 1000},
-        {"football 1000 at $5", {{2.60}, {3.60}, {3.40}}, 1000, 500},
-        {"even money ties", {{2.0}, {2.0}}, 10, 100},
-        {"even money with a margin", {{2.1}, {2.1}}, 9, 100},
-        {"three equal", {{3.3}, {3.3}, {3.3}}, 30, 100},
-        {"no arbitrage", {{1.9}, {1.95}}, 100, 100},
-        {"break even only", {{3.0}, {1.5}}, 30, 100},
-        {"fixed over the investment", {{2.6, 0, true, false, 150}, {3.6}, {3.4}}, 100, 100},
-        {"fixed cents", {{2.6, 0, true, false, 40.25}, {3.6}, {3.4}}, 100, 500},
-        {"free bet", {{2.6}, {3.6, 0, false, true, 20}, {3.4}}, 60, 100},
-        {"all kept", {{2.6, 0, true, false, 40}, {3.6, 0, true, false, 30}}, 100, 100},
-        {"step of $2.50", {{2.6}, {3.6}, {3.4}}, 80, 250},
-        {"step of one cent", {{2.1}, {2.05}}, 3, 1},
-        {"step larger than the investment", {{2.6}, {3.6}, {3.4}}, 8, 1000},
+        {"football $1", {at("2.60"), at("3.60"), at("3.40")}, 10000, 100},
+        {"football $5", {at("2.60"), at("3.60"), at("3.40")}, 10000, 500},
+        {"football $10", {at("2.60"), at("3.60"), at("3.40")}, 10000, 1000},
+        {"football 1000 at $10", {at("2.60"), at("3.60"), at("3.40")}, 100000, 1000},
+        {"football 1000 at $5", {at("2.60"), at("3.60"), at("3.40")}, 100000, 500},
+        {"even money ties", {at("2.0"), at("2.0")}, 1000, 100},
+        {"even money with a margin", {at("2.1"), at("2.1")}, 900, 100},
+        {"three equal", {at("3.3"), at("3.3"), at("3.3")}, 3000, 100},
+        {"no arbitrage", {at("1.9"), at("1.95")}, 10000, 100},
+        {"break even only", {at("3.0"), at("1.5")}, 3000, 100},
+        {"fixed over the investment", {at("2.6", "0", "F", 15000), at("3.6"), at("3.4")}, 10000, 100},
+        {"fixed cents", {at("2.6", "0", "F", 4025), at("3.6"), at("3.4")}, 10000, 500},
+        {"free bet", {at("2.6"), at("3.6", "0", "B", 2000), at("3.4")}, 6000, 100},
+        {"all kept", {at("2.6", "0", "F", 4000), at("3.6", "0", "F", 3000)}, 10000, 100},
+        {"step of $2.50", {at("2.6"), at("3.6"), at("3.4")}, 8000, 250},
+        {"step of one cent", {at("2.1"), at("2.05")}, 300, 1},
+        {"step larger than the investment", {at("2.6"), at("3.6"), at("3.4")}, 800, 1000},
+        // A profit of exactly half a cent is a profit; a hair less is not.
+        {"half a cent", {at("2.01"), at("2.01")}, 100, 1},
+        {"below half a cent", {at("2.01"), at("2.01")}, 99, 1},
+        // Prices whose labels are not what they pay.
+        {"fractions and American", {at("32/18", "2.5"), at("-110"), at("+900")}, 4000, 100},
+        {"thirds", {at("1/3"), at("5/1"), at("20/3")}, 2500, 100},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
@@ -270,28 +359,68 @@ TEST(BestWholeSplit, HandPickedMarkets)
     }
 }
 
-TEST(BestWholeSplit, FootballAnswers)
+TEST(BestWholeSplit, ExactAnswers)
 {
-    const std::vector<MarketRow> rows = {{2.60}, {3.60}, {3.40}};
+    const std::vector<MarketRow> football = {at("2.60"), at("3.60"), at("3.40")};
+    // The seven-way market where $22.00 on $1886.00 was offered though
+    // $22.00 on $1882.00 exists: the smaller total wins.
+    const std::vector<MarketRow> seven = {at("149/6"), at("6.64", "2.5"), at("+804", "2"), at("5.41", "2"),
+        at("+460"), at("27/9"), at("1415")};
+    // 2.01 twice: $0.50 each returns $1.005, half a cent of profit.
+    const std::vector<MarketRow> evens = {at("2.01"), at("2.01")};
     const struct {
-        int64_t stepCents;
+        const char* name;
+        const std::vector<MarketRow>& rows;
+        int64_t investment, stepCents;
         std::vector<std::string> stakes;
-        const char* guaranteed;
+        const char *guaranteed, *total;
     } cases[] = {
         // $995 beats $999 (402, 290, 307 would make $44.80).
-        {100, {"$400.00", "$289.00", "$306.00"}, "$45.00"},
-        {500, {"$400.00", "$290.00", "$305.00"}, "$42.00"},
-        {1000, {"$400.00", "$290.00", "$310.00"}, "$40.00"},
+        {"football $1", football, 100000, 100, {"$400.00", "$289.00", "$306.00"}, "$45.00", "$995.00"},
+        {"football $5", football, 100000, 500, {"$400.00", "$290.00", "$305.00"}, "$42.00", "$995.00"},
+        {"football $10", football, 100000, 1000, {"$400.00", "$290.00", "$310.00"}, "$40.00", "$1000.00"},
+        {"seven ways", seven, 190800, 100, {}, "$22.00", "$1882.00"},
+        {"half a cent", evens, 100, 1, {"$0.50", "$0.50"}, "$0.01", "$1.00"},
     };
     for (const auto& c : cases) {
-        SCOPED_TRACE(c.stepCents);
-        const WholeSplit best = bestWholeSplit({rows, 1000, c.stepCents});
+        SCOPED_TRACE(c.name);
+        const WholeSplit best = bestWholeSplit({c.rows, c.investment, c.stepCents});
         ASSERT_EQ(best.status, WholeSplitStatus::Found);
-        EXPECT_EQ(money(best.stakes), c.stakes);
-        EXPECT_EQ(formatMoney(best.guaranteed), c.guaranteed);
+        if (!c.stakes.empty()) {
+            EXPECT_EQ(money(best.stakes), c.stakes);
+        }
+        EXPECT_EQ(formatExactMoney(best.guaranteed), c.guaranteed);
+        EXPECT_EQ(formatCents(best.total), c.total);
     }
-    EXPECT_EQ(bestWholeSplit({rows, 1e7 + 1, 100}).status, WholeSplitStatus::TooLarge);
-    EXPECT_EQ(bestWholeSplit({rows, 1e6, 1}).status, WholeSplitStatus::TooLarge);
+    EXPECT_EQ(bestWholeSplit({evens, 100, 1}).guaranteed, Exact(1, 2));
+}
+
+TEST(BestWholeSplit, EveryInvestmentUpToTenMillionIsAnswered)
+{
+    const std::vector<MarketRow> football = {at("2.60"), at("3.60"), at("3.40")};
+    const struct {
+        int64_t investment, stepCents;
+        WholeSplitStatus status;
+    } cases[] = {
+        {kMaxWholeInvestmentCents, 1, WholeSplitStatus::Found},
+        {kMaxWholeInvestmentCents, 100, WholeSplitStatus::Found},
+        {2'000'001, 1, WholeSplitStatus::Found},
+        {kMaxWholeInvestmentCents + 1, 100, WholeSplitStatus::TooLarge},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.investment);
+        const WholeSplit best = bestWholeSplit({football, c.investment, c.stepCents});
+        EXPECT_EQ(best.status, c.status);
+        if (best.status != WholeSplitStatus::Found)
+            continue;
+        EXPECT_LE(best.total, c.investment);
+        // Within a step of each row of the bound: no more than the
+        // rounding of three stakes below the exact split's profit.
+        std::vector<MarketRow> rows = football;
+        const Exact bound = Exact(c.investment) * (1 - marketArbPercent(rows) / 100) / (marketArbPercent(rows) / 100);
+        EXPECT_LE(best.guaranteed, bound);
+        EXPECT_GE(best.guaranteed, bound - 3 * Exact(c.stepCents) * Exact(36, 10));
+    }
 }
 
 TEST(BestWholeSplit, RandomMarketsMatchTheSearchOverEverySplit)
@@ -299,8 +428,9 @@ TEST(BestWholeSplit, RandomMarketsMatchTheSearchOverEverySplit)
     std::mt19937_64 random(20261215);
     std::uniform_real_distribution<double> unit(0.0, 1.0);
     const int64_t steps[] = {100, 500, 1000, 250, 1, 5};
-    // Combinations of open stakes stay in the tens of thousands per market.
-    const int budget[] = {0, 0, 300, 60, 25, 16, 12};
+    // Combinations of open stakes stay near ten thousand per market.
+    const int budget[] = {0, 0, 200, 45, 22, 14, 10};
+    const char* comms[] = {"5", "2.5", "0.75", "12.5"};
     for (int n = 2; n <= 6; ++n) {
         for (int trial = 0; trial < 150; ++trial) {
             std::vector<double> weights(static_cast<size_t>(n));
@@ -311,33 +441,130 @@ TEST(BestWholeSplit, RandomMarketsMatchTheSearchOverEverySplit)
             }
             const double margin = -0.06 + 0.1 * unit(random);
             const int64_t stepCents = steps[random() % std::size(steps)];
-            const double step = static_cast<double>(stepCents) / 100.0;
             std::vector<MarketRow> rows;
-            double keptMoney = 0;
+            int64_t keptMoney = 0;
             for (double w : weights) {
-                MarketRow row;
-                // Prices to two decimals, as bookmakers quote them.
-                row.odds = std::round(100.0 / (w / sum * (1 + margin))) / 100.0;
-                if (random() % 4 == 0)
-                    row.commPercent = (random() % 2 == 0) ? 5 : 2.5;
+                const double price = 1 / (w / sum * (1 + margin));
+                // As bookmakers quote: two decimals, or a fraction, or American.
+                std::string text;
+                switch (random() % 4) {
+                case 0:
+                    text = std::to_string(static_cast<long>(std::round((price - 1) * 9))) + "/9";
+                    break;
+                case 1:
+                    text = price >= 2 ? "+" + std::to_string(static_cast<long>(std::round((price - 1) * 100)))
+                                      : std::to_string(static_cast<long>(std::round(-100 / (price - 1))));
+                    break;
+                default:
+                    text = std::to_string(std::round(price * 100) / 100).substr(0, 5);
+                }
+                MarketRow row = at(text.c_str(), random() % 4 == 0 ? comms[random() % 4] : "0");
+                if (!(adjustedOdds(row) > 1))
+                    row = at("2.50");
                 const unsigned kind = random() % 8;
                 if (kind == 0 || kind == 1) {
                     row.fixed = true;
-                    row.stake = kind == 0 ? step * static_cast<double>(1 + random() % 6) : std::round(unit(random) * 3000) / 100;
+                    row.stakeCents = kind == 0 ? stepCents * static_cast<int64_t>(1 + random() % 6)
+                                               : static_cast<int64_t>(random() % 3000);
+                    keptMoney += row.stakeCents;
                 } else if (kind == 2) {
                     row.freeBet = true;
-                    row.stake = static_cast<double>(5 + random() % 20);
+                    row.stakeCents = static_cast<int64_t>(500 + random() % 2000);
                 }
-                if (row.fixed)
-                    keptMoney += row.stake;
                 rows.push_back(row);
             }
-            if (std::all_of(rows.begin(), rows.end(), [](const MarketRow& r) { return r.kept(); }))
+            if (std::all_of(rows.begin(), rows.end(), [](const MarketRow& r) { return r.kept(); })) {
+                if (rows.front().fixed)
+                    keptMoney -= rows.front().stakeCents;
                 rows.front().fixed = rows.front().freeBet = false;
-            const double investment =
-                std::round((keptMoney + step * budget[n] * (0.5 + 0.5 * unit(random))) * 100) / 100;
+            }
+            const int64_t investment =
+                keptMoney + static_cast<int64_t>(static_cast<double>(stepCents * budget[n]) * (0.5 + 0.5 * unit(random)));
             SCOPED_TRACE(describe(rows, investment, stepCents));
             expectSameAsBruteForce(rows, investment, stepCents);
+        }
+    }
+}
+
+namespace {
+
+// The best level split by walking every level each row can set: for each
+// row and each whole stake, the least stakes of every row that return as
+// much. Slower than the sieve but not by the number of rows, so it checks
+// twelve-way thin markets the search over every split cannot reach.
+Reference everyLevel(const std::vector<MarketRow>& rows, int64_t investment, int64_t stepCents)
+{
+    std::vector<Exact> perUnit;
+    for (const MarketRow& row : rows)
+        perUnit.push_back(returnPerUnit(row));
+    bool any = false;
+    Exact bestG;
+    int64_t bestT = 0;
+    std::vector<int64_t> bestStakes;
+    for (size_t j = 0; j < rows.size(); ++j) {
+        for (int64_t m = 1; m * stepCents <= investment; ++m) {
+            const Exact level = perUnit[j] * (m * stepCents);
+            std::vector<int64_t> stakes;
+            int64_t total = 0;
+            for (size_t i = 0; i < rows.size(); ++i) {
+                const Exact steps = level / (perUnit[i] * stepCents);
+                mpz_class least;
+                mpz_cdiv_q(least.get_mpz_t(), steps.get_num_mpz_t(), steps.get_den_mpz_t());
+                stakes.push_back(least.get_si() * stepCents);
+                total += stakes.back();
+            }
+            if (total > investment)
+                continue;
+            const Exact g = level - total;
+            if (!any || g > bestG || (g == bestG && total < bestT)) {
+                any = true;
+                bestG = g;
+                bestT = total;
+                bestStakes = stakes;
+            }
+        }
+    }
+    if (!any || !isProfit(bestG))
+        return {WholeSplitStatus::NoProfit, {}};
+    return {WholeSplitStatus::Found, bestStakes};
+}
+
+} // namespace
+
+TEST(BestWholeSplit, ThinTwelveWayMarketsMatchEveryLevel)
+{
+    // Eleven prices between 3 and 28 and a twelfth, to nine decimals, that
+    // leaves an arbitrage of 3e-2 down to 1e-4: so thin that the rounding of
+    // the stakes decides, where the sieve prunes hardest.
+    std::mt19937_64 random(20261216);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    const struct {
+        int64_t investment, stepCents;
+    } sizes[] = {{200000, 100}, {2000, 1}, {500000, 250}, {1000000, 500}};
+    for (int trial = 0; trial < 40; ++trial) {
+        std::vector<MarketRow> rows;
+        Exact sigma = 0;
+        while (rows.size() < 11) {
+            const double price = std::max(4.0, 12.0 - static_cast<double>(rows.size())) + 16 * unit(random);
+            rows.push_back(at(std::to_string(std::round(price * 100) / 100).substr(0, 5).c_str()));
+            sigma += 1 / rows.back().odds;
+        }
+        const double arbitrage = std::pow(10.0, -1.5 - 2.5 * unit(random));
+        const Exact left = 1 - Exact(arbitrage) - sigma;
+        if (left <= 0 || left >= 1)
+            continue;
+        char last[32];
+        std::snprintf(last, sizeof last, "%.9f", Exact(1 / left).get_d());
+        rows.push_back(at(last, random() % 3 == 0 ? "0.5" : "0"));
+        if (!(adjustedOdds(rows.back()) > 1))
+            continue;
+        const auto& size = sizes[trial % std::size(sizes)];
+        SCOPED_TRACE(describe(rows, size.investment, size.stepCents));
+        const Reference expected = everyLevel(rows, size.investment, size.stepCents);
+        const WholeSplit actual = bestWholeSplit({rows, size.investment, size.stepCents});
+        ASSERT_EQ(actual.status, expected.status);
+        if (expected.status == WholeSplitStatus::Found) {
+            EXPECT_EQ(actual.stakes, expected.stakes);
         }
     }
 }

@@ -38,6 +38,11 @@ void setRed(QLabel* label, bool red)
 }
 
 double readNumber(const QString& text) { return calc::parseFloat(text.toStdString()); }
+// The amount a text stands for exactly; the text is one readNumber reads.
+calc::Exact exactNumber(const QString& text) { return calc::exactDecimal(text.toStdString()); }
+
+// The largest stake or investment the fields take, in dollars.
+const calc::Exact kMostDollars(1'000'000'000);
 
 // The odds filter of the main window's odds lines, and the clipboard keys.
 void filterOddsKey(const FilterEdit* field, QChar& key)
@@ -341,10 +346,13 @@ void MultiwayWindow::readOdds(Row& row)
         row.readError = QString::fromStdString(error.what());
     }
     row.decimal->setText(qs(row.reading.decimalText));
-    if (row.reading.hasValue)
+    if (row.reading.hasValue) {
+        // The lay odds of the price itself, not of its label.
+        const calc::Exact price = calc::exactOddsPrice(text.toStdString());
+        const calc::Exact lay = price == 0 || price == 1 ? calc::Exact(0) : calc::Exact(price / (price - 1));
         row.decimal->setToolTip(QStringLiteral("USA ") + qs(row.reading.americanText) + QStringLiteral(", British ")
-            + qs(row.reading.fractionalText) + QStringLiteral(", ") + qs(calc::layHint(row.reading.decimal)));
-    else
+            + qs(row.reading.fractionalText) + QStringLiteral(", Lay=") + qs(calc::formatExactFixed(lay, 4)));
+    } else
         row.decimal->setToolTip(QStringLiteral("Decimal odds"));
 }
 
@@ -363,13 +371,15 @@ bool MultiwayWindow::readMarket(std::vector<calc::MarketRow>& market, bool withS
             return false;
         }
         calc::MarketRow m;
-        m.odds = row.reading.decimal;
+        // The price the bookmaker pays; the row shows its label.
+        m.odds = calc::exactOddsPrice(row.readText.toStdString());
         m.fixed = row.fixed->isChecked();
         m.freeBet = row.freeBet->isChecked();
         const QString comm = row.comm->text().trimmed();
         if (!comm.isEmpty()) {
             try {
-                m.commPercent = readNumber(comm);
+                readNumber(comm);
+                m.commPercent = exactNumber(comm);
             } catch (const calc::CalcError& error) {
                 problem = QStringLiteral("Row ") + n + QStringLiteral(" commission: ") + QString::fromStdString(error.what())
                     + QLatin1Char('.');
@@ -380,11 +390,11 @@ bool MultiwayWindow::readMarket(std::vector<calc::MarketRow>& market, bool withS
                 return false;
             }
         }
-        if (m.odds > 1e6) {
+        if (m.odds > 1'000'000) {
             problem = QStringLiteral("Row ") + n + QStringLiteral(": odds above 1000000 are not taken.");
             return false;
         }
-        if (!(calc::adjustedOdds(m.odds, m.commPercent) > 1)) {
+        if (!(calc::adjustedOdds(m) > 1)) {
             problem = QStringLiteral("Row ") + n + QStringLiteral(": the odds after commission must be above 1.");
             return false;
         }
@@ -396,17 +406,21 @@ bool MultiwayWindow::readMarket(std::vector<calc::MarketRow>& market, bool withS
                                     : QStringLiteral("Type the stake of row ") + n + QLatin1Char('.');
                 return false;
             }
+            calc::Exact amount;
             try {
-                m.stake = readNumber(stake);
+                readNumber(stake);
+                amount = exactNumber(stake);
             } catch (const calc::CalcError& error) {
                 problem = QStringLiteral("Row ") + n + QStringLiteral(" stake: ") + QString::fromStdString(error.what())
                     + QLatin1Char('.');
                 return false;
             }
-            if (!(m.stake >= 0 && m.stake <= calc::kMaxWholeInvestment * 100)) {
+            if (!(amount >= 0 && amount <= kMostDollars)) {
                 problem = QStringLiteral("Row ") + n + QStringLiteral(" stake must be an amount from 0 to $1000000000.");
                 return false;
             }
+            // What the bettor places: whole cents.
+            m.stakeCents = calc::roundToCents(amount);
         }
         market.push_back(m);
     }
@@ -426,7 +440,7 @@ bool MultiwayWindow::readInvestment(double& investment, QString& problem) const
         problem = QStringLiteral("Investment: ") + QString::fromStdString(error.what()) + QLatin1Char('.');
         return false;
     }
-    if (!(investment >= 0 && investment <= calc::kMaxWholeInvestment * 100)) {
+    if (!(investment >= 0 && exactNumber(text) <= kMostDollars)) {
         problem = QStringLiteral("The investment must be an amount from 0 to $1000000000.");
         return false;
     }
@@ -505,8 +519,8 @@ void MultiwayWindow::recompute(bool split)
         showMessage(problem, !problem.startsWith(QLatin1String("Type")));
         return;
     }
-    const double arbs = calc::marketArbPercent(market);
-    ui_->MW_Arbs->setText(qs(calc::formatPercent(arbs)));
+    const calc::Exact arbs = calc::marketArbPercent(market);
+    ui_->MW_Arbs->setText(qs(calc::formatExactPercent(arbs)));
 
     if (split) {
         const bool anyKept = std::any_of(market.begin(), market.end(), [](const calc::MarketRow& r) { return r.kept(); });
@@ -516,10 +530,12 @@ void MultiwayWindow::recompute(bool split)
             showMessage(problem, !problem.startsWith(QLatin1String("Type")));
             return;
         }
-        const std::vector<double> stakes = calc::splitMarket(market, investment);
+        const calc::Exact investmentCents =
+            anyKept ? calc::Exact(0) : calc::Exact(exactNumber(withoutDollars(ui_->MW_Investment->text())) * 100);
+        const std::vector<int64_t> stakes = calc::splitMarket(market, investmentCents);
         for (size_t i = 0; i < market.size(); ++i)
             if (!market[i].kept())
-                rows_[i].stake->setText(qs(calc::formatMoney(stakes[i])));
+                rows_[i].stake->setText(qs(calc::formatCents(stakes[i])));
     }
 
     if (!readMarket(market, true, problem)) {
@@ -530,28 +546,29 @@ void MultiwayWindow::recompute(bool split)
     const calc::MarketResult result = calc::evaluateMarket(market);
     // Nothing staked (free bets only): the percentages have no base.
     const bool hasBase = result.total > 0;
+    auto percentOfTotal = [&](const calc::Exact& profit) {
+        return hasBase ? qs(calc::formatExactPercent(profit * 100 / result.total)) : QString();
+    };
     for (size_t i = 0; i < market.size(); ++i) {
         Row& row = rows_[i];
-        const double profit = calc::checkedSub(result.returns[i], result.total);
-        row.ret->setText(qs(calc::formatMoney(result.returns[i])));
-        row.profit->setText(qs(calc::formatMoney(profit)));
+        const calc::Exact profit = result.returns[i] - result.total;
+        row.ret->setText(qs(calc::formatExactMoney(result.returns[i])));
+        row.profit->setText(qs(calc::formatExactMoney(profit)));
         setRed(row.profit, profit < 0);
-        const double fraction = hasBase ? calc::checkedDiv(profit, result.total) : 0;
-        row.percent->setText(hasBase ? qs(calc::formatPercent(calc::checkedMul(fraction, 100.0))) : QString());
-        setRed(row.percent, fraction < 0);
+        row.percent->setText(percentOfTotal(profit));
+        setRed(row.percent, hasBase && profit < 0);
     }
-    ui_->MW_Total->setText(qs(calc::formatMoney(result.total)));
-    ui_->MW_Guaranteed->setText(qs(calc::formatMoney(result.guaranteed)));
+    ui_->MW_Total->setText(qs(calc::formatCents(result.total)));
+    ui_->MW_Guaranteed->setText(qs(calc::formatExactMoney(result.guaranteed)));
     setRed(ui_->MW_Guaranteed, result.guaranteed < 0);
-    const double fraction = hasBase ? calc::checkedDiv(result.guaranteed, result.total) : 0;
-    ui_->MW_GuaranteedPercent->setText(hasBase ? qs(calc::formatPercent(calc::checkedMul(fraction, 100.0))) : QString());
-    setRed(ui_->MW_GuaranteedPercent, fraction < 0);
+    ui_->MW_GuaranteedPercent->setText(percentOfTotal(result.guaranteed));
+    setRed(ui_->MW_GuaranteedPercent, hasBase && result.guaranteed < 0);
 
     const bool anyFree = std::any_of(market.begin(), market.end(), [](const calc::MarketRow& r) { return r.freeBet; });
     if (!note_.isEmpty())
         showMessage(note_, noteIsProblem_);
     else if (arbs >= 100 && !anyFree)
-        showMessage(QStringLiteral("No arbitrage: the odds after commission add up to ") + qs(calc::formatPercent(arbs))
+        showMessage(QStringLiteral("No arbitrage: the odds after commission add up to ") + qs(calc::formatExactPercent(arbs))
                 + QStringLiteral(", so every split loses."),
             true);
     else if (result.guaranteed < 0)
@@ -560,9 +577,9 @@ void MultiwayWindow::recompute(bool split)
         showMessage(QString(), false);
 }
 
-QString MultiwayWindow::wholeStakeText(double stake, int64_t stepCents) const
+QString MultiwayWindow::wholeStakeText(int64_t cents, int64_t stepCents) const
 {
-    const std::string money = calc::formatMoney(stake);
+    const std::string money = calc::formatCents(cents);
     return qs(stepCents % 100 == 0 ? calc::truncateAtPoint(money) : money);
 }
 
@@ -579,8 +596,12 @@ void MultiwayWindow::findBestWholeStakes()
         showMessage(problem, true);
         return;
     }
-    const QString stepMoney = wholeStakeText(calc::wholeStake(1, stepCents), stepCents);
-    const calc::WholeSplit best = calc::bestWholeSplit({market, investment, stepCents});
+    const QString stepMoney = wholeStakeText(stepCents, stepCents);
+    const calc::Exact exactInvestment = exactNumber(withoutDollars(ui_->MW_Investment->text()));
+    const int64_t investmentCents = exactInvestment * 100 > calc::kMaxWholeInvestmentCents
+        ? calc::kMaxWholeInvestmentCents + 1
+        : calc::floorToCents(exactInvestment);
+    const calc::WholeSplit best = calc::bestWholeSplit({market, investmentCents, stepCents});
     noteIsProblem_ = true;
     switch (best.status) {
     case calc::WholeSplitStatus::Found:
@@ -588,7 +609,7 @@ void MultiwayWindow::findBestWholeStakes()
             if (!market[i].kept())
                 rows_[i].stake->setText(wholeStakeText(best.stakes[i], stepCents));
         note_ = QStringLiteral("Best whole stakes in steps of ") + stepMoney + QStringLiteral(": a guaranteed profit of ")
-            + qs(calc::formatMoney(best.guaranteed)) + QStringLiteral(" on ") + qs(calc::formatMoney(best.total))
+            + qs(calc::formatExactMoney(best.guaranteed)) + QStringLiteral(" on ") + qs(calc::formatCents(best.total))
             + QLatin1Char('.');
         noteIsProblem_ = false;
         break;
@@ -601,19 +622,8 @@ void MultiwayWindow::findBestWholeStakes()
             + QLatin1Char('.');
         break;
     case calc::WholeSplitStatus::TooLarge:
-        if (investment > calc::kMaxWholeInvestment) {
-            note_ = QStringLiteral("Investments above ") + qs(calc::formatMoney(calc::kMaxWholeInvestment))
-                + QStringLiteral(" are not searched in whole amounts.");
-        } else {
-            // The least step, in cents, that keeps the search within reach.
-            double kept = 0;
-            for (const calc::MarketRow& row : market)
-                if (row.fixed && !row.freeBet)
-                    kept += row.stake;
-            const double leastCents = std::ceil((investment - kept) * 100 / static_cast<double>(calc::kMaxWholeSteps));
-            note_ = QStringLiteral("Too many whole amounts to search: choose a step of at least ")
-                + qs(calc::formatMoney(leastCents / 100)) + QLatin1Char('.');
-        }
+        note_ = QStringLiteral("Investments above ") + qs(calc::formatCents(calc::kMaxWholeInvestmentCents))
+            + QStringLiteral(" are not searched in whole amounts.");
         break;
     }
     recompute(false);

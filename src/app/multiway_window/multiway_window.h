@@ -119,7 +119,7 @@ private:
     bool readStepCents(int64_t& cents, QString& problem) const;
     void clearResults();
     void showMessage(const QString& text, bool problem);
-    QString wholeStakeText(double stake, int64_t stepCents) const;
+    QString wholeStakeText(int64_t cents, int64_t stepCents) const;
     QString stepText() const;
 
     std::unique_ptr<Ui::MultiwayWindow> ui_;
