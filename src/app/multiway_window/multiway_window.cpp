@@ -601,7 +601,10 @@ void MultiwayWindow::findBestWholeStakes()
     const int64_t investmentCents = exactInvestment * 100 > calc::kMaxWholeInvestmentCents
         ? calc::kMaxWholeInvestmentCents + 1
         : calc::floorToCents(exactInvestment);
+    // A thin market in one-cent steps can take a second or more.
+    std::optional<WaitCursor> wait(std::in_place, desktop_);
     const calc::WholeSplit best = calc::bestWholeSplit({market, investmentCents, stepCents});
+    wait.reset();
     noteIsProblem_ = true;
     switch (best.status) {
     case calc::WholeSplitStatus::Found:
