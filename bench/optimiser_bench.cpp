@@ -246,21 +246,24 @@ void BM_WorstOptimise_ByHand0_5Vs6_666(benchmark::State& state)
 }
 BENCHMARK(BM_WorstOptimise_ByHand0_5Vs6_666)->Apply(sizesAndSteps);
 
-// 150 % commission on the searched leg of odds 3: adjusted odds of 0.
-void BM_WorstOptimise_Commission150(benchmark::State& state)
+// 99.99 % commission on the searched leg of odds 3: adjusted odds a hair
+// above 1. (At 150 % this case was the adjusted odds of 0; commissions of
+// 100 % or more are now refused before any search.)
+void BM_WorstOptimise_Commission9999(benchmark::State& state)
 {
     const Split s = split(3, 2.05, sizeOf(state), calc::CommissionLeg::None, 0);
-    runOptimise(state, {3, 2.05, s.cents2, 1.5, 0, stepOf(state)});
+    runOptimise(state, {3, 2.05, s.cents2, 0.9999, 0, stepOf(state)});
 }
-BENCHMARK(BM_WorstOptimise_Commission150)->Apply(sizesAndSteps);
+BENCHMARK(BM_WorstOptimise_Commission9999)->Apply(sizesAndSteps);
 
-// 150 % commission on the break-even leg, split with it: 16 to 19 ms.
-void BM_WorstMaximise_Commission150(benchmark::State& state)
+// 99.99 % commission on the break-even leg, split with it (150 % took 16
+// to 19 ms).
+void BM_WorstMaximise_Commission9999(benchmark::State& state)
 {
-    const Split s = split(2.10, 2.05, sizeOf(state), calc::CommissionLeg::Leg2, 150);
-    runMaximise(state, {2.05, s.whole1, s.whole2, 1.5, stepOf(state)});
+    const Split s = split(2.10, 2.05, sizeOf(state), calc::CommissionLeg::Leg2, 99.99);
+    runMaximise(state, {2.05, s.whole1, s.whole2, 0.9999, stepOf(state)});
 }
-BENCHMARK(BM_WorstMaximise_Commission150)->Apply(sizesAndSteps);
+BENCHMARK(BM_WorstMaximise_Commission9999)->Apply(sizesAndSteps);
 
 } // namespace
 

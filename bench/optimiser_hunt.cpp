@@ -1,6 +1,6 @@
 // A hunt for slow inputs of the three whole-amount searches: random
 // families over the awkward regions (odds near 1 and in the tens of
-// thousands, commissions past 100 %, hand-typed stakes, the window's own
+// thousands, commissions just below 100 %, hand-typed stakes, the window's own
 // split) and constructed cases. Prints the slowest inputs per search and
 // stake class; where the literal one scan is affordable it is run too and
 // any disagreement is printed. Usage: optimiser_hunt [seconds] [seed]
@@ -186,8 +186,8 @@ public:
     {
         switch (pick(0, 5)) {
         case 0: return 0;
-        case 1: return std::round(uniform(99, 150) * 100) / 10000;
-        case 2: return pick(0, 1) ? 1.0 : 1.5;
+        case 1: return std::round(uniform(90, 99.99) * 100) / 10000;
+        case 2: return pick(0, 1) ? 0.9999 : std::round(uniform(99.99, 99.999999) * 1e6) / 1e8;
         default: return std::round(uniform(0, 20) * 100) / 10000;
         }
     }
@@ -255,9 +255,9 @@ public:
         const double s = step();
         const double I = investment();
         switch (pick(0, 5)) {
-        case 0: { // adjusted odds of 0: commission 1 + 1 / (o - 1)
+        case 0: { // adjusted odds a sliver above 1: commission just below 100 %
             const double o = std::array<double, 4>{3, 2, 5, 1.5}[static_cast<size_t>(pick(0, 3))];
-            const double c = 1 + 1 / (o - 1);
+            const double c = 1 - std::ldexp(1.0, -pick(14, 45));
             const double k = odds();
             const Stakes st = split(o, k, I, 0, 0, 0);
             if (!st.ok)
@@ -294,9 +294,9 @@ public:
             optimiseCase(o1, o2, st.cents2, 0, 0, s);
             return;
         }
-        case 4: { // commission of 99 to 150 % on the break-even or searched leg
+        case 4: { // commission of 90 to 99.99 % on the break-even or searched leg
             const double o1 = odds(), o2 = odds();
-            const double c = std::round(uniform(99, 150) * 100) / 10000;
+            const double c = std::round(uniform(90, 99.99) * 100) / 10000;
             const Stakes st = split(o1, o2, I, 1, c, 0);
             if (!st.ok)
                 return;

@@ -59,24 +59,27 @@ bool optimiseAccepts(const OptimiseSetup& o, double X)
     return accepts(optimisePoint(o, X - o.step), optimisePoint(o, X), optimisePoint(o, X + o.step));
 }
 
-// Validates the query and fills the setup; TooLarge when the bound
-// cannot even be cut to a whole amount.
-bool setUpOptimise(const OptimiseQuery& q, OptimiseSetup& o)
+// Validates the query and fills the setup; the refusal when it is not
+// searched, TooLarge also when the bound cannot even be cut to a whole
+// amount.
+std::optional<SearchStatus> setUpOptimise(const OptimiseQuery& q, OptimiseSetup& o)
 {
     requireWholeStep(q.step);
-    if (!searchable(q.keptStake) || !std::isfinite(q.searchedOdds) || !std::isfinite(q.keptOdds))
-        return false;
+    requireCommissionBelowWhole(q.searchedComm);
+    requireCommissionBelowWhole(q.keptComm);
+    if (const auto refused = refusal({q.searchedOdds, q.keptOdds}, {q.keptStake}))
+        return refused;
     o.step = q.step;
     o.S = q.keptStake;
     o.ev = adjusted(q.searchedOdds, q.searchedComm);
     o.Rk = checkedMul(adjusted(q.keptOdds, q.keptComm), q.keptStake);
     const double W = checkedMul(checkedMul(q.keptOdds, q.keptStake), 1.5);
     if (!(std::fabs(W) < 0x1p62))
-        return false;
+        return SearchStatus::TooLarge;
     o.L = roundToStep(static_cast<double>(static_cast<int64_t>(W)), q.step);
     // Returns along the whole scan stay finite.
     checkedMul(o.ev, std::fabs(o.L) + 2 * q.step);
-    return true;
+    return std::nullopt;
 }
 
 OptimiseResult optimiseLiteralScan(const OptimiseSetup& o)
@@ -288,16 +291,16 @@ namespace detail {
 OptimiseResult optimiseLiteral(const OptimiseQuery& query)
 {
     OptimiseSetup o{};
-    if (!setUpOptimise(query, o))
-        return {SearchStatus::TooLarge, 0};
+    if (const auto refused = setUpOptimise(query, o))
+        return {*refused, 0};
     return optimiseLiteralScan(o);
 }
 
 OptimiseResult optimiseFast(const OptimiseQuery& query)
 {
     OptimiseSetup o{};
-    if (!setUpOptimise(query, o))
-        return {SearchStatus::TooLarge, 0};
+    if (const auto refused = setUpOptimise(query, o))
+        return {*refused, 0};
     return OptimiseWalk(o).run();
 }
 
