@@ -174,12 +174,25 @@ public:
     // decimals, from near 1 to the tens of thousands.
     double odds()
     {
-        switch (pick(0, 7)) {
+        switch (pick(0, 10)) {
         case 0: return std::round(logUniform(100, 100000) * 10000) / 10000;
         case 1: return 1 + std::round(logUniform(0.000001, 0.01) * 1e6) / 1e6;
         case 2: return std::round(logUniform(100, 100000));
         case 3: return 1.0;
+        case 4: return pastedOdds();
+        case 5: return pastedOdds();
         default: return std::round(logUniform(1.01, 400) * 100) / 100;
+        }
+    }
+    // Pasted prices, which keep every digit: near 1 to ten decimals, and up
+    // to the million the searches take.
+    double pastedOdds()
+    {
+        switch (pick(0, 3)) {
+        case 0: return 1 + std::round(logUniform(1e-10, 1e-3) * 1e10) / 1e10;
+        case 1: return std::round(logUniform(10000, 1000000) * 100) / 100;
+        case 2: return pick(0, 1) ? 1000000.0 : std::round(logUniform(100000, 1000000));
+        default: return 1 + std::round(logUniform(1e-10, 1e-6) * 1e10) / 1e10 + (pick(0, 1) ? 0 : 0x1p-52);
         }
     }
     double comm()
@@ -188,6 +201,7 @@ public:
         case 0: return 0;
         case 1: return std::round(uniform(90, 99.99) * 100) / 10000;
         case 2: return pick(0, 1) ? 0.9999 : std::round(uniform(99.99, 99.999999) * 1e6) / 1e8;
+        case 3: return std::round(uniform(0, 99.999999) * 1e6) / 1e8; // pasted
         default: return std::round(uniform(0, 20) * 100) / 10000;
         }
     }
@@ -270,7 +284,7 @@ public:
         case 1: { // adjusted odds of 1 on the searched leg
             const double k = odds();
             const double S = std::round(logUniform(1, 1e7) * 100) / 100;
-            optimiseCase(pick(0, 1) ? 1.0 : 2.5, k, S, pick(0, 1) ? 0.0 : 1.0, 0, s);
+            optimiseCase(1.0, k, S, pick(0, 1) ? 0.0 : 0.9999, 0, s);
             optimiseCase(1.0, k, pick(0, 1) ? 0.0 : S, 0, 0, s);
             return;
         }

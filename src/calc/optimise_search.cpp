@@ -258,6 +258,23 @@ private:
         const double ud = ulpOf(std::max(std::fabs(A.d), std::fabs(B.d)));
         if (std::fabs(ev) * s > uR + uv + ud)
             return Verdict::NoneAccepted; // every step falls
+        // Sharper where the step is a whole number of every grid: the total
+        // and the kept profit then move by exactly one step, so the
+        // searched profit, shifted back by a step, moves by the change of
+        // the searched return less its rounding. More than an ulp of it
+        // moves it at least an ulp, and the difference with it, which is
+        // then exact or on a finer grid, strictly.
+        const double uT = ulpOf(std::max(std::fabs(A.total), std::fabs(B.total)));
+        const double uk = ulpOf(std::max(std::fabs(A.pk), std::fabs(B.pk)));
+        // The kept profit lies on its own grid, or, finer than the return
+        // and the total, is their exact difference and lies on theirs.
+        const double kGrid = std::max(uk, std::min(ulpOf(std::fabs(o_.Rk)), uT));
+        const bool differenceFollows = uv > ud || (uv == ud && kGrid >= ud);
+        if (differenceFollows && std::max({uv, uT, uk}) <= 0.5 && std::fabs(ev) * s - uR > uv
+            && oneBinade(A.total - s, B.total + s) && oneBinade(A.pk + s, B.pk - s)
+            && oneBinade(static_cast<double>(pvLow) - s - uv, static_cast<double>(pvHigh) + s + uv)
+            && oneBinade(std::min(A.d, B.d) - ud, std::max(A.d, B.d) + ud))
+            return Verdict::NoneAccepted;
         return Verdict::Steps;
     }
 

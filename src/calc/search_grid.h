@@ -65,11 +65,8 @@ inline bool searchable(double stake) { return std::isfinite(stake) && std::fabs(
 inline std::optional<SearchStatus> refusal(std::initializer_list<double> odds, std::initializer_list<double> stakes)
 {
     for (double o : odds)
-        if (!(o <= kMaxSearchOdds))
+        if (!(std::fabs(o) <= kMaxSearchOdds))
             return SearchStatus::OddsTooLarge;
-    for (double o : odds)
-        if (!std::isfinite(o))
-            return SearchStatus::TooLarge;
     for (double stake : stakes)
         if (!searchable(stake))
             return SearchStatus::TooLarge;

@@ -612,8 +612,8 @@ TEST(Searches, CommissionOfAWholeOrMoreIsTheCallersToRefuse)
     EXPECT_NO_THROW(findBestWholeStakes({2.10, 2.05, 49, 50, 0.9999, 0.9999, 1}));
 }
 
-// Pasted prices above a million are answered at once, whatever the
-// stakes; a million itself is searched.
+// Pasted prices beyond a million either way are answered at once,
+// whatever the stakes; a million itself is searched.
 TEST(Searches, PricesAboveAMillionAreNotSearched)
 {
     const double above = 1000000.01;
@@ -625,6 +625,7 @@ TEST(Searches, PricesAboveAMillionAreNotSearched)
         {"leg 2", 1.000000004, above},
         {"a hundred million", 100000000, 1.000000004},
         {"infinite", INFINITY, 2.05},
+        {"below minus a million", -1.8759383601301974e17, 372.55},
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.what);

@@ -19,7 +19,7 @@ const QString kCannotFind = QStringLiteral(
 const QString kTooLarge = QStringLiteral(
     "Sorry, these stakes are too large to search in whole amounts.\rThe searches stop at $10,000,000.");
 const QString kOddsTooLarge = QStringLiteral(
-    "Sorry, prices above 1,000,000 are not searched in whole amounts.\rNo bookmaker offers them: check the odds.");
+    "Sorry, prices beyond 1,000,000 are not searched in whole amounts.\rNo bookmaker offers them: check the odds.");
 
 // A found stake as the commands write it: '$49'.
 QString wholeAmountText(double stake) { return fieldText(calc::truncateAtPoint(calc::formatMoney(stake))); }
