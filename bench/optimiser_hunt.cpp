@@ -184,11 +184,13 @@ public:
         default: return std::round(logUniform(1.01, 400) * 100) / 100;
         }
     }
-    // Pasted prices, which keep every digit: near 1 to ten decimals, and up
-    // to the million the searches take.
+    // Pasted prices, which keep every digit: near 1 to ten decimals, up to
+    // the million the searches take, below 1 and below 0.
     double pastedOdds()
     {
-        switch (pick(0, 3)) {
+        switch (pick(0, 5)) {
+        case 4: return std::round(logUniform(1e-9, 1) * 1e12) / 1e12; // below 1, down to nearly 0
+        case 5: return -std::round(logUniform(0.01, 1000000) * 100) / 100;
         case 0: return 1 + std::round(logUniform(1e-10, 1e-3) * 1e10) / 1e10;
         case 1: return std::round(logUniform(10000, 1000000) * 100) / 100;
         case 2: return pick(0, 1) ? 1000000.0 : std::round(logUniform(100000, 1000000));
@@ -340,6 +342,15 @@ int main(int argc, char** argv)
 {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 60;
     const unsigned seed = argc > 2 ? static_cast<unsigned>(std::atoi(argv[2])) : 13;
+    // The inputs once found slow or refused, each time the hunt runs.
+    optimiseCase(1.000000004, 100000000, 9999997.22, 0, 0.9999, 1);
+    optimiseCase(1.000000004, 999999.99, 9999997.22, 0, 0.9999, 1);
+    optimiseCase(1.0000000040000001, 250017582.78, 9999997.22, 0.3, 0.9999, 1);
+    optimiseCase(1.0000000040000001, 250017.58278, 9999997.22, 0.3, 0.9999, 1);
+    optimiseCase(1.000000001, 999999917.26, 9999997.22, 0, 0, 1);
+    optimiseCase(1.000000001, 999999.26, 9999997.22, 0, 0, 1);
+    optimiseCase(0.000058030455306112994, 814723.52, 2123212.32, 0, 0, 5);
+    optimiseCase(372.55, -1.8759383601301974e17, -14.92, 0.08129187, 0, 5);
     Hunt hunt(seed);
     const auto end = Clock::now() + std::chrono::duration<double>(seconds);
     long long cases = 0;
