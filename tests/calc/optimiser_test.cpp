@@ -595,6 +595,46 @@ std::string regionName(const ::testing::TestParamInfo<Region>& info)
 INSTANTIATE_TEST_SUITE_P(Regions, SearchesInRegion,
     ::testing::Values(Region::HighOdds, Region::NearOne, Region::HeavyCommission, Region::ByHand), regionName);
 
+// A pasted price far below 1 (or below 0) against a large kept return:
+// the searched leg's adjusted odds are so small that the gap moves by
+// about one ulp a step, the regime where whole blocks of stakes are ruled
+// out from the grids alone. Scaled so that the literal scan stays cheap.
+TEST(OptimiseStake, GapMovingAboutAnUlpAStepAgreesWithTheLiteralScan)
+{
+    std::mt19937 rng(4711);
+    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    auto logUniform = [&](double lo, double hi) { return std::exp(uniform(std::log(lo), std::log(hi))); };
+    int found = 0, compared = 0;
+    for (int i = 0; i < 400; ++i) {
+        const double step = std::array<double, 3>{1, 5, 10}[static_cast<size_t>(uniform(0, 2.99))];
+        const double k = std::round(logUniform(1.01, 1e6) * 100) / 100;
+        const double S = std::round(logUniform(1e3, 2e6 * step) / k * 100) / 100;
+        const double ck = uniform(0, 1) < 0.5 ? 0 : std::round(uniform(0, 99.99) * 100) / 10000;
+        const double cv = uniform(0, 1) < 0.5 ? 0 : std::round(uniform(0, 90) * 100) / 10000;
+        const double Rk = ((1 - ck) * (k - 1) + 1) * S;
+        // Adjusted odds that move the return by 0.2 to 5 ulps of Rk a step.
+        double ev = std::ldexp(Rk, -52) / step * logUniform(0.2, 5);
+        if (uniform(0, 1) < 0.3)
+            ev = -ev;
+        const double o = std::round((1 + (ev - 1) / (1 - cv)) * 1e12) / 1e12;
+        const OptimiseQuery q{o, k, S, cv, ck, step};
+        char trace[200];
+        std::snprintf(trace, sizeof trace, "o=%.17g k=%.17g S=%.17g cv=%.17g ck=%.17g step=%g", o, k, S, cv, ck, step);
+        SCOPED_TRACE(trace);
+        const OptimiseResult fast = detail::optimiseFast(q);
+        const std::optional<double> literal = reference::optimise(q);
+        ASSERT_EQ(fast.status == SearchStatus::Found, literal.has_value());
+        if (literal) {
+            ASSERT_EQ(fast.stake, *literal);
+            ++found;
+        }
+        ++compared;
+    }
+    std::printf("compared %d, found %d\n", compared, found);
+    EXPECT_GT(found, 40);
+    EXPECT_LT(found, compared - 40);
+}
+
 // The window refuses a commission of 100 % or more before it searches;
 // a search handed one refuses it too, whichever leg carries it.
 TEST(Searches, CommissionOfAWholeOrMoreIsTheCallersToRefuse)
