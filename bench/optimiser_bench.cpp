@@ -248,8 +248,8 @@ void BM_WorstOptimise_ByHand0_5Vs6_666(benchmark::State& state)
 }
 BENCHMARK(BM_WorstOptimise_ByHand0_5Vs6_666)->Apply(sizesAndSteps);
 
-// Pasted prices from the issue of slow and refused searches, kept stake
-// 2.78 under the size. "100000000." against "1.000000004" with 150 % on
+// Pasted prices once found slow or refused, kept stake 2.78 under the
+// size. "100000000." against "1.000000004" with 150 % on
 // the kept leg took 1.66 s in the window; the same prices with both
 // commissions set (30 %, and 150 % on the kept leg) ran for over 55 s at
 // the limit; "1.000000001" against "999999917.26" answered "too large".

@@ -270,7 +270,7 @@ private:
         // and the total, is their exact difference and lies on theirs.
         const double kGrid = std::max(uk, std::min(ulpOf(std::fabs(o_.Rk)), uT));
         const bool differenceFollows = uv > ud || (uv == ud && kGrid >= ud);
-        if (differenceFollows && std::max({uv, uT, uk}) <= 0.5 && std::fabs(ev) * s - uR > uv
+        if (differenceFollows && std::max({uv, uT, uk}) <= 0.5 && std::fabs(ev) * s * (1 - 0x1p-50) - uR > uv
             && oneBinade(A.total - s, B.total + s) && oneBinade(A.pk + s, B.pk - s)
             && oneBinade(static_cast<double>(pvLow) - s - uv, static_cast<double>(pvHigh) + s + uv)
             && oneBinade(std::min(A.d, B.d) - ud, std::max(A.d, B.d) + ud))
