@@ -117,6 +117,8 @@ std::string outcome(calc::SearchStatus status, double a, double b = -1)
 {
     if (status == calc::SearchStatus::TooLarge)
         return "too large";
+    if (status == calc::SearchStatus::OddsTooLarge)
+        return "odds not searched";
     if (status == calc::SearchStatus::NotFound)
         return "message";
     return b < 0 ? std::to_string(static_cast<long long>(a))
@@ -246,21 +248,78 @@ void BM_WorstOptimise_ByHand0_5Vs6_666(benchmark::State& state)
 }
 BENCHMARK(BM_WorstOptimise_ByHand0_5Vs6_666)->Apply(sizesAndSteps);
 
-// 150 % commission on the searched leg of odds 3: adjusted odds of 0.
-void BM_WorstOptimise_Commission150(benchmark::State& state)
+// Pasted prices once found slow or refused, kept stake 2.78 under the
+// size. "100000000." against "1.000000004" with 150 % on
+// the kept leg took 1.66 s in the window; the same prices with both
+// commissions set (30 %, and 150 % on the kept leg) ran for over 55 s at
+// the limit; "1.000000001" against "999999917.26" answered "too large".
+// Prices beyond a million are now not searched (and 150 % is refused
+// before any search), so these end at once; the same shapes within the
+// million are searched.
+void BM_WorstOptimise_Pasted1_000000004Vs100000000(benchmark::State& state)
+{
+    runOptimise(state, {1.000000004, 100000000, sizeOf(state) - 2.78, 0, 0.9999, stepOf(state)});
+}
+BENCHMARK(BM_WorstOptimise_Pasted1_000000004Vs100000000)->Apply(sizesAndSteps);
+
+void BM_WorstOptimise_Pasted1_000000004Vs999999_99(benchmark::State& state)
+{
+    runOptimise(state, {1.000000004, 999999.99, sizeOf(state) - 2.78, 0, 0.9999, stepOf(state)});
+}
+BENCHMARK(BM_WorstOptimise_Pasted1_000000004Vs999999_99)->Apply(sizesAndSteps);
+
+void BM_WorstOptimise_PastedBothCommissions(benchmark::State& state)
+{
+    runOptimise(state, {1.0000000040000001, 250017582.78, sizeOf(state) - 2.78, 0.3, 0.9999, stepOf(state)});
+}
+BENCHMARK(BM_WorstOptimise_PastedBothCommissions)->Apply(sizesAndSteps);
+
+void BM_WorstOptimise_PastedBothCommissionsWithinAMillion(benchmark::State& state)
+{
+    runOptimise(state, {1.0000000040000001, 250017.58278, sizeOf(state) - 2.78, 0.3, 0.9999, stepOf(state)});
+}
+BENCHMARK(BM_WorstOptimise_PastedBothCommissionsWithinAMillion)->Apply(sizesAndSteps);
+
+void BM_WorstOptimise_Pasted1_000000001Vs999999917_26(benchmark::State& state)
+{
+    runOptimise(state, {1.000000001, 999999917.26, sizeOf(state) - 2.78, 0, 0, stepOf(state)});
+}
+BENCHMARK(BM_WorstOptimise_Pasted1_000000001Vs999999917_26)->Apply(sizesAndSteps);
+
+void BM_WorstOptimise_Pasted1_000000001Vs999999_26(benchmark::State& state)
+{
+    runOptimise(state, {1.000000001, 999999.26, sizeOf(state) - 2.78, 0, 0, stepOf(state)});
+}
+BENCHMARK(BM_WorstOptimise_Pasted1_000000001Vs999999_26)->Apply(sizesAndSteps);
+
+// Found by the hunt: a pasted price far below 1 against a large kept
+// return. The gap falls by about one ulp a step and never levels off, so
+// the walk stepped through every stake (no end in minutes at $2,123,212).
+void BM_WorstOptimise_HuntPasted0_000058Vs814723_52(benchmark::State& state)
+{
+    runOptimise(state, {0.000058030455306112994, 814723.52, std::round(sizeOf(state) * 21.2321232) / 100, 0, 0,
+        stepOf(state)});
+}
+BENCHMARK(BM_WorstOptimise_HuntPasted0_000058Vs814723_52)->Apply(sizesAndSteps);
+
+// 99.99 % commission on the searched leg of odds 3: adjusted odds a hair
+// above 1. (At 150 % this case was the adjusted odds of 0; commissions of
+// 100 % or more are now refused before any search.)
+void BM_WorstOptimise_Commission9999(benchmark::State& state)
 {
     const Split s = split(3, 2.05, sizeOf(state), calc::CommissionLeg::None, 0);
-    runOptimise(state, {3, 2.05, s.cents2, 1.5, 0, stepOf(state)});
+    runOptimise(state, {3, 2.05, s.cents2, 0.9999, 0, stepOf(state)});
 }
-BENCHMARK(BM_WorstOptimise_Commission150)->Apply(sizesAndSteps);
+BENCHMARK(BM_WorstOptimise_Commission9999)->Apply(sizesAndSteps);
 
-// 150 % commission on the break-even leg, split with it: 16 to 19 ms.
-void BM_WorstMaximise_Commission150(benchmark::State& state)
+// 99.99 % commission on the break-even leg, split with it (150 % took 16
+// to 19 ms).
+void BM_WorstMaximise_Commission9999(benchmark::State& state)
 {
-    const Split s = split(2.10, 2.05, sizeOf(state), calc::CommissionLeg::Leg2, 150);
-    runMaximise(state, {2.05, s.whole1, s.whole2, 1.5, stepOf(state)});
+    const Split s = split(2.10, 2.05, sizeOf(state), calc::CommissionLeg::Leg2, 99.99);
+    runMaximise(state, {2.05, s.whole1, s.whole2, 0.9999, stepOf(state)});
 }
-BENCHMARK(BM_WorstMaximise_Commission150)->Apply(sizesAndSteps);
+BENCHMARK(BM_WorstMaximise_Commission9999)->Apply(sizesAndSteps);
 
 } // namespace
 

@@ -1,6 +1,6 @@
 // A hunt for slow inputs of the three whole-amount searches: random
 // families over the awkward regions (odds near 1 and in the tens of
-// thousands, commissions past 100 %, hand-typed stakes, the window's own
+// thousands, commissions just below 100 %, hand-typed stakes, the window's own
 // split) and constructed cases. Prints the slowest inputs per search and
 // stake class; where the literal one scan is affordable it is run too and
 // any disagreement is printed. Usage: optimiser_hunt [seconds] [seed]
@@ -174,20 +174,36 @@ public:
     // decimals, from near 1 to the tens of thousands.
     double odds()
     {
-        switch (pick(0, 7)) {
+        switch (pick(0, 10)) {
         case 0: return std::round(logUniform(100, 100000) * 10000) / 10000;
         case 1: return 1 + std::round(logUniform(0.000001, 0.01) * 1e6) / 1e6;
         case 2: return std::round(logUniform(100, 100000));
         case 3: return 1.0;
+        case 4: return pastedOdds();
+        case 5: return pastedOdds();
         default: return std::round(logUniform(1.01, 400) * 100) / 100;
+        }
+    }
+    // Pasted prices, which keep every digit: near 1 to ten decimals, up to
+    // the million the searches take, below 1 and below 0.
+    double pastedOdds()
+    {
+        switch (pick(0, 5)) {
+        case 4: return std::round(logUniform(1e-9, 1) * 1e12) / 1e12; // below 1, down to nearly 0
+        case 5: return -std::round(logUniform(0.01, 1000000) * 100) / 100;
+        case 0: return 1 + std::round(logUniform(1e-10, 1e-3) * 1e10) / 1e10;
+        case 1: return std::round(logUniform(10000, 1000000) * 100) / 100;
+        case 2: return pick(0, 1) ? 1000000.0 : std::round(logUniform(100000, 1000000));
+        default: return 1 + std::round(logUniform(1e-10, 1e-6) * 1e10) / 1e10 + (pick(0, 1) ? 0 : 0x1p-52);
         }
     }
     double comm()
     {
         switch (pick(0, 5)) {
         case 0: return 0;
-        case 1: return std::round(uniform(99, 150) * 100) / 10000;
-        case 2: return pick(0, 1) ? 1.0 : 1.5;
+        case 1: return std::round(uniform(90, 99.99) * 100) / 10000;
+        case 2: return pick(0, 1) ? 0.9999 : std::round(uniform(99.99, 99.999999) * 1e6) / 1e8;
+        case 3: return std::round(uniform(0, 99.999999) * 1e6) / 1e8; // pasted
         default: return std::round(uniform(0, 20) * 100) / 10000;
         }
     }
@@ -255,9 +271,9 @@ public:
         const double s = step();
         const double I = investment();
         switch (pick(0, 5)) {
-        case 0: { // adjusted odds of 0: commission 1 + 1 / (o - 1)
+        case 0: { // adjusted odds a sliver above 1: commission just below 100 %
             const double o = std::array<double, 4>{3, 2, 5, 1.5}[static_cast<size_t>(pick(0, 3))];
-            const double c = 1 + 1 / (o - 1);
+            const double c = 1 - std::ldexp(1.0, -pick(14, 45));
             const double k = odds();
             const Stakes st = split(o, k, I, 0, 0, 0);
             if (!st.ok)
@@ -270,7 +286,7 @@ public:
         case 1: { // adjusted odds of 1 on the searched leg
             const double k = odds();
             const double S = std::round(logUniform(1, 1e7) * 100) / 100;
-            optimiseCase(pick(0, 1) ? 1.0 : 2.5, k, S, pick(0, 1) ? 0.0 : 1.0, 0, s);
+            optimiseCase(1.0, k, S, pick(0, 1) ? 0.0 : 0.9999, 0, s);
             optimiseCase(1.0, k, pick(0, 1) ? 0.0 : S, 0, 0, s);
             return;
         }
@@ -294,9 +310,9 @@ public:
             optimiseCase(o1, o2, st.cents2, 0, 0, s);
             return;
         }
-        case 4: { // commission of 99 to 150 % on the break-even or searched leg
+        case 4: { // commission of 90 to 99.99 % on the break-even or searched leg
             const double o1 = odds(), o2 = odds();
-            const double c = std::round(uniform(99, 150) * 100) / 10000;
+            const double c = std::round(uniform(90, 99.99) * 100) / 10000;
             const Stakes st = split(o1, o2, I, 1, c, 0);
             if (!st.ok)
                 return;
@@ -326,6 +342,15 @@ int main(int argc, char** argv)
 {
     const double seconds = argc > 1 ? std::atof(argv[1]) : 60;
     const unsigned seed = argc > 2 ? static_cast<unsigned>(std::atoi(argv[2])) : 13;
+    // The inputs once found slow or refused, each time the hunt runs.
+    optimiseCase(1.000000004, 100000000, 9999997.22, 0, 0.9999, 1);
+    optimiseCase(1.000000004, 999999.99, 9999997.22, 0, 0.9999, 1);
+    optimiseCase(1.0000000040000001, 250017582.78, 9999997.22, 0.3, 0.9999, 1);
+    optimiseCase(1.0000000040000001, 250017.58278, 9999997.22, 0.3, 0.9999, 1);
+    optimiseCase(1.000000001, 999999917.26, 9999997.22, 0, 0, 1);
+    optimiseCase(1.000000001, 999999.26, 9999997.22, 0, 0, 1);
+    optimiseCase(0.000058030455306112994, 814723.52, 2123212.32, 0, 0, 5);
+    optimiseCase(372.55, -1.8759383601301974e17, -14.92, 0.08129187, 0, 5);
     Hunt hunt(seed);
     const auto end = Clock::now() + std::chrono::duration<double>(seconds);
     long long cases = 0;

@@ -43,11 +43,13 @@ BetPoint betPoint(const BestBetSetup& b, double x, double R1, double y)
     return {F1, F2, d >= 0 ? d : -d, F1 > 0 && F2 > 0};
 }
 
-bool setUpBestBet(const BestBetQuery& q, BestBetSetup& b)
+std::optional<SearchStatus> setUpBestBet(const BestBetQuery& q, BestBetSetup& b)
 {
     requireWholeStep(q.step);
-    if (!searchable(q.whole1) || !searchable(q.whole2) || !std::isfinite(q.odds1) || !std::isfinite(q.odds2))
-        return false;
+    requireCommissionBelowWhole(q.comm1);
+    requireCommissionBelowWhole(q.comm2);
+    if (const auto refused = refusal({q.odds1, q.odds2}, {q.whole1, q.whole2}))
+        return refused;
     const double s = q.step;
     b.step = s;
     b.S1 = roundToStep(q.whole1, s);
@@ -64,7 +66,7 @@ bool setUpBestBet(const BestBetQuery& q, BestBetSetup& b)
     checkedMul(b.e1, std::fabs(b.S1) + std::fabs(b.U1) + 2 * s);
     checkedMul(b.e2, std::fabs(b.y.at(b.y.last)) + std::fabs(Y0) + s);
     b.checkedDivision = true;
-    return true;
+    return std::nullopt;
 }
 
 StakePairResult bestBetOneScanOver(const BestBetSetup& b)
@@ -655,16 +657,16 @@ namespace detail {
 StakePairResult bestBetOneScan(const BestBetQuery& query)
 {
     BestBetSetup b{};
-    if (!setUpBestBet(query, b))
-        return {SearchStatus::TooLarge, 0, 0};
+    if (const auto refused = setUpBestBet(query, b))
+        return {*refused, 0, 0};
     return bestBetOneScanOver(b);
 }
 
 StakePairResult bestBetFast(const BestBetQuery& query)
 {
     BestBetSetup b{};
-    if (!setUpBestBet(query, b))
-        return {SearchStatus::TooLarge, 0, 0};
+    if (const auto refused = setUpBestBet(query, b))
+        return {*refused, 0, 0};
     b.checkedDivision = false; // zero totals are caught before the walk
     return BestBetWalk(b).run();
 }

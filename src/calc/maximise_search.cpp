@@ -22,11 +22,12 @@ struct MaximiseSetup {
     InnerGrid v{0, 0, 1};
 };
 
-bool setUpMaximise(const MaximiseQuery& q, MaximiseSetup& m)
+std::optional<SearchStatus> setUpMaximise(const MaximiseQuery& q, MaximiseSetup& m)
 {
     requireWholeStep(q.step);
-    if (!searchable(q.maximisedWhole) || !searchable(q.breakEvenWhole) || !std::isfinite(q.breakEvenOdds))
-        return false;
+    requireCommissionBelowWhole(q.breakEvenComm);
+    if (const auto refused = refusal({q.breakEvenOdds}, {q.maximisedWhole, q.breakEvenWhole}))
+        return refused;
     const double s = q.step;
     m.step = s;
     m.Ue = roundToStep(1.1 * q.breakEvenWhole, s);
@@ -38,7 +39,7 @@ bool setUpMaximise(const MaximiseQuery& q, MaximiseSetup& m)
     m.e = adjusted(q.breakEvenOdds, q.breakEvenComm);
     // Returns along the whole scan stay finite.
     checkedMul(m.e, std::fabs(m.Se) + std::fabs(m.Ue) + 2 * s);
-    return true;
+    return std::nullopt;
 }
 
 // The literal one scan: every pair once for the smallest |D|, then the
@@ -184,16 +185,16 @@ namespace detail {
 StakePairResult maximiseOneScan(const MaximiseQuery& query)
 {
     MaximiseSetup m{};
-    if (!setUpMaximise(query, m))
-        return {SearchStatus::TooLarge, 0, 0};
+    if (const auto refused = setUpMaximise(query, m))
+        return {*refused, 0, 0};
     return maximiseOneScanOver(m);
 }
 
 StakePairResult maximiseFast(const MaximiseQuery& query)
 {
     MaximiseSetup m{};
-    if (!setUpMaximise(query, m))
-        return {SearchStatus::TooLarge, 0, 0};
+    if (const auto refused = setUpMaximise(query, m))
+        return {*refused, 0, 0};
     return MaximiseWalk(m).run();
 }
 

@@ -59,24 +59,27 @@ bool optimiseAccepts(const OptimiseSetup& o, double X)
     return accepts(optimisePoint(o, X - o.step), optimisePoint(o, X), optimisePoint(o, X + o.step));
 }
 
-// Validates the query and fills the setup; TooLarge when the bound
-// cannot even be cut to a whole amount.
-bool setUpOptimise(const OptimiseQuery& q, OptimiseSetup& o)
+// Validates the query and fills the setup; the refusal when it is not
+// searched, TooLarge also when the bound cannot even be cut to a whole
+// amount.
+std::optional<SearchStatus> setUpOptimise(const OptimiseQuery& q, OptimiseSetup& o)
 {
     requireWholeStep(q.step);
-    if (!searchable(q.keptStake) || !std::isfinite(q.searchedOdds) || !std::isfinite(q.keptOdds))
-        return false;
+    requireCommissionBelowWhole(q.searchedComm);
+    requireCommissionBelowWhole(q.keptComm);
+    if (const auto refused = refusal({q.searchedOdds, q.keptOdds}, {q.keptStake}))
+        return refused;
     o.step = q.step;
     o.S = q.keptStake;
     o.ev = adjusted(q.searchedOdds, q.searchedComm);
     o.Rk = checkedMul(adjusted(q.keptOdds, q.keptComm), q.keptStake);
     const double W = checkedMul(checkedMul(q.keptOdds, q.keptStake), 1.5);
     if (!(std::fabs(W) < 0x1p62))
-        return false;
+        return SearchStatus::TooLarge;
     o.L = roundToStep(static_cast<double>(static_cast<int64_t>(W)), q.step);
     // Returns along the whole scan stay finite.
     checkedMul(o.ev, std::fabs(o.L) + 2 * q.step);
-    return true;
+    return std::nullopt;
 }
 
 OptimiseResult optimiseLiteralScan(const OptimiseSetup& o)
@@ -255,6 +258,23 @@ private:
         const double ud = ulpOf(std::max(std::fabs(A.d), std::fabs(B.d)));
         if (std::fabs(ev) * s > uR + uv + ud)
             return Verdict::NoneAccepted; // every step falls
+        // Sharper where the step is a whole number of every grid: the total
+        // and the kept profit then move by exactly one step, so the
+        // searched profit, shifted back by a step, moves by the change of
+        // the searched return less its rounding. More than an ulp of it
+        // moves it at least an ulp, and the difference with it, which is
+        // then exact or on a finer grid, strictly.
+        const double uT = ulpOf(std::max(std::fabs(A.total), std::fabs(B.total)));
+        const double uk = ulpOf(std::max(std::fabs(A.pk), std::fabs(B.pk)));
+        // The kept profit lies on its own grid, or, finer than the return
+        // and the total, is their exact difference and lies on theirs.
+        const double kGrid = std::max(uk, std::min(ulpOf(std::fabs(o_.Rk)), uT));
+        const bool differenceFollows = uv > ud || (uv == ud && kGrid >= ud);
+        if (differenceFollows && std::max({uv, uT, uk}) <= 0.5 && std::fabs(ev) * s * (1 - 0x1p-50) - uR > uv
+            && oneBinade(A.total - s, B.total + s) && oneBinade(A.pk + s, B.pk - s)
+            && oneBinade(static_cast<double>(pvLow) - s - uv, static_cast<double>(pvHigh) + s + uv)
+            && oneBinade(std::min(A.d, B.d) - ud, std::max(A.d, B.d) + ud))
+            return Verdict::NoneAccepted;
         return Verdict::Steps;
     }
 
@@ -288,16 +308,16 @@ namespace detail {
 OptimiseResult optimiseLiteral(const OptimiseQuery& query)
 {
     OptimiseSetup o{};
-    if (!setUpOptimise(query, o))
-        return {SearchStatus::TooLarge, 0};
+    if (const auto refused = setUpOptimise(query, o))
+        return {*refused, 0};
     return optimiseLiteralScan(o);
 }
 
 OptimiseResult optimiseFast(const OptimiseQuery& query)
 {
     OptimiseSetup o{};
-    if (!setUpOptimise(query, o))
-        return {SearchStatus::TooLarge, 0};
+    if (const auto refused = setUpOptimise(query, o))
+        return {*refused, 0};
     return OptimiseWalk(o).run();
 }
 

@@ -6,6 +6,8 @@
 #include <algorithm>
 #include <cmath>
 #include <cstdint>
+#include <initializer_list>
+#include <optional>
 #include <stdexcept>
 
 #include "calc_error.h"
@@ -49,7 +51,27 @@ inline void requireWholeStep(double step)
         throw std::invalid_argument("the rounding step must be a whole amount");
 }
 
+// A commission of 100 % or more is the caller's to refuse: the window
+// says so before it searches.
+inline void requireCommissionBelowWhole(double fraction)
+{
+    if (!(fraction < 1))
+        throw std::invalid_argument("a commission must be below 100 %");
+}
+
 inline bool searchable(double stake) { return std::isfinite(stake) && std::fabs(stake) <= kMaxSearchStake; }
+
+// Why a search does not run: a price or a stake beyond its limit.
+inline std::optional<SearchStatus> refusal(std::initializer_list<double> odds, std::initializer_list<double> stakes)
+{
+    for (double o : odds)
+        if (!(std::fabs(o) <= kMaxSearchOdds))
+            return SearchStatus::OddsTooLarge;
+    for (double stake : stakes)
+        if (!searchable(stake))
+            return SearchStatus::TooLarge;
+    return std::nullopt;
+}
 
 // The searches walk the outer leg from its centre outward: c, c-s, c+s,
 // c-2s, c+2s, ... until the last upper stake reaches the bound (the

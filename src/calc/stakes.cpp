@@ -10,6 +10,8 @@ double adjustedOdds(double x, double commPercent)
     return checkedAdd(checkedMul(keep, checkedSub(x, 1.0)), 1.0);
 }
 
+bool commissionUsable(double commPercent) { return commPercent < 100; }
+
 ArbSummary computeArbSummary(double x1, double x2)
 {
     const double arb = checkedMul(checkedAdd(checkedDiv(1.0, x1), checkedDiv(1.0, x2)), 100.0);

@@ -5,6 +5,10 @@ namespace calc {
 // Commission comes off the winnings only: (1 - c/100) * (x - 1) + 1.
 double adjustedOdds(double x, double commPercent);
 
+// Below 100 %. At 100 % or more a winning bet returns no more than its
+// stake, and the split stakes a negative amount on one leg.
+bool commissionUsable(double commPercent);
+
 struct ArbSummary {
     double arbPercent;     // (1/x1 + 1/x2) * 100
     double profitFraction; // (100 - arbPercent) / 100

@@ -22,10 +22,16 @@ double absDifference(double a, double b);
 // stakes more on one arbitrage.
 inline constexpr double kMaxSearchStake = 1e7;
 
+// Prices beyond this, either way, are not searched either: no bookmaker
+// offers them, only a paste enters them, and with them the stakes the
+// searches walk pass where a sum of whole amounts is still exact.
+inline constexpr double kMaxSearchOdds = 1e6;
+
 enum class SearchStatus {
     Found,
-    NotFound, // the "cannot find" message
-    TooLarge, // stakes too large to search in whole amounts
+    NotFound,     // the "cannot find" message
+    TooLarge,     // stakes too large to search in whole amounts
+    OddsTooLarge, // a price beyond kMaxSearchOdds
 };
 
 struct StakePairResult {

@@ -5,6 +5,7 @@
 #include <cstdio>
 #include <optional>
 #include <random>
+#include <stdexcept>
 #include <string>
 
 #include "calc_error.h"
@@ -69,7 +70,9 @@ TEST(OptimiseStake, WorkedExamplesAndMessages)
         {2.10, 2.05, 49.94, 0.05, 0, 1, SearchStatus::Found, 50}, // leg 1 at 5 %, "O" on line 1
         {2.00, 2.02, 50, 0, 0, 1, SearchStatus::NotFound, 0},     // the tie at the lower end
         {2.10, 2.05, 1e13, 0, 0, 1, SearchStatus::TooLarge, 0},
-        {2.10, 1e300, 50, 0, 0, 1, SearchStatus::TooLarge, 0},
+        {2.10, 1e300, 50, 0, 0, 1, SearchStatus::OddsTooLarge, 0},
+        {1000000.01, 2.05, 50, 0, 0, 1, SearchStatus::OddsTooLarge, 0},
+        {2.10, 1000000.01, 1e13, 0, 0, 1, SearchStatus::OddsTooLarge, 0}, // the prices are told first
     };
     for (const auto& r : rows) {
         SCOPED_TRACE(r.S);
@@ -205,7 +208,7 @@ public:
         if (kind < 5)
             return 0;
         if (kind == 5)
-            return 1.0; // 100 %: the leg returns exactly its stake
+            return 0.9999; // 99.99 %: the leg returns a hair above its stake
         return pick(0, 150) / 1000.0;
     }
     double step()
@@ -385,7 +388,7 @@ TEST(Searches, AnswerAtAnyStakeWithinTheLimit)
 namespace {
 
 // Where the searches' shortcuts are hardest to prove: prices near 1 and in
-// the tens of thousands, commissions past 100 %, stakes typed by hand up
+// the tens of thousands, commissions just below 100 %, stakes typed by hand up
 // to the limit (zero and negative ones too), always split as the window
 // splits otherwise. Each case runs the three searches and compares them
 // with the literal one scan whenever that scan is affordable here, and
@@ -422,11 +425,11 @@ public:
         }
         if (region_ == Region::HeavyCommission || pick(0, 3) == 0) {
             const bool first = pick(0, 1) == 1;
-            double heavy = std::round(uniform(99, 150) * 100) / 10000;
+            double heavy = std::round(uniform(90, 99.99) * 100) / 10000;
             if (pick(0, 4) == 0)
-                heavy = 1.0; // the leg returns exactly its stake
+                heavy = 1 - 0x1p-40; // the leg returns its stake and a sliver of its winnings
             else if (pick(0, 2) == 0)
-                heavy = 1 + 1 / ((first ? o1 : o2) - 1); // adjusted odds of 0, or a rounding from it
+                heavy = std::round(uniform(99.9, 99.999999) * 1e6) / 1e8; // pasted
             (first ? c1 : c2) = heavy;
         }
         const double step = std::array<double, 3>{1, 5, 10}[static_cast<size_t>(pick(0, 2))];
@@ -591,6 +594,94 @@ std::string regionName(const ::testing::TestParamInfo<Region>& info)
 
 INSTANTIATE_TEST_SUITE_P(Regions, SearchesInRegion,
     ::testing::Values(Region::HighOdds, Region::NearOne, Region::HeavyCommission, Region::ByHand), regionName);
+
+// A pasted price far below 1 (or below 0) against a large kept return:
+// the searched leg's adjusted odds are so small that the gap moves by
+// about one ulp a step, the regime where whole blocks of stakes are ruled
+// out from the grids alone. Scaled so that the literal scan stays cheap.
+TEST(OptimiseStake, GapMovingAboutAnUlpAStepAgreesWithTheLiteralScan)
+{
+    std::mt19937 rng(4711);
+    auto uniform = [&](double lo, double hi) { return std::uniform_real_distribution<double>(lo, hi)(rng); };
+    auto logUniform = [&](double lo, double hi) { return std::exp(uniform(std::log(lo), std::log(hi))); };
+    int found = 0, compared = 0;
+    for (int i = 0; i < 400; ++i) {
+        const double step = std::array<double, 3>{1, 5, 10}[static_cast<size_t>(uniform(0, 2.99))];
+        const double k = std::round(logUniform(1.01, 1e6) * 100) / 100;
+        const double S = std::round(logUniform(1e3, 2e6 * step) / k * 100) / 100;
+        const double ck = uniform(0, 1) < 0.5 ? 0 : std::round(uniform(0, 99.99) * 100) / 10000;
+        const double cv = uniform(0, 1) < 0.5 ? 0 : std::round(uniform(0, 90) * 100) / 10000;
+        const double Rk = ((1 - ck) * (k - 1) + 1) * S;
+        // Adjusted odds that move the return by 0.2 to 5 ulps of Rk a step.
+        double ev = std::ldexp(Rk, -52) / step * logUniform(0.2, 5);
+        if (uniform(0, 1) < 0.3)
+            ev = -ev;
+        const double o = std::round((1 + (ev - 1) / (1 - cv)) * 1e12) / 1e12;
+        const OptimiseQuery q{o, k, S, cv, ck, step};
+        char trace[200];
+        std::snprintf(trace, sizeof trace, "o=%.17g k=%.17g S=%.17g cv=%.17g ck=%.17g step=%g", o, k, S, cv, ck, step);
+        SCOPED_TRACE(trace);
+        const OptimiseResult fast = detail::optimiseFast(q);
+        const std::optional<double> literal = reference::optimise(q);
+        ASSERT_EQ(fast.status == SearchStatus::Found, literal.has_value());
+        if (literal) {
+            ASSERT_EQ(fast.stake, *literal);
+            ++found;
+        }
+        ++compared;
+    }
+    std::printf("compared %d, found %d\n", compared, found);
+    EXPECT_GT(found, 40);
+    EXPECT_LT(found, compared - 40);
+}
+
+// The window refuses a commission of 100 % or more before it searches;
+// a search handed one refuses it too, whichever leg carries it.
+TEST(Searches, CommissionOfAWholeOrMoreIsTheCallersToRefuse)
+{
+    for (double comm : {1.0, 1.5, 99.99, std::nan("")}) {
+        SCOPED_TRACE(comm);
+        EXPECT_THROW(optimiseLegStake({2.10, 2.05, 50.60, comm, 0, 1}), std::invalid_argument);
+        EXPECT_THROW(optimiseLegStake({2.10, 2.05, 50.60, 0, comm, 1}), std::invalid_argument);
+        EXPECT_THROW(maximiseLegStakes({2.05, 49, 50, comm, 1}), std::invalid_argument);
+        EXPECT_THROW(findBestWholeStakes({2.10, 2.05, 49, 50, comm, 0, 1}), std::invalid_argument);
+        EXPECT_THROW(findBestWholeStakes({2.10, 2.05, 49, 50, 0, comm, 1}), std::invalid_argument);
+    }
+    EXPECT_NO_THROW(optimiseLegStake({2.10, 2.05, 50.60, 0.9999, 0.9999, 1}));
+    EXPECT_NO_THROW(maximiseLegStakes({2.05, 49, 50, 0.9999, 1}));
+    EXPECT_NO_THROW(findBestWholeStakes({2.10, 2.05, 49, 50, 0.9999, 0.9999, 1}));
+}
+
+// Pasted prices beyond a million either way are answered at once,
+// whatever the stakes; a million itself is searched.
+TEST(Searches, PricesAboveAMillionAreNotSearched)
+{
+    const double above = 1000000.01;
+    const struct {
+        const char* what;
+        double odds1, odds2;
+    } rows[] = {
+        {"leg 1", above, 1.000000004},
+        {"leg 2", 1.000000004, above},
+        {"a hundred million", 100000000, 1.000000004},
+        {"infinite", INFINITY, 2.05},
+        {"below minus a million", -1.8759383601301974e17, 372.55},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.what);
+        for (double stake : {50.0, 9999997.22, 1e13}) {
+            EXPECT_EQ(optimiseLegStake({r.odds1, r.odds2, stake, 0, 0.3, 1}).status, SearchStatus::OddsTooLarge);
+            EXPECT_EQ(optimiseLegStake({r.odds2, r.odds1, stake, 0.3, 0, 1}).status, SearchStatus::OddsTooLarge);
+            EXPECT_EQ(findBestWholeStakes({r.odds1, r.odds2, stake, stake, 0, 0.3, 5}).status,
+                SearchStatus::OddsTooLarge);
+        }
+    }
+    // Maximise looks at the break-even leg's price only.
+    EXPECT_EQ(maximiseLegStakes({above, 49, 50, 0, 1}).status, SearchStatus::OddsTooLarge);
+    EXPECT_EQ(maximiseLegStakes({1e6, 49, 50, 0, 1}).status, SearchStatus::NotFound);
+    EXPECT_EQ(optimiseLegStake({1e6, 2.05, 50.60, 0, 0, 1}).status, SearchStatus::NotFound);
+    EXPECT_EQ(findBestWholeStakes({1e6, 1e6, 49, 50, 0, 0, 1}).status, SearchStatus::Found);
+}
 
 TEST(Searches, AbsurdStakesAndOddsAlwaysEnd)
 {

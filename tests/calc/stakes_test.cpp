@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <cmath>
 #include <string>
 
 #include "calc_error.h"
@@ -92,4 +93,17 @@ TEST(CheckedArithmetic, FaultsInsteadOfInfinities)
     EXPECT_THROW(checkedDiv(0.0, 0.0), CalcError);
     EXPECT_THROW(checkedMul(1e308, 10.0), CalcError);
     EXPECT_EQ(checkedDiv(1.0, 4.0), 0.25);
+}
+
+TEST(Commission, UsableOnlyBelowAWhole)
+{
+    // 100 % leaves a winning bet its bare stake; beyond, it loses money.
+    const struct {
+        double percent;
+        bool usable;
+    } rows[] = {{0, true}, {5, true}, {99.99, true}, {100, false}, {150, false}, {9999, false}, {NAN, false}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.percent);
+        EXPECT_EQ(commissionUsable(r.percent), r.usable);
+    }
 }

@@ -187,6 +187,11 @@ private:
     void saveLogEntry(QString title, QString note);
     // The commission fraction of a leg (0 or 1) while its box is ticked.
     double commissionFraction(int leg) const;
+    // The message for a ticked commission of 100 % or more, empty when the
+    // ticked commissions can be used.
+    QString unusableCommissionMessage() const;
+    // Shows that message before a search; true if it did.
+    bool refuseUnusableCommission();
     // Shows the message of a search that found nothing; true if it did.
     bool reportSearchFailure(calc::SearchStatus status);
     void applyFonts();

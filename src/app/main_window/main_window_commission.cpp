@@ -7,6 +7,7 @@
 
 #include "filter_edit.h"
 #include "number_keys.h"
+#include "stakes.h"
 
 void MainWindow::readCommissions()
 {
@@ -14,6 +15,19 @@ void MainWindow::readCommissions()
     state_.commPercent1 = comm1.isEmpty() ? 0.0 : parseFloat(comm1);
     const QString comm2 = ui_->ET_Comm2->text();
     state_.commPercent2 = comm2.isEmpty() ? 0.0 : parseFloat(comm2);
+}
+
+QString MainWindow::unusableCommissionMessage() const
+{
+    const struct {
+        bool ticked;
+        double percent;
+    } legs[] = {{ui_->ChkBx_Comm1->isChecked(), state_.commPercent1}, {ui_->ChkBX_Comm2->isChecked(), state_.commPercent2}};
+    for (int leg = 0; leg < 2; ++leg)
+        if (legs[leg].ticked && !calc::commissionUsable(legs[leg].percent))
+            return QStringLiteral("Sorry, the commission on leg ") + QString::number(leg + 1)
+                + QStringLiteral(" must be below 100 %.\rCorrect the percentage or untick its box.");
+    return {};
 }
 
 void MainWindow::commissionChanged()

@@ -18,7 +18,8 @@ const QString kCannotFind = QStringLiteral(
     "Sorry, Cannot find the best value.\rTry increasing Investment amount or\rreducing the rounding value.");
 const QString kTooLarge = QStringLiteral(
     "Sorry, these stakes are too large to search in whole amounts.\rThe searches stop at $10,000,000.");
-
+const QString kOddsTooLarge = QStringLiteral(
+    "Sorry, prices beyond 1,000,000 are not searched in whole amounts.\rNo bookmaker offers them: check the odds.");
 
 // A found stake as the commands write it: '$49'.
 QString wholeAmountText(double stake) { return fieldText(calc::truncateAtPoint(calc::formatMoney(stake))); }
@@ -59,7 +60,20 @@ bool MainWindow::reportSearchFailure(calc::SearchStatus status)
 {
     if (status == calc::SearchStatus::Found)
         return false;
-    desktop_.showMessage(status == calc::SearchStatus::TooLarge ? kTooLarge : kCannotFind);
+    switch (status) {
+    case calc::SearchStatus::TooLarge: desktop_.showMessage(kTooLarge); break;
+    case calc::SearchStatus::OddsTooLarge: desktop_.showMessage(kOddsTooLarge); break;
+    default: desktop_.showMessage(kCannotFind); break;
+    }
+    return true;
+}
+
+bool MainWindow::refuseUnusableCommission()
+{
+    const QString message = unusableCommissionMessage();
+    if (message.isEmpty())
+        return false;
+    desktop_.showMessage(message);
     return true;
 }
 
@@ -73,7 +87,7 @@ void MainWindow::optimiseStake(int index)
     const double o = parseFloat((index == 0 ? ui_->Lbl_EU1 : ui_->Lbl_EU2)->text());
     const double cv = commissionFraction(index);
     const double ck = commissionFraction(1 - index);
-    if (keptText.isEmpty())
+    if (keptText.isEmpty() || refuseUnusableCommission())
         return;
     const double S = parseFloat(keptText.remove(QLatin1Char('$')));
 
@@ -86,7 +100,7 @@ void MainWindow::optimiseStake(int index)
 
 void MainWindow::maximiseStake(int index)
 {
-    if (!stakesReady())
+    if (!stakesReady() || refuseUnusableCommission())
         return;
     splitInvestmentAgain();
     const double b = parseFloat((index == 0 ? ui_->Lbl_EU2 : ui_->Lbl_EU1)->text());
@@ -107,7 +121,7 @@ void MainWindow::maximiseStake(int index)
 
 void MainWindow::findBestWholeStakes()
 {
-    if (!stakesReady())
+    if (!stakesReady() || refuseUnusableCommission())
         return;
     splitInvestmentAgain();
     applyBestWholeStakes();

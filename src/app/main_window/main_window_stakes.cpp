@@ -48,6 +48,10 @@ void MainWindow::splitStakes()
     const double investment = parseFloat(ui_->ET_InvestAmount->text());
 
     if (ui_->ChkBx_Comm1->isChecked() || ui_->ChkBX_Comm2->isChecked()) {
+        // A commission of 100 % or more would stake a negative amount: the
+        // stakes stay, and the returns that follow say why.
+        if (!unusableCommissionMessage().isEmpty())
+            return;
         const bool leg1 = ui_->ChkBx_Comm1->isChecked();
         const calc::StakePair stakes = calc::splitInvestment(x1, x2, investment,
             leg1 ? calc::CommissionLeg::Leg1 : calc::CommissionLeg::Leg2,
@@ -117,6 +121,16 @@ void MainWindow::recalcReturns()
     const QString stake2 = withoutDollars(ui_->ET_Invest2->text());
     if (!bothLegsHaveOdds())
         return;
+    const QString commissionMessage = unusableCommissionMessage();
+    if (!commissionMessage.isEmpty()) {
+        // No figures from a commission that turns a winning bet into a
+        // loss, with or without stakes: the message stands in for them.
+        setCommissionBackground(ui_->ET_Invest1, ui_->ChkBx_Comm1->isChecked());
+        setCommissionBackground(ui_->ET_Invest2, ui_->ChkBX_Comm2->isChecked());
+        clearReturnPanels();
+        desktop_.showMessage(commissionMessage);
+        return;
+    }
     if (stake1.isEmpty() || stake2.isEmpty()) {
         // A stake the user emptied has no returns: figures left from the
         // old stake would contradict the field.
