@@ -213,6 +213,8 @@ private:
 
     std::unique_ptr<Ui::MainWindow> ui_;
     CaptionBar* captionBar_ = nullptr;
+    // The commission message last shown, while its commission stands.
+    QString commissionMessageShown_;
     QScrollArea* body_ = nullptr; // the calculator, when the screen is too small for it
     QMenu* systemMenu_ = nullptr;
     QHash<QLabel*, QString> announcedValues_;

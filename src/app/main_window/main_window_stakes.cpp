@@ -124,13 +124,17 @@ void MainWindow::recalcReturns()
     const QString commissionMessage = unusableCommissionMessage();
     if (!commissionMessage.isEmpty()) {
         // No figures from a commission that turns a winning bet into a
-        // loss, with or without stakes: the message stands in for them.
+        // loss, with or without stakes: the message stands in for them,
+        // once, not again at every key while the commission stays.
         setCommissionBackground(ui_->ET_Invest1, ui_->ChkBx_Comm1->isChecked());
         setCommissionBackground(ui_->ET_Invest2, ui_->ChkBX_Comm2->isChecked());
         clearReturnPanels();
-        desktop_.showMessage(commissionMessage);
+        if (commissionMessage != commissionMessageShown_)
+            desktop_.showMessage(commissionMessage);
+        commissionMessageShown_ = commissionMessage;
         return;
     }
+    commissionMessageShown_.clear();
     if (stake1.isEmpty() || stake2.isEmpty()) {
         // A stake the user emptied has no returns: figures left from the
         // old stake would contradict the field.
