@@ -76,6 +76,10 @@ std::string normaliseOddsText(std::string_view text)
         out[out.find(',')] = '.';
         return out;
     }
+    // A sign makes it American, where a comma can only group: "-110,5"
+    // is no price, and must not become the decimal -110.5.
+    if (signedText && !isGroupedNumber(text))
+        return std::string(text);
     return normaliseNumberText(text);
 }
 

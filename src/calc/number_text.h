@@ -14,7 +14,8 @@ std::string normaliseNumberText(std::string_view text);
 // A pasted price. European sites print "1,925": one comma, no point and no
 // sign is the decimal comma ("1,000" -> "1.000"), since no bookmaker
 // quotes an unsigned American price with grouping. A signed American price
-// ("+1,000") and anything else follow normaliseNumberText.
+// ("+1,000") keeps its grouping; any other signed text is left as it is
+// ("-110,5" is no price); anything else follows normaliseNumberText.
 std::string normaliseOddsText(std::string_view text);
 
 } // namespace calc

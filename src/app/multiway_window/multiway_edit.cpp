@@ -64,7 +64,24 @@ void MultiwayEdit::contextMenuEvent(QContextMenuEvent* event)
 
 void MultiwayEdit::normalisePastedNumber()
 {
-    if (kind_ == Kind::Text || !text().contains(QLatin1Char(',')))
+    if (kind_ == Kind::Text) {
+        // A description is one line of the trade log: a pasted line break
+        // or tab would split the trade's line there.
+        QString line = text();
+        bool changed = false;
+        for (QChar& c : line)
+            if (c.unicode() < 0x20 || c.unicode() == 0x7f) {
+                c = QLatin1Char(' ');
+                changed = true;
+            }
+        if (changed) {
+            const int caret = cursorPosition();
+            setText(line);
+            setCursorPosition(caret);
+        }
+        return;
+    }
+    if (!text().contains(QLatin1Char(',')))
         return;
     const std::string typed = text().toStdString();
     const QString normal = QString::fromStdString(

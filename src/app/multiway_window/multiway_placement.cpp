@@ -55,6 +55,8 @@ void MultiwayWindow::putContentInScrollArea()
     scroll_ = new QScrollArea(this);
     scroll_->setObjectName(QStringLiteral("MW_Scroll"));
     scroll_->setFrameShape(QFrame::NoFrame);
+    // Tab goes from control to control, never to the scroll area itself.
+    scroll_->setFocusPolicy(Qt::NoFocus);
     scroll_->setWidget(content_);
     auto* outer = new QVBoxLayout(this);
     outer->setContentsMargins(0, 0, 0, 0);
