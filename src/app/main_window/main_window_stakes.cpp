@@ -111,6 +111,8 @@ void MainWindow::clearLegResults()
 
 void MainWindow::splitInvestmentAgain()
 {
+    // Asked for by name: a commission that stops the split says so again.
+    commissionMessageShown_.clear();
     splitStakes();
     recalcReturns();
 }
