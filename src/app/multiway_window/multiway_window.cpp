@@ -467,7 +467,8 @@ bool MultiwayWindow::readStepCents(int64_t& cents, QString& problem) const
         fraction += QLatin1Char('0');
     cents = ok ? (whole.isEmpty() ? 0 : whole.toLongLong()) * 100 + fraction.toLongLong() : 0;
     if (cents <= 0) {
-        problem = QStringLiteral("Step: type an amount above 0 with at most two decimals, such as 1, 5 or 10.");
+        problem = QStringLiteral("Step: type an amount from 0.01 to 9999999.99, with at most two decimals, such as 1, "
+                                 "5 or 10.");
         return false;
     }
     return true;
