@@ -6,6 +6,8 @@
 #include <QDir>
 #include <QKeyEvent>
 #include <QLabel>
+#include <QScrollArea>
+#include <QScrollBar>
 #include <QTemporaryDir>
 
 #include <sstream>
@@ -136,6 +138,33 @@ TEST(MultiwayWindowPicture, IsDrawnOffScreenWithTheExample)
     ASSERT_FALSE(picture.isNull());
     EXPECT_GT(picture.width(), 400);
     EXPECT_GT(picture.height(), 100);
+}
+
+// Twelve rows on a screen too small for them: the window keeps to the
+// room it has and every control can be scrolled into view.
+TEST_F(MultiwayWindowTest, AWindowLargerThanTheScreenScrollsItsRows)
+{
+    while (window_->rowCount() < MultiwayWindow::kMaxRows)
+        window_->addRow();
+    const QSize room(600, 300);
+    window_->fitInto(room);
+    EXPECT_LE(window_->width(), room.width());
+    EXPECT_LE(window_->height(), room.height());
+    auto* scroll = window_->findChild<QScrollArea*>(QStringLiteral("MW_Scroll"));
+    ASSERT_NE(scroll, nullptr);
+    for (const char* name : {"MW_Fixed12", "MW_Save", "MW_Heading10", "MW_Free1", "MW_GuaranteedPercent"}) {
+        SCOPED_TRACE(name);
+        auto* control = window_->findChild<QWidget*>(QString::fromLatin1(name));
+        ASSERT_NE(control, nullptr);
+        scroll->ensureWidgetVisible(control, 0, 0);
+        const QRect onPage(control->mapTo(scroll->widget(), QPoint()), control->size());
+        const QRect view(scroll->horizontalScrollBar()->value(), scroll->verticalScrollBar()->value(),
+            scroll->viewport()->width(), scroll->viewport()->height());
+        EXPECT_TRUE(view.contains(onPage));
+    }
+    // With room enough, no scroll bar and the whole window.
+    window_->fitInto(QSize(5000, 5000));
+    EXPECT_EQ(window_->size(), scroll->widget()->size());
 }
 
 } // namespace

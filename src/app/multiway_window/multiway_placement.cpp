@@ -63,11 +63,12 @@ void MultiwayWindow::putContentInScrollArea()
     outer->addWidget(scroll_);
 }
 
-void MultiwayWindow::fitToScreen()
+void MultiwayWindow::fitToScreen() { fitInto(mainWindowScreenArea().size().shrunkBy(frameOf(*this))); }
+
+void MultiwayWindow::fitInto(QSize room)
 {
     content_->layout()->activate();
     const QSize wanted = content_->size();
-    QSize room = mainWindowScreenArea().size().shrunkBy(frameOf(*this));
     if (room.isEmpty())
         room = wanted;
     const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_);

@@ -55,6 +55,9 @@ public:
     void copyStakes();
     void saveTrade();
 
+    // At most room large (the window's inside); what does not fit scrolls.
+    void fitInto(QSize room);
+
     void setStayOnTop(bool onTop);
     void showAndRaise();
 
