@@ -65,16 +65,8 @@ void MultiwayEdit::contextMenuEvent(QContextMenuEvent* event)
 void MultiwayEdit::normalisePastedNumber()
 {
     if (kind_ == Kind::Text) {
-        // A description is one line of the trade log: a pasted line break
-        // or tab would split the trade's line there.
-        QString line = text();
-        bool changed = false;
-        for (QChar& c : line)
-            if (c.unicode() < 0x20 || c.unicode() == 0x7f) {
-                c = QLatin1Char(' ');
-                changed = true;
-            }
-        if (changed) {
+        const QString line = asOneLine(text());
+        if (line != text()) {
             const int caret = cursorPosition();
             setText(line);
             setCursorPosition(caret);
@@ -88,6 +80,14 @@ void MultiwayEdit::normalisePastedNumber()
         kind_ == Kind::Odds ? calc::normaliseOddsText(typed) : calc::normaliseNumberText(typed));
     if (normal != text())
         setText(normal);
+}
+
+QString asOneLine(QString text)
+{
+    for (QChar& c : text)
+        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
+            c = QLatin1Char(' ');
+    return text;
 }
 
 bool isClipboardControl(QChar key)

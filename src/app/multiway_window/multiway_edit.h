@@ -27,6 +27,10 @@ private:
     Kind kind_ = Kind::Text;
 };
 
+// The text as one line: each control character (line breaks, tabs) a
+// blank, so that a description stays one line of the trade log.
+QString asOneLine(QString text);
+
 // The clipboard keys the window's fields let through their key filters:
 // Ctrl+A, C, V, X, Y and Z.
 bool isClipboardControl(QChar key);

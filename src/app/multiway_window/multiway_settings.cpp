@@ -24,13 +24,7 @@ const QString kSection = QStringLiteral("Multiway");
 QString key(const char* name, int row) { return QString::fromLatin1(name) + QString::number(row + 1); }
 
 // One line of plain text, as a field can hold it.
-QString oneLine(QString text, qsizetype longest)
-{
-    for (QChar& c : text)
-        if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-            c = QLatin1Char(' ');
-    return text.left(longest);
-}
+QString oneLine(const QString& text, qsizetype longest) { return asOneLine(text.left(longest)); }
 
 bool readsAsNumber(const QString& text, double low, double high)
 {

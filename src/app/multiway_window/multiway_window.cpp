@@ -288,11 +288,7 @@ void MultiwayWindow::takeMarket(const QList<RowTexts>& rows, const QString& inve
             continue;
         Row& row = rows_[static_cast<size_t>(i)];
         const RowTexts& texts = rows[i];
-        QString description = texts.description.left(row.text->maxLength());
-        for (QChar& c : description)
-            if (c.unicode() < 0x20 || c.unicode() == 0x7f)
-                c = QLatin1Char(' ');
-        row.text->setText(description);
+        row.text->setText(asOneLine(texts.description.left(row.text->maxLength())));
         row.odds->setText(texts.odds);
         row.comm->setText(texts.commission);
     }
