@@ -121,27 +121,26 @@ void MainWindow::addCommandNotes()
 {
     // What a bettor could not guess from a button's name, said where the
     // mouse rests; the hints themselves stay as designed.
+    const char* const maximise = "The other leg breaks even, or ends a few cents below.";
+    const char* const commission = "A percentage changed while its box is ticked is worked out on the stakes as they "
+                                   "are; <- Investment splits again.";
+    const char* const price = "A decimal price of 100 or more needs its point (150.0): 150 is American.";
     const struct {
-        QWidget* control;
+        QList<QWidget*> controls;
         const char* note;
     } notes[] = {
-        {ui_->BtBtn_FindBestVal, "The most balanced whole pair near the split, up to some 10-30 % above it: it can stake "
-                                 "more than the investment, and cutting the cents can guarantee more."},
-        {ui_->SpdBtn_Maximise1, "The other leg breaks even, or ends a few cents below."},
-        {ui_->SpdBtn_Maximise2, "The other leg breaks even, or ends a few cents below."},
-        {ui_->Pnl_Profit, "Before commission: the share of the winnings that is profit, not the return on the stakes."},
-        {ui_->ET_Comm1, "A percentage changed while its box is ticked is worked out on the stakes as they are; "
-                        "<- Investment splits again."},
-        {ui_->ET_Comm2, "A percentage changed while its box is ticked is worked out on the stakes as they are; "
-                        "<- Investment splits again."},
-        {ui_->ET_Input1, "A decimal price of 100 or more needs its point (150.0): 150 is American."},
-        {ui_->ET_Input2, "A decimal price of 100 or more needs its point (150.0): 150 is American."},
-        {ui_->ET_Input3, "A decimal price of 100 or more needs its point (150.0): 150 is American."},
+        {{ui_->BtBtn_FindBestVal}, "The most balanced whole pair near the split, up to some 10-30 % above it: it can "
+                                   "stake more than the investment, and cutting the cents can guarantee more."},
+        {{ui_->SpdBtn_Maximise1, ui_->SpdBtn_Maximise2}, maximise},
+        {{ui_->Pnl_Profit}, "Before commission: the share of the winnings that is profit, not the return on the stakes."},
+        {{ui_->ET_Comm1, ui_->ET_Comm2}, commission},
+        {{ui_->ET_Input1, ui_->ET_Input2, ui_->ET_Input3}, price},
     };
-    for (const auto& n : notes) {
-        n.control->setProperty(kCommandNote, QString::fromUtf8(n.note));
-        n.control->installEventFilter(this);
-    }
+    for (const auto& n : notes)
+        for (QWidget* control : n.controls) {
+            control->setProperty(kCommandNote, QString::fromUtf8(n.note));
+            control->installEventFilter(this);
+        }
 }
 
 QString MainWindow::shownHint(const QWidget* control)

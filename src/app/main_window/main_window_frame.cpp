@@ -21,6 +21,7 @@
 #include "multiway_window.h"
 #include "program_files.h"
 #include "program_start.h"
+#include "window_placement.h"
 
 #ifndef BRELKIN_CONTACT
 #define BRELKIN_CONTACT "brelkin@example.org"
@@ -68,13 +69,9 @@ void MainWindow::fitToScreen(const QRect& area)
     // Wider than the screen at a large scale: the caption bar (and its close
     // button) stays whole, and the calculator scrolls beneath it, so that no
     // control is out of reach.
-    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent);
     const int client = kEdge + CaptionBar::kHeight;
-    bool across = full.width() > area.width();
-    const bool down = full.height() + (across ? bar : 0) > area.height();
-    across = across || full.width() + (down ? bar : 0) > area.width();
-    const QSize fitted(std::min(full.width() + (down ? bar : 0), area.width()),
-        std::min(full.height() + (across ? bar : 0), area.height()));
+    const ScrolledFit fit = fitWithScrollBars(full, area.size(), style()->pixelMetric(QStyle::PM_ScrollBarExtent));
+    const QSize fitted = fit.size;
 
     auto* page = new QWidget;
     page->setFixedSize(kClientWidth, kClientHeight);
@@ -86,8 +83,8 @@ void MainWindow::fitToScreen(const QRect& area)
     body_->setObjectName(QStringLiteral("ClientScroll"));
     body_->setFrameShape(QFrame::NoFrame);
     body_->setFocusPolicy(Qt::NoFocus);
-    body_->setHorizontalScrollBarPolicy(across ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    body_->setVerticalScrollBarPolicy(down ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    body_->setHorizontalScrollBarPolicy(fit.across ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    body_->setVerticalScrollBarPolicy(fit.down ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
     body_->setWidget(page);
     body_->setGeometry(kEdge, client, fitted.width() - 2 * kEdge, fitted.height() - client - kEdge);
     body_->show();

@@ -36,10 +36,6 @@ QRect primaryScreen()
 
 // A stored position far beyond any screen would overflow the window's
 // geometry; one within the largest window size Qt allows stays exact.
-int boundedCoordinate(qint64 value)
-{
-    return static_cast<int>(std::clamp<qint64>(value, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
-}
 } // namespace
 
 void MainWindow::saveSettings()

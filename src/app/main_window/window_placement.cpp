@@ -2,6 +2,7 @@
 
 #include <QGuiApplication>
 #include <QScreen>
+#include <QWidget>
 
 #include <algorithm>
 #include <limits>
@@ -57,6 +58,22 @@ QPoint placeOnScreens(qint64 left, qint64 top, const QSize& size, const QList<QR
     }
     return QPoint(moveInto(wanted.left(), wanted.width(), best->left(), best->width()),
         moveInto(wanted.top(), wanted.height(), best->top(), best->height()));
+}
+
+int boundedCoordinate(qint64 value)
+{
+    return static_cast<int>(std::clamp<qint64>(value, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
+}
+
+ScrolledFit fitWithScrollBars(const QSize& wanted, const QSize& room, int bar)
+{
+    ScrolledFit fit;
+    fit.across = wanted.width() > room.width();
+    fit.down = wanted.height() + (fit.across ? bar : 0) > room.height();
+    fit.across = fit.across || wanted.width() + (fit.down ? bar : 0) > room.width();
+    fit.size = QSize(std::min(wanted.width() + (fit.down ? bar : 0), room.width()),
+        std::min(wanted.height() + (fit.across ? bar : 0), room.height()));
+    return fit;
 }
 
 QList<QRect> availableScreenAreas()

@@ -71,15 +71,11 @@ void MultiwayWindow::fitInto(QSize room)
     const QSize wanted = content_->size();
     if (room.isEmpty())
         room = wanted;
-    const int bar = style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_);
-    bool across = wanted.width() > room.width();
-    const bool down = wanted.height() + (across ? bar : 0) > room.height();
-    across = across || wanted.width() + (down ? bar : 0) > room.width();
-    const QSize size(std::min(wanted.width() + (down ? bar : 0), room.width()),
-        std::min(wanted.height() + (across ? bar : 0), room.height()));
-    scroll_->setHorizontalScrollBarPolicy(across ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    scroll_->setVerticalScrollBarPolicy(down ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
-    setFixedSize(size);
+    const ScrolledFit fit
+        = fitWithScrollBars(wanted, room, style()->pixelMetric(QStyle::PM_ScrollBarExtent, nullptr, scroll_));
+    scroll_->setHorizontalScrollBarPolicy(fit.across ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    scroll_->setVerticalScrollBarPolicy(fit.down ? Qt::ScrollBarAlwaysOn : Qt::ScrollBarAlwaysOff);
+    setFixedSize(fit.size);
 }
 
 void MultiwayWindow::contentResized()
@@ -111,12 +107,8 @@ void MultiwayWindow::placeOnMainWindowScreen()
         top = qint64(main->frameGeometry().bottom()) + 1 + frame.top();
     }
     const QRect area = mainWindowScreenArea();
-    if (area.isEmpty()) {
-        move(int(std::clamp<qint64>(left, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)),
-            int(std::clamp<qint64>(top, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX)));
-        return;
-    }
-    const QPoint outer = placeOnScreens(left - frame.left(), top - frame.top(), inner.grownBy(frame), {area});
+    const QList<QRect> areas = area.isEmpty() ? QList<QRect>() : QList<QRect>{area};
+    const QPoint outer = placeOnScreens(left - frame.left(), top - frame.top(), inner.grownBy(frame), areas);
     setGeometry(QRect(outer + QPoint(frame.left(), frame.top()), inner));
 }
 

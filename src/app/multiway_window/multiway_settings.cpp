@@ -16,6 +16,7 @@
 #include "multiway_edit.h"
 #include "odds.h"
 #include "profile_file.h"
+#include "window_placement.h"
 
 namespace {
 
@@ -64,11 +65,8 @@ void MultiwayWindow::saveSettings(storage::ProfileFile& file) const
     // The inner rectangle: before the window is shown its frame is unknown,
     // so a frame position read back would creep by the caption's height.
     const QRect place = geometry();
-    const auto bounded = [](qint64 value) {
-        return static_cast<int>(std::clamp<qint64>(value, -QWIDGETSIZE_MAX, QWIDGETSIZE_MAX));
-    };
-    file.writeInteger(kSection, QStringLiteral("Top"), bounded(qint64(place.top()) - area.top()));
-    file.writeInteger(kSection, QStringLiteral("Left"), bounded(qint64(place.left()) - area.left()));
+    file.writeInteger(kSection, QStringLiteral("Top"), boundedCoordinate(qint64(place.top()) - area.top()));
+    file.writeInteger(kSection, QStringLiteral("Left"), boundedCoordinate(qint64(place.left()) - area.left()));
     file.writeInteger(kSection, QStringLiteral("Rows"), rowCount_);
     file.writeString(kSection, QStringLiteral("Investment"), ui_->MW_Investment->text());
     file.writeString(kSection, QStringLiteral("Step"), ui_->MW_StepBox->currentText());
