@@ -4,7 +4,7 @@
 set -eu
 
 packages="cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev
-libgtest-dev libgmock-dev libbenchmark-dev libgmp-dev xvfb xauth x11-utils xdotool fonts-wine fonts-liberation2 xdg-utils
+libgtest-dev libgmock-dev libbenchmark-dev libgmp-dev libglpk-dev xvfb xauth x11-utils xdotool fonts-wine fonts-liberation2 xdg-utils
 dpkg-dev file lintian appstream poppler-utils"
 
 missing=""

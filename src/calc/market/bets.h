@@ -1,0 +1,84 @@
+#pragma once
+
+#include <cstdint>
+#include <string>
+#include <vector>
+
+#include "exact.h"
+
+namespace calc {
+
+// A market is a set of outcomes, the states of the world at settlement,
+// numbered from 0; a bet is on one of them. Every bet's net result is
+// linear in its stake, so the market is a payoff matrix.
+
+enum class BetSide { Back, Lay };
+
+enum class BetKind {
+    Money,              // the stake is the bettor's money
+    FreeBet,            // a win pays the winnings only; a loss costs nothing
+    FreeBetStakeReturned, // a win pays the stake too; a loss costs nothing
+};
+
+struct Bet {
+    int outcome = 0;
+    BetSide side = BetSide::Back;
+    Exact price;          // decimal, above 1
+    Exact commPercent;    // taken from the winnings, from 0 to below 100
+    BetKind kind = BetKind::Money; // a lay is always money
+    bool kept = false;    // the stake is the user's: no solver changes it
+    int64_t stakeCents = 0; // for a lay, the backer's stake
+
+    bool isFree() const { return kind != BetKind::Money; }
+};
+
+struct Market {
+    int outcomeCount = 0;
+    std::vector<Bet> bets;
+};
+
+// Per unit of stake: the bet's net result if its outcome happens, and if
+// any other happens. Back: + (o - 1)(1 - c) [+ 1 for a free bet whose stake
+// is returned] / - 1 (0 for a free bet). Lay: - (l - 1) / + (1 - c).
+Exact netIfWinsPerUnit(const Bet& bet);
+Exact netIfLosesPerUnit(const Bet& bet);
+// The money the bet needs per unit of stake: 1 for a money back bet, 0
+// for a free bet, its liability l - 1 for a lay.
+Exact moneyPerUnit(const Bet& bet);
+// The money a bet needs: its stake, its liability, or nothing.
+Exact moneyNeeded(const Bet& bet);
+// A lay's liability in cents: stake (l - 1), exactly.
+Exact liabilityCents(const Bet& bet);
+// What the exchange pays back if a lay wins: the liability and the
+// backer's stake after commission.
+Exact layReturnCents(const Bet& bet);
+
+struct MarketFigures {
+    std::vector<Exact> profits; // per outcome, in cents
+    Exact money;                // cents the trade needs
+    Exact guaranteed;           // the smallest profit
+};
+// Throws CalcError when the market is not one the solvers take (see
+// checkMarket).
+MarketFigures evaluateBets(const Market& market);
+
+// Throws CalcError with a message when a bet cannot be priced: a price
+// at or below 1, a commission outside [0, 100), an outcome out of range,
+// a lay that is a free bet.
+void checkMarket(const Market& market);
+
+// The outcomes that rows name. Names are equal when they are equal
+// ignoring case and blanks; an empty name matches none (it is an outcome
+// of its own). When allCovered is false, or when only one outcome is
+// named, the other results count as one more outcome, "anything else",
+// numbered last.
+struct OutcomeNames {
+    std::vector<int> outcomeOfRow;
+    std::vector<std::string> names; // per outcome as first written; the last
+                                    // is "anything else" when added
+    bool anythingElse = false;
+    int count() const { return static_cast<int>(names.size()); }
+};
+OutcomeNames nameOutcomes(const std::vector<std::string>& rowNames, bool allCovered);
+
+} // namespace calc

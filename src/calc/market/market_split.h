@@ -1,0 +1,30 @@
+#pragma once
+
+#include <cstdint>
+#include <vector>
+
+#include "bets.h"
+
+namespace calc {
+
+// Stakes in cents (each rounded to the nearest cent; kept bets keep
+// theirs). With no kept bet the whole investment is staked for the largest
+// guaranteed profit (a loss when the market has none). With kept bets the
+// other stakes are the smallest that give the largest guaranteed profit,
+// the money capped by the investment only where that profit would grow
+// without bound. Throws CalcError as checkMarket does.
+std::vector<int64_t> splitBets(const Market& market, const Exact& investmentCents);
+
+// The lay stake of bet layIndex when the split is shifted: 0 is the
+// split's stake, -100 the stake at which the trade breaks even if the lay
+// loses (its outcome happens: underlay), 100 the one at which it breaks
+// even if the lay wins (overlay); linear in between on each side. The
+// other stakes are as given. Throws CalcError when the bet is not a lay.
+struct LayShift {
+    int64_t stakeCents = 0;
+    int64_t underlayCents = 0;
+    int64_t overlayCents = 0;
+};
+LayShift shiftLay(const Market& market, size_t layIndex, const Exact& shift);
+
+} // namespace calc
