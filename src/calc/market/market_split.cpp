@@ -1,24 +1,339 @@
+// The split of a market. Where every bet is a back bet on an outcome of
+// its own (today's multi-way market) the closed form of splitMarket holds
+// and is much faster. Every other market is a linear programme: stakes
+// x >= 0 and a level t, each outcome's profit at least t; GLPK finds the
+// optimal basis in doubles, and the vertex of that basis is then worked out
+// and checked in exact arithmetic, so no figure rests on GLPK's rounding.
 #include "market_split.h"
 
+#include <glpk.h>
+
+#include <algorithm>
+#include <memory>
+#include <optional>
+
 #include "calc_error.h"
+#include "multiway.h"
 
 namespace calc {
 
-std::vector<int64_t> splitBets(const Market& market, const Exact&)
+namespace {
+
+// Free bets need no money, so no solver may set their stakes.
+bool keptBySolver(const Bet& bet) { return bet.kept || bet.isFree(); }
+
+// The bets as today's market rows when the closed form applies.
+std::optional<std::vector<MarketRow>> asBackRows(const Market& market)
+{
+    std::vector<bool> seen(static_cast<size_t>(market.outcomeCount), false);
+    std::vector<MarketRow> rows;
+    for (const Bet& bet : market.bets) {
+        if (bet.side != BetSide::Back || bet.kind == BetKind::FreeBetStakeReturned || seen[static_cast<size_t>(bet.outcome)])
+            return std::nullopt;
+        seen[static_cast<size_t>(bet.outcome)] = true;
+        MarketRow row;
+        row.odds = bet.price;
+        row.commPercent = bet.commPercent;
+        row.freeBet = bet.kind == BetKind::FreeBet;
+        row.fixed = bet.kept && !row.freeBet;
+        row.stakeCents = bet.stakeCents;
+        rows.push_back(row);
+    }
+    if (std::find(seen.begin(), seen.end(), false) != seen.end())
+        return std::nullopt;
+    return rows;
+}
+
+struct ProblemDeleter {
+    void operator()(glp_prob* p) const { glp_delete_prob(p); }
+};
+
+// Solves a x = b exactly for the unknowns, where the equations may repeat
+// one another; nullopt when they contradict or leave an unknown open.
+std::optional<std::vector<Exact>> solveExactly(std::vector<std::vector<Exact>> a, std::vector<Exact> b, size_t unknowns)
+{
+    std::vector<size_t> pivotRow(unknowns, SIZE_MAX);
+    size_t row = 0;
+    for (size_t col = 0; col < unknowns && row < a.size(); ++col) {
+        size_t found = row;
+        while (found < a.size() && sgn(a[found][col]) == 0)
+            ++found;
+        if (found == a.size())
+            continue;
+        std::swap(a[found], a[row]);
+        std::swap(b[found], b[row]);
+        for (size_t r = 0; r < a.size(); ++r) {
+            if (r == row || sgn(a[r][col]) == 0)
+                continue;
+            const Exact f = a[r][col] / a[row][col];
+            for (size_t c = col; c < unknowns; ++c)
+                a[r][c] -= f * a[row][c];
+            b[r] -= f * b[row];
+        }
+        pivotRow[col] = row++;
+    }
+    for (size_t r = row; r < a.size(); ++r)
+        if (sgn(b[r]) != 0)
+            return std::nullopt;
+    std::vector<Exact> x(unknowns);
+    for (size_t col = 0; col < unknowns; ++col) {
+        if (pivotRow[col] == SIZE_MAX)
+            return std::nullopt;
+        x[col] = b[pivotRow[col]] / a[pivotRow[col]][col];
+    }
+    return x;
+}
+
+// max t (or, with a fixed level, min money) over the open stakes.
+class SplitProgramme {
+public:
+    SplitProgramme(const Market& market) : market_(market)
+    {
+        for (size_t i = 0; i < market.bets.size(); ++i)
+            if (!keptBySolver(market.bets[i]))
+                open_.push_back(i);
+        base_.assign(static_cast<size_t>(market.outcomeCount), Exact(0));
+        coef_.assign(base_.size(), std::vector<Exact>(open_.size()));
+        Market kept = market;
+        for (size_t k = 0; k < open_.size(); ++k)
+            kept.bets[open_[k]].stakeCents = 0;
+        const MarketFigures figures = evaluateBets(kept);
+        base_ = figures.profits;
+        keptMoney_ = figures.money;
+        for (size_t k = 0; k < open_.size(); ++k) {
+            const Bet& bet = market.bets[open_[k]];
+            for (size_t o = 0; o < base_.size(); ++o)
+                coef_[o][k] = static_cast<int>(o) == bet.outcome ? netIfWinsPerUnit(bet) : netIfLosesPerUnit(bet);
+            money_.push_back(moneyPerUnit(bet));
+        }
+    }
+
+    const std::vector<size_t>& open() const { return open_; }
+    const Exact& keptMoney() const { return keptMoney_; }
+
+    enum class Money { Equal, AtMost, Free };
+    struct Answer {
+        bool unbounded = false;
+        std::vector<Exact> stakes; // of the open bets
+        Exact level;
+    };
+
+    // The largest level, with the money as asked; then, when minimiseMoney,
+    // the least money at that level.
+    Answer solve(Money money, const Exact& room, bool minimiseMoney) const
+    {
+        Answer answer;
+        std::unique_ptr<glp_prob, ProblemDeleter> lp(glp_create_prob());
+        const int n = static_cast<int>(open_.size());
+        const int outcomes = static_cast<int>(base_.size());
+        const int tCol = n + 1;
+        glp_add_cols(lp.get(), n + 1);
+        for (int j = 1; j <= n; ++j)
+            glp_set_col_bnds(lp.get(), j, GLP_LO, 0, 0);
+        glp_set_col_bnds(lp.get(), tCol, GLP_FR, 0, 0);
+        glp_add_rows(lp.get(), outcomes + (money == Money::Free ? 0 : 1));
+        std::vector<int> ia{0}, ja{0};
+        std::vector<double> ar{0};
+        for (int o = 1; o <= outcomes; ++o) {
+            glp_set_row_bnds(lp.get(), o, GLP_LO, -base_[static_cast<size_t>(o - 1)].get_d(), 0);
+            for (int j = 1; j <= n; ++j) {
+                ia.push_back(o), ja.push_back(j), ar.push_back(coef_[static_cast<size_t>(o - 1)][static_cast<size_t>(j - 1)].get_d());
+            }
+            ia.push_back(o), ja.push_back(tCol), ar.push_back(-1);
+        }
+        if (money != Money::Free) {
+            const int r = outcomes + 1;
+            glp_set_row_bnds(lp.get(), r, money == Money::Equal ? GLP_FX : GLP_UP, room.get_d(), room.get_d());
+            for (int j = 1; j <= n; ++j)
+                ia.push_back(r), ja.push_back(j), ar.push_back(money_[static_cast<size_t>(j - 1)].get_d());
+        }
+        glp_load_matrix(lp.get(), static_cast<int>(ia.size()) - 1, ia.data(), ja.data(), ar.data());
+        glp_set_obj_dir(lp.get(), GLP_MAX);
+        glp_set_obj_coef(lp.get(), tCol, 1);
+        if (!runSimplex(lp.get())) {
+            if (glp_get_status(lp.get()) == GLP_UNBND) {
+                answer.unbounded = true;
+                return answer;
+            }
+            throw CalcError("The market could not be solved");
+        }
+        std::vector<Exact> x = exactVertex(lp.get(), money, room, std::nullopt);
+        if (minimiseMoney && money != Money::Equal) {
+            const Exact level = x.back();
+            // The level found, held exactly, with the least money.
+            glp_set_col_bnds(lp.get(), tCol, GLP_FX, level.get_d(), level.get_d());
+            glp_set_obj_coef(lp.get(), tCol, 0);
+            glp_set_obj_dir(lp.get(), GLP_MIN);
+            for (int j = 1; j <= n; ++j)
+                glp_set_obj_coef(lp.get(), j, money_[static_cast<size_t>(j - 1)].get_d());
+            if (!runSimplex(lp.get()))
+                throw CalcError("The market could not be solved");
+            x = exactVertex(lp.get(), money, room, level);
+        }
+        answer.level = x.back();
+        x.pop_back();
+        answer.stakes = std::move(x);
+        return answer;
+    }
+
+private:
+    static bool runSimplex(glp_prob* lp)
+    {
+        glp_term_out(GLP_OFF);
+        glp_smcp parm;
+        glp_init_smcp(&parm);
+        parm.msg_lev = GLP_MSG_OFF;
+        parm.presolve = GLP_OFF; // the basis is what is checked
+        const int ret = glp_simplex(lp, &parm);
+        return ret == 0 && glp_get_status(lp) == GLP_OPT;
+    }
+
+    // The vertex of GLPK's final basis, in exact arithmetic, checked
+    // against every constraint; once more from an exact simplex when the
+    // doubles led to a basis that is not feasible.
+    std::vector<Exact> exactVertex(glp_prob* lp, Money money, const Exact& room, const std::optional<Exact>& level) const
+    {
+        for (int attempt = 0; attempt < 2; ++attempt) {
+            if (auto x = vertexOfBasis(lp, money, room, level); x && feasible(*x, money, room, level))
+                return *x;
+            glp_smcp parm;
+            glp_init_smcp(&parm);
+            parm.msg_lev = GLP_MSG_OFF;
+            if (glp_exact(lp, &parm) != 0)
+                break;
+        }
+        throw CalcError("The market could not be solved exactly");
+    }
+
+    std::optional<std::vector<Exact>> vertexOfBasis(glp_prob* lp, Money money, const Exact& room,
+        const std::optional<Exact>& level) const
+    {
+        const size_t n = open_.size();
+        const size_t unknowns = n + 1;
+        std::vector<std::vector<Exact>> a;
+        std::vector<Exact> b;
+        auto unit = [&](size_t col, const Exact& value) {
+            std::vector<Exact> row(unknowns);
+            row[col] = 1;
+            a.push_back(std::move(row));
+            b.push_back(value);
+        };
+        for (size_t j = 0; j < n; ++j)
+            if (glp_get_col_stat(lp, static_cast<int>(j) + 1) != GLP_BS)
+                unit(j, 0);
+        if (level)
+            unit(n, *level);
+        else if (glp_get_col_stat(lp, static_cast<int>(n) + 1) != GLP_BS)
+            unit(n, 0);
+        for (size_t o = 0; o < base_.size(); ++o) {
+            if (glp_get_row_stat(lp, static_cast<int>(o) + 1) == GLP_BS)
+                continue;
+            std::vector<Exact> row(coef_[o]);
+            row.push_back(-1);
+            a.push_back(std::move(row));
+            b.push_back(-base_[o]);
+        }
+        if (money != Money::Free && glp_get_row_stat(lp, static_cast<int>(base_.size()) + 1) != GLP_BS) {
+            std::vector<Exact> row(money_);
+            row.push_back(0);
+            a.push_back(std::move(row));
+            b.push_back(room);
+        }
+        return solveExactly(std::move(a), std::move(b), unknowns);
+    }
+
+    bool feasible(const std::vector<Exact>& x, Money money, const Exact& room, const std::optional<Exact>& level) const
+    {
+        const size_t n = open_.size();
+        Exact spent = 0;
+        for (size_t j = 0; j < n; ++j) {
+            if (sgn(x[j]) < 0)
+                return false;
+            spent += money_[j] * x[j];
+        }
+        if ((money == Money::Equal && spent != room) || (money == Money::AtMost && spent > room))
+            return false;
+        if (level && x[n] != *level)
+            return false;
+        for (size_t o = 0; o < base_.size(); ++o) {
+            Exact profit = base_[o];
+            for (size_t j = 0; j < n; ++j)
+                profit += coef_[o][j] * x[j];
+            if (profit < x[n])
+                return false;
+        }
+        return true;
+    }
+
+    const Market& market_;
+    std::vector<size_t> open_;
+    std::vector<Exact> base_;              // each outcome's profit from the kept bets
+    std::vector<std::vector<Exact>> coef_; // [outcome][open bet]: profit per unit
+    std::vector<Exact> money_;             // per unit, of each open bet
+    Exact keptMoney_;
+};
+
+} // namespace
+
+std::vector<int64_t> splitBets(const Market& market, const Exact& investmentCents)
 {
     checkMarket(market);
+    if (auto rows = asBackRows(market))
+        return splitMarket(*rows, investmentCents);
     std::vector<int64_t> stakes;
     for (const Bet& bet : market.bets)
-        stakes.push_back(bet.kept ? bet.stakeCents : 0);
+        stakes.push_back(bet.stakeCents);
+    const SplitProgramme programme(market);
+    if (programme.open().empty())
+        return stakes;
+    const bool anyKept = programme.open().size() < market.bets.size();
+    SplitProgramme::Answer answer;
+    if (!anyKept) {
+        answer = programme.solve(SplitProgramme::Money::Equal, investmentCents, false);
+    } else {
+        answer = programme.solve(SplitProgramme::Money::Free, 0, true);
+        if (answer.unbounded) {
+            const Exact room = investmentCents - programme.keptMoney();
+            answer = programme.solve(SplitProgramme::Money::AtMost, room > 0 ? room : Exact(0), true);
+        }
+    }
+    for (size_t k = 0; k < programme.open().size(); ++k)
+        stakes[programme.open()[k]] = roundToCents(answer.stakes[k] / 100);
     return stakes;
 }
 
-LayShift shiftLay(const Market& market, size_t layIndex, const Exact&)
+LayShift shiftLay(const Market& market, size_t layIndex, const Exact& shift)
 {
     checkMarket(market);
     if (layIndex >= market.bets.size() || market.bets[layIndex].side != BetSide::Lay)
         throw CalcError(kInvalidOperation);
-    return {};
+    const Bet& lay = market.bets[layIndex];
+    Market others = market;
+    others.bets[layIndex].stakeCents = 0;
+    const MarketFigures without = evaluateBets(others);
+    // Where its outcome happens the lay pays its liability; elsewhere it
+    // wins the backer's stake after commission.
+    const Exact under = without.profits[static_cast<size_t>(lay.outcome)] / (lay.price - 1);
+    std::optional<Exact> over;
+    const Exact keep = 1 - lay.commPercent / 100;
+    for (int o = 0; o < market.outcomeCount; ++o) {
+        if (o == lay.outcome)
+            continue;
+        const Exact needed = -without.profits[static_cast<size_t>(o)] / keep;
+        if (!over || needed > *over)
+            over = needed;
+    }
+    const Exact even = lay.stakeCents;
+    const Exact underStake = under > 0 ? under : Exact(0);
+    const Exact overStake = over && *over > 0 ? *over : Exact(0);
+    const Exact clamped = shift < -100 ? Exact(-100) : shift > 100 ? Exact(100) : shift;
+    const Exact stake = clamped < 0 ? Exact(even + (-clamped / 100) * (underStake - even))
+                                    : Exact(even + (clamped / 100) * (overStake - even));
+    LayShift out;
+    out.stakeCents = roundToCents(stake / 100);
+    out.underlayCents = roundToCents(underStake / 100);
+    out.overlayCents = roundToCents(overStake / 100);
+    return out;
 }
 
 } // namespace calc

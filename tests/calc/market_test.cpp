@@ -1,0 +1,303 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "calc_error.h"
+#include "market/bets.h"
+#include "market/market_split.h"
+#include "market/whole_stakes.h"
+
+using namespace calc;
+
+namespace {
+
+Exact price(const char* text) { return exactDecimal(text); }
+
+Bet back(int outcome, const char* odds, int64_t stakeCents = 0, bool kept = false, BetKind kind = BetKind::Money,
+    const char* comm = "0")
+{
+    Bet bet;
+    bet.outcome = outcome;
+    bet.price = price(odds);
+    bet.commPercent = price(comm);
+    bet.kind = kind;
+    bet.kept = kept;
+    bet.stakeCents = stakeCents;
+    return bet;
+}
+
+Bet lay(int outcome, const char* odds, const char* comm = "0", int64_t stakeCents = 0, bool kept = false)
+{
+    Bet bet = back(outcome, odds, stakeCents, kept, BetKind::Money, comm);
+    bet.side = BetSide::Lay;
+    return bet;
+}
+
+} // namespace
+
+TEST(MarketBets, PayoffsOfEveryKindOfBet)
+{
+    // $10 on each: what the trade makes if the bet's outcome happens, and
+    // if another does; and the money each needs.
+    const struct {
+        Bet bet;
+        const char *ifWins, *ifLoses, *money;
+    } rows[] = {
+        {back(0, "3.0", 1000), "2000", "-1000", "1000"},
+        {back(0, "3.0", 1000, false, BetKind::Money, "5"), "1900", "-1000", "1000"},
+        {back(0, "6.0", 1000, true, BetKind::FreeBet), "5000", "0", "0"},
+        {back(0, "6.0", 1000, true, BetKind::FreeBetStakeReturned), "6000", "0", "0"},
+        {lay(0, "3.1", "2", 1000), "-2100", "980", "2100"},
+    };
+    for (const auto& r : rows) {
+        Market market{2, {r.bet}};
+        const MarketFigures figures = evaluateBets(market);
+        EXPECT_EQ(figures.profits[0], price(r.ifWins));
+        EXPECT_EQ(figures.profits[1], price(r.ifLoses));
+        EXPECT_EQ(figures.money, price(r.money));
+        EXPECT_EQ(figures.guaranteed, std::min(figures.profits[0], figures.profits[1]));
+    }
+    EXPECT_EQ(layReturnCents(lay(0, "3.1", "2", 1000)), 3080);
+}
+
+TEST(MarketBets, RefusesWhatCannotBePriced)
+{
+    const std::vector<Bet> bad = {
+        lay(0, "1.0"), lay(0, "0.5"), back(0, "1"), lay(0, "2.0", "100"), back(0, "2.0", 0, false, BetKind::Money, "-1"), back(2, "2.0"),
+    };
+    for (const Bet& bet : bad) {
+        Market market{2, {bet}};
+        EXPECT_THROW(evaluateBets(market), CalcError);
+        EXPECT_THROW(splitBets(market, 10000), CalcError);
+        WholeStakesQuery query{&market, 10000, 100};
+        EXPECT_THROW(bestWholeStakes(query), CalcError);
+    }
+    Bet freeLay = lay(0, "2.0");
+    freeLay.kind = BetKind::FreeBet;
+    Market market{2, {freeLay}};
+    EXPECT_THROW(evaluateBets(market), CalcError);
+}
+
+TEST(MarketBets, OutcomeNamesGroupRows)
+{
+    const struct {
+        std::vector<std::string> names;
+        bool allCovered;
+        std::vector<int> outcomeOfRow;
+        std::vector<std::string> outcomes;
+    } rows[] = {
+        {{"Home", "Draw", "Away"}, true, {0, 1, 2}, {"Home", "Draw", "Away"}},
+        {{"Home", " h OME ", "Away"}, true, {0, 0, 1}, {"Home", "Away"}},
+        {{"Arsenal", "arsenal"}, true, {0, 0}, {"Arsenal", "anything else"}},
+        {{"A", "B"}, false, {0, 1}, {"A", "B", "anything else"}},
+        {{"", ""}, true, {0, 1}, {"", ""}},
+    };
+    for (const auto& r : rows) {
+        const OutcomeNames named = nameOutcomes(r.names, r.allCovered);
+        EXPECT_EQ(named.outcomeOfRow, r.outcomeOfRow);
+        EXPECT_EQ(named.names, r.outcomes);
+        EXPECT_EQ(named.anythingElse, r.outcomes.back() == "anything else");
+    }
+}
+
+// The lay stakes matched-betting calculators publish: qualifying and
+// stake-returned L = S b / (l - c), free bet not returned L = S (b - 1) / (l - c).
+TEST(MarketSplit, MatchedBetLayStakes)
+{
+    const struct {
+        int64_t stake;
+        const char *backOdds, *layOdds, *comm;
+        BetKind kind;
+        int64_t layStake;
+    } rows[] = {
+        {1000, "3.0", "3.1", "2", BetKind::Money, 974},
+        {1000, "6.0", "6.2", "2", BetKind::FreeBet, 809},
+        {1000, "6.0", "6.2", "2", BetKind::FreeBetStakeReturned, 971},
+        {2500, "2.0", "2.1", "5", BetKind::Money, 2439},
+        {5000, "4.5", "4.6", "2", BetKind::FreeBet, 3821},
+        {2000, "3.0", "3.05", "5", BetKind::FreeBetStakeReturned, 2000},
+        {1000, "1.5", "1.52", "0", BetKind::Money, 987},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.backOdds);
+        Market market{2, {back(0, r.backOdds, r.stake, true, r.kind), lay(0, r.layOdds, r.comm)}};
+        const std::vector<int64_t> stakes = splitBets(market, 0);
+        EXPECT_EQ(stakes[0], r.stake);
+        EXPECT_EQ(stakes[1], r.layStake);
+        market.bets[1].stakeCents = stakes[1];
+        const MarketFigures figures = evaluateBets(market);
+        // Equal to within what a cent of lay stake moves.
+        EXPECT_LT(abs(figures.profits[0] - figures.profits[1]), price(r.layOdds));
+    }
+}
+
+TEST(MarketSplit, ALayBesideBackBetsRaisesTheGuaranteedProfit)
+{
+    // Laying Home at 2.30 (2 %) pays more against it than backing both of
+    // the others does.
+    Market market{3, {back(0, "2.60"), back(1, "3.60"), back(2, "3.40"), lay(0, "2.30", "2")}};
+    const std::vector<int64_t> stakes = splitBets(market, 100000);
+    for (size_t i = 0; i < 4; ++i)
+        market.bets[i].stakeCents = stakes[i];
+    const MarketFigures withLay = evaluateBets(market);
+    EXPECT_LE(abs(withLay.money - 100000), 4);
+
+    Market backs{3, {back(0, "2.60"), back(1, "3.60"), back(2, "3.40")}};
+    const std::vector<int64_t> plain = splitBets(backs, 100000);
+    for (size_t i = 0; i < 3; ++i)
+        backs.bets[i].stakeCents = plain[i];
+    EXPECT_GT(withLay.guaranteed, evaluateBets(backs).guaranteed);
+}
+
+TEST(MarketSplit, KeptBetsAreMatchedAtTheLeastMoney)
+{
+    // A back bet already placed on Draw; the others return what it returns.
+    Market market{3, {back(0, "2.60"), back(1, "3.60", 30000, true), back(2, "3.40")}};
+    EXPECT_EQ(splitBets(market, 0), (std::vector<int64_t>{41538, 30000, 31765}));
+    // The same through the general solver: a lay on nothing adds an outcome
+    // that pays nothing, so the least money wins.
+    Market general{3, {back(0, "2.60"), back(1, "3.60", 30000, true), back(2, "3.40"), back(2, "3.30")}};
+    const std::vector<int64_t> stakes = splitBets(general, 0);
+    EXPECT_EQ(stakes[0], 41538);
+    EXPECT_EQ(stakes[2] + stakes[3], 31765);
+    EXPECT_EQ(stakes[3], 0);
+}
+
+TEST(MarketSplit, ShiftMovesTheLayBetweenItsBreakEvens)
+{
+    Market market{2, {back(0, "3.0", 1000, true), lay(0, "3.1", "2", 974)}};
+    const struct {
+        const char* shift;
+        int64_t stake;
+    } rows[] = {{"0", 974}, {"-100", 952}, {"100", 1020}, {"50", 997}, {"-50", 963}, {"-250", 952}};
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.shift);
+        const LayShift shift = shiftLay(market, 1, price(r.shift));
+        EXPECT_EQ(shift.stakeCents, r.stake);
+        EXPECT_EQ(shift.underlayCents, 952);  // 2000 / 2.1: nothing made if the back wins
+        EXPECT_EQ(shift.overlayCents, 1020); // 1000 / 0.98: nothing lost if the lay wins
+    }
+    EXPECT_THROW(shiftLay(market, 0, 0), CalcError);
+}
+
+namespace {
+
+// Every split of the open bets in whole steps within the investment.
+WholeStakes everySplit(const Market& market, int64_t investment, int64_t step)
+{
+    WholeStakes best;
+    Market now = market;
+    std::vector<size_t> open;
+    for (size_t i = 0; i < market.bets.size(); ++i)
+        if (!market.bets[i].kept && !market.bets[i].isFree()) {
+            open.push_back(i);
+            now.bets[i].stakeCents = 0;
+        }
+    if (evaluateBets(now).money > investment) {
+        best.status = WholeSplitStatus::KeptOverInvestment;
+        return best;
+    }
+    bool found = false;
+    std::function<void(size_t)> walk = [&](size_t k) {
+        const MarketFigures figures = evaluateBets(now);
+        if (figures.money > investment)
+            return;
+        if (k == open.size()) {
+            if (!(figures.guaranteed * 2 >= 1))
+                return;
+            bool better = !found || figures.guaranteed > best.guaranteed;
+            if (found && figures.guaranteed == best.guaranteed) {
+                if (figures.money != best.money)
+                    better = figures.money < best.money;
+                else
+                    for (size_t i = 0; i < now.bets.size(); ++i)
+                        if (now.bets[i].stakeCents != best.stakes[i]) {
+                            better = now.bets[i].stakeCents < best.stakes[i];
+                            break;
+                        }
+            }
+            if (better) {
+                found = true;
+                best.status = WholeSplitStatus::Found;
+                best.guaranteed = figures.guaranteed;
+                best.money = figures.money;
+                best.stakes.clear();
+                for (const Bet& bet : now.bets)
+                    best.stakes.push_back(bet.stakeCents);
+            }
+            return;
+        }
+        for (int64_t s = 0;; s += step) {
+            now.bets[open[k]].stakeCents = s;
+            if (evaluateBets(now).money > investment)
+                break;
+            walk(k + 1);
+        }
+        now.bets[open[k]].stakeCents = 0;
+    };
+    walk(0);
+    return best;
+}
+
+} // namespace
+
+TEST(MarketWholeStakes, MatchesEverySplitOnSmallMixedMarkets)
+{
+    std::mt19937 random(21);
+    const char* prices[] = {"1.3", "1.8", "2.0", "2.1", "2.5", "3.0", "3.1", "4.2", "5.5", "8.0"};
+    const char* comms[] = {"0", "0", "2", "5"};
+    int found = 0;
+    for (int round = 0; round < 160; ++round) {
+        const int outcomes = 2 + static_cast<int>(random() % 3);
+        const int bets = 2 + static_cast<int>(random() % 5);
+        Market market{outcomes, {}};
+        int open = 0;
+        for (int b = 0; b < bets; ++b) {
+            const int outcome = static_cast<int>(random() % static_cast<unsigned>(outcomes));
+            const char* odds = prices[random() % 10];
+            const char* comm = comms[random() % 4];
+            const unsigned kind = random() % 8;
+            if (kind < 3 || open >= 3) {
+                const bool isFree = kind == 1 || kind == 2 || open >= 3;
+                const BetKind k = !isFree ? BetKind::Money : kind == 2 ? BetKind::FreeBetStakeReturned : BetKind::FreeBet;
+                market.bets.push_back(back(outcome, odds, 100 * (1 + static_cast<int64_t>(random() % 5)), true, k, comm));
+            } else if (kind < 5) {
+                market.bets.push_back(lay(outcome, odds, comm));
+                ++open;
+            } else {
+                market.bets.push_back(back(outcome, odds, 0, false, BetKind::Money, comm));
+                ++open;
+            }
+        }
+        const int64_t step = random() % 2 ? 100 : 50;
+        const int64_t investment = 100 * (2 + static_cast<int64_t>(random() % 9));
+        SCOPED_TRACE(round);
+        const WholeStakesQuery query{&market, investment, step};
+        const WholeStakes fast = bestWholeStakes(query);
+        const WholeStakes slow = everySplit(market, investment, step);
+        ASSERT_EQ(fast.status, slow.status);
+        if (slow.status != WholeSplitStatus::Found)
+            continue;
+        ++found;
+        EXPECT_EQ(fast.guaranteed, slow.guaranteed);
+        EXPECT_EQ(fast.money, slow.money);
+        EXPECT_EQ(fast.stakes, slow.stakes);
+    }
+    EXPECT_GT(found, 20);
+}
+
+TEST(MarketWholeStakes, MatchedBetInWholeLayStakes)
+{
+    // A free bet of $10 at 6.0, laid at 6.2 with 2 %: the lay in whole
+    // dollars that guarantees most is $8, in cents $8.09.
+    Market market{2, {back(0, "6.0", 1000, true, BetKind::FreeBet), lay(0, "6.2", "2")}};
+    const WholeStakes dollars = bestWholeStakes({&market, 10000, 100});
+    ASSERT_EQ(dollars.status, WholeSplitStatus::Found);
+    EXPECT_EQ(dollars.stakes[1], 800);
+    const WholeStakes cents = bestWholeStakes({&market, 10000, 1});
+    EXPECT_EQ(cents.stakes[1], 809);
+    EXPECT_EQ(bestWholeStakes({&market, kMaxWholeInvestmentCents + 1, 1}).status, WholeSplitStatus::TooLarge);
+}
