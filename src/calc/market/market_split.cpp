@@ -184,6 +184,7 @@ private:
         glp_init_smcp(&parm);
         parm.msg_lev = GLP_MSG_OFF;
         parm.presolve = GLP_OFF; // the basis is what is checked
+        parm.it_lim = 5000;
         const int ret = glp_simplex(lp, &parm);
         return ret == 0 && glp_get_status(lp) == GLP_OPT;
     }

@@ -206,7 +206,7 @@ private:
         for (int j = 1; j <= n; ++j)
             ia.push_back(outcomes + 1), ja.push_back(j), ar.push_back(money_[static_cast<size_t>(j - 1)]);
         glp_load_matrix(lp, static_cast<int>(ia.size()) - 1, ia.data(), ja.data(), ar.data());
-        lpEps_ = 1e-7 * eps_ / 1e-11;
+        lpEps_ = 1e-9 * eps_ / 1e-11;
     }
 
     // The least and most steps of bet k, with the bets before it fixed,
@@ -227,6 +227,7 @@ private:
             glp_smcp parm;
             glp_init_smcp(&parm);
             parm.msg_lev = GLP_MSG_OFF;
+            parm.it_lim = 400; // a stalled solve cuts nothing, and costs little
             int ret = glp_simplex(lp, &parm);
             if (ret != 0) {
                 glp_std_basis(lp);
