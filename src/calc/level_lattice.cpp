@@ -184,8 +184,9 @@ class DualBasis {
 public:
     bool ready() const { return !rows_.empty(); }
 
-    // A basis from the constraints tight at an optimal vertex.
-    bool start(const Mat& g, int vars, const std::vector<int>& tight, const Vec& c)
+    // A basis from the constraints tight at an optimal vertex. g holds
+    // the constraints' rows, `stride` apart.
+    bool start(const double* g, int stride, int count, int vars, const std::vector<int>& tight, const Vec& c)
     {
         rows_.clear();
         if (static_cast<int>(tight.size()) != vars)
@@ -194,7 +195,7 @@ public:
         Mat work(static_cast<size_t>(d_), Vec(static_cast<size_t>(2 * d_), 0));
         for (int l = 0; l < d_; ++l) {
             for (int p = 0; p < d_; ++p)
-                work[l][p] = g[static_cast<size_t>(tight[p])][l];
+                work[l][p] = g[tight[p] * stride + l];
             work[l][d_ + l] = 1;
         }
         for (int col = 0; col < d_; ++col) {
@@ -216,47 +217,53 @@ public:
                     work[r][t] -= f * work[col][t];
             }
         }
-        inverse_.assign(static_cast<size_t>(d_), Vec(static_cast<size_t>(d_)));
+        inverse_.assign(static_cast<size_t>(d_ * d_), 0);
         for (int p = 0; p < d_; ++p)
             for (int l = 0; l < d_; ++l)
-                inverse_[p][l] = work[p][d_ + l];
+                inverse_[p * d_ + l] = work[p][d_ + l];
         y_.assign(static_cast<size_t>(d_), 0);
         for (int p = 0; p < d_; ++p) {
             for (int l = 0; l < d_; ++l)
-                y_[p] += inverse_[p][l] * c[l];
+                y_[p] += inverse_[p * d_ + l] * c[l];
             if (y_[p] < -1e-9)
                 return false;
             y_[p] = std::max(y_[p], 0.0);
         }
+        in_.assign(static_cast<size_t>(count), 0);
+        for (int r : tight)
+            in_[r] = 1;
+        eta_.assign(static_cast<size_t>(d_), 0);
+        dir_.assign(static_cast<size_t>(d_), 0);
         rows_ = tight;
         return true;
     }
 
     // The maximum of c.eta, or false when the dual runs away (the node is
     // then likely empty; the caller asks the two-phase method).
-    bool solve(const Mat& g, const Vec& h, double& value)
+    bool solve(const double* g, int stride, int count, const double* h, double& value)
     {
-        const int count = static_cast<int>(g.size());
-        in_.assign(static_cast<size_t>(count), false);
-        for (int r : rows_)
-            in_[r] = true;
-        eta_.assign(static_cast<size_t>(d_), 0);
-        dir_.assign(static_cast<size_t>(d_), 0);
+        const int d = d_;
+        double* eta = eta_.data();
+        double* dir = dir_.data();
+        double* inverse = inverse_.data();
         for (int guard = 0; guard < 200; ++guard) {
-            for (int l = 0; l < d_; ++l) {
-                double e = 0;
-                for (int p = 0; p < d_; ++p)
-                    e += inverse_[p][l] * h[rows_[p]];
-                eta_[l] = e;
+            for (int l = 0; l < d; ++l)
+                eta[l] = 0;
+            for (int p = 0; p < d; ++p) {
+                const double hp = h[rows_[p]];
+                const double* row = inverse + p * d;
+                for (int l = 0; l < d; ++l)
+                    eta[l] += row[l] * hp;
             }
             int enter = -1;
             double worst = -1e-12;
             for (int r = 0; r < count; ++r) {
                 if (in_[r])
                     continue;
+                const double* gr = g + r * stride;
                 double slack = h[r];
-                for (int l = 0; l < d_; ++l)
-                    slack -= g[r][l] * eta_[l];
+                for (int l = 0; l < d; ++l)
+                    slack -= gr[l] * eta[l];
                 if (slack < worst) {
                     worst = slack;
                     enter = r;
@@ -264,13 +271,15 @@ public:
             }
             if (enter < 0)
                 break;
+            const double* ge = g + enter * stride;
             int leave = -1;
             double ratio = 0;
-            for (int p = 0; p < d_; ++p) {
+            for (int p = 0; p < d; ++p) {
+                const double* row = inverse + p * d;
                 double x = 0;
-                for (int l = 0; l < d_; ++l)
-                    x += inverse_[p][l] * g[enter][l];
-                dir_[p] = x;
+                for (int l = 0; l < d; ++l)
+                    x += row[l] * ge[l];
+                dir[p] = x;
                 if (x > 1e-12 && (leave < 0 || y_[p] / x < ratio)) {
                     leave = p;
                     ratio = y_[p] / x;
@@ -278,25 +287,27 @@ public:
             }
             if (leave < 0)
                 return false;
-            for (int p = 0; p < d_; ++p)
-                y_[p] = std::max(0.0, y_[p] - ratio * dir_[p]);
+            for (int p = 0; p < d; ++p)
+                y_[p] = std::max(0.0, y_[p] - ratio * dir[p]);
             y_[leave] = ratio;
-            const double pivot = dir_[leave];
-            for (double& x : inverse_[leave])
-                x /= pivot;
-            for (int p = 0; p < d_; ++p) {
-                if (p == leave || dir_[p] == 0)
+            double* pivotRow = inverse + leave * d;
+            const double pivot = dir[leave];
+            for (int l = 0; l < d; ++l)
+                pivotRow[l] /= pivot;
+            for (int p = 0; p < d; ++p) {
+                if (p == leave || dir[p] == 0)
                     continue;
-                for (int l = 0; l < d_; ++l)
-                    inverse_[p][l] -= dir_[p] * inverse_[leave][l];
+                double* row = inverse + p * d;
+                for (int l = 0; l < d; ++l)
+                    row[l] -= dir[p] * pivotRow[l];
             }
-            in_[rows_[leave]] = false;
+            in_[rows_[leave]] = 0;
             rows_[leave] = enter;
-            in_[enter] = true;
+            in_[enter] = 1;
         }
         // h.y over the basis: an upper bound whether or not optimal.
         value = 0;
-        for (int p = 0; p < d_; ++p)
+        for (int p = 0; p < d; ++p)
             value += h[rows_[p]] * y_[p];
         return true;
     }
@@ -304,9 +315,8 @@ public:
 private:
     int d_ = 0;
     std::vector<int> rows_;
-    Mat inverse_;
-    Vec y_, eta_, dir_;
-    std::vector<bool> in_;
+    Vec inverse_, y_, eta_, dir_;
+    std::vector<char> in_;
 };
 
 class Enumeration {
@@ -491,6 +501,9 @@ private:
             for (int l = 0; l < n; ++l)
                 for (int t = 0; t < n; ++t)
                     along_[r][l] += a_[r][t] * star_[l][t];
+        flat_.clear();
+        for (const Vec& row : along_)
+            flat_.insert(flat_.end(), row.begin(), row.end());
         return true;
     }
 
@@ -651,7 +664,8 @@ private:
         DualBasis& down = lower_[static_cast<size_t>(i)];
         double top = 0;
         double bottom = 0;
-        if (up.ready() && down.ready() && up.solve(along_, h, top) && down.solve(along_, h, bottom)) {
+        const double* g = flat_.data();
+        if (up.ready() && down.ready() && up.solve(g, n_, rows, h.data(), top) && down.solve(g, n_, rows, h.data(), bottom)) {
             hi = top;
             lo = -bottom;
             return true;
@@ -673,13 +687,13 @@ private:
             failed_ = outcome == Simplex::Trouble;
             return false;
         }
-        up.start(along_, vars, lp_.tight(), objective);
+        up.start(g, n_, rows, vars, lp_.tight(), objective);
         objective[i] = -1;
         if (!lp_.resolve(objective.data(), bottom)) {
             failed_ = true;
             return false;
         }
-        down.start(along_, vars, lp_.tight(), objective);
+        down.start(g, n_, rows, vars, lp_.tight(), objective);
         hi = lowest_[i] + top;
         lo = lowest_[i] - bottom;
         return true;
@@ -698,6 +712,7 @@ private:
     std::vector<int64_t> z_;
     Mat partial_;
     Simplex lp_;
+    Vec flat_; // along_, row after row
     std::vector<DualBasis> upper_, lower_; // per level
     Mat rhs_;
     bool failed_ = false;
