@@ -173,8 +173,9 @@ private:
         const double sigmaD = sigma.get_d();
         // Levels whose gaps fit g, expected: (s / margin) G(g), G(g) the
         // integral of P(sum of n - 1 uniform gaps <= x) up to g. Start
-        // where about three are.
-        const double first = expectedGaps(open_.size() - 1, 3 * margin / sigmaD);
+        // where about ten are: fewer are found than expected, and a pass
+        // that finds none costs about half the next.
+        const double first = expectedGaps(open_.size() - 1, 10 * margin / sigmaD);
         for (double gaps = first;; gaps += 0.1 * first) {
             const double guess = std::max(0.5, reach - gaps * h);
             for (size_t k = 0; k < open_.size(); ++k) {
