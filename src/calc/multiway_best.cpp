@@ -14,6 +14,11 @@
 // investment, so only levels where every row's rounding fits the margin
 // are walked. The bounds are worked in doubles with a margin far above
 // their rounding; a split that comes near the best is valued exactly.
+//
+// On a thin market that walk still covers every level of the first row
+// from where the margin alone makes the floor, tens of millions in cents;
+// there the levels whose gaps fit are found on a lattice instead
+// (thinSearch, level_lattice) and valued the same way.
 #include "multiway_best.h"
 
 #include <algorithm>
