@@ -3,7 +3,8 @@
 // commission, everyday margins with fixed and free-bet rows, at every
 // step from a cent to $10 and investments up to $10,000,000. Prints the
 // slowest market of each family, step and investment class, with the
-// texts to type. Usage: multiway_hunt [seconds] [seed]
+// texts to type, by the clock and by its own CPU time (the machine may be
+// shared). Usage: multiway_hunt [seconds] [seed]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
