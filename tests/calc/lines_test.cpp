@@ -124,8 +124,8 @@ TEST(Lines, EveryLineSettlesOnItsMargin)
         const char* result;
     } rows[] = {
         {"home -0.25", 1, 1, "HL"}, {"away +0.25", 1, 1, "HW"}, {"home -0.75", 2, 1, "HW"}, {"home -0.75", 3, 1, "W"},
-        {"home -1", 2, 1, "P"},      {"home 0", 0, 0, "P"},        {"over 2.75", 2, 1, "HL"},  {"under 2.25", 1, 1, "W"},
-        {"over 2.25", 1, 1, "L"},   {"over 2.25", 2, 0, "HL"},    {"1X", 0, 0, "W"},          {"12", 2, 2, "L"},
+        {"home -1", 2, 1, "P"},      {"home 0", 0, 0, "P"},        {"over 2.75", 2, 1, "HW"},  {"under 2.25", 1, 1, "HW"},
+        {"over 2.25", 1, 1, "HL"},  {"over 2.25", 2, 1, "W"},    {"1X", 0, 0, "W"},          {"12", 2, 2, "L"},
         {"X2", 1, 0, "L"},          {"draw (home -1)", 2, 1, "W"}, {"home -1 (3-way)", 2, 1, "L"}, {"away +1 (3-way)", 1, 1, "W"},
     };
     for (const auto& r : rows)
