@@ -120,7 +120,12 @@ OutcomeNames nameOutcomes(const std::vector<std::string>& rowNames, bool allCove
         }
         out.outcomeOfRow.push_back(static_cast<int>(keys.size()));
         // An empty name is an outcome of its own that no other row can join.
-        keys.push_back(k.empty() ? std::string(1, '\0') + std::to_string(keys.size()) : k);
+        std::string own = k;
+        if (own.empty()) {
+            own.assign(1, '\0');
+            own += std::to_string(keys.size());
+        }
+        keys.push_back(std::move(own));
         out.names.push_back(name);
         ++named;
     }
