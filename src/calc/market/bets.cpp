@@ -28,7 +28,7 @@ Exact netPerUnitIn(const Bet& bet, int o)
         net += s.won * netIfWinsPerUnit(bet);
     if (sgn(s.lost) != 0)
         net += s.lost * netIfLosesPerUnit(bet);
-    return net;
+    return net * bet.rate;
 }
 
 Exact netIfWinsPerUnit(const Bet& bet)
@@ -51,8 +51,8 @@ Exact netIfLosesPerUnit(const Bet& bet)
 Exact moneyPerUnit(const Bet& bet)
 {
     if (bet.side == BetSide::Lay)
-        return bet.price - 1;
-    return bet.isFree() ? Exact(0) : Exact(1);
+        return (bet.price - 1) * bet.rate;
+    return bet.isFree() ? Exact(0) : bet.rate;
 }
 
 Exact moneyNeeded(const Bet& bet) { return moneyPerUnit(bet) * bet.stakeCents; }
@@ -74,6 +74,10 @@ void checkMarket(const Market& market)
             throw CalcError("A lay cannot be a free bet");
         if (bet.stakeCents < 0)
             throw CalcError("A stake cannot be below 0");
+        if (!(bet.rate > 0))
+            throw CalcError("A currency's rate must be above 0");
+        if (bet.stepCents < 0)
+            throw CalcError("A step cannot be below 0");
         if (!bet.settlements.empty()) {
             if (bet.settlements.size() != static_cast<size_t>(market.outcomeCount))
                 throw CalcError("A bet settles on outcomes the market does not have");
@@ -146,7 +150,7 @@ std::optional<std::vector<MarketRow>> asBackRows(const Market& market)
     std::vector<MarketRow> rows;
     for (const Bet& bet : market.bets) {
         if (bet.side != BetSide::Back || bet.kind == BetKind::FreeBetStakeReturned || !bet.settlements.empty()
-            || seen[static_cast<size_t>(bet.outcome)])
+            || bet.rate != 1 || bet.maxCents >= 0 || seen[static_cast<size_t>(bet.outcome)])
             return std::nullopt;
         seen[static_cast<size_t>(bet.outcome)] = true;
         MarketRow row;

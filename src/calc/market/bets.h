@@ -40,7 +40,10 @@ struct Bet {
     Exact commPercent;    // taken from the winnings, from 0 to below 100
     BetKind kind = BetKind::Money; // a lay is always money
     bool kept = false;    // the stake is the user's: no solver changes it
-    int64_t stakeCents = 0; // for a lay, the backer's stake
+    int64_t stakeCents = 0; // for a lay, the backer's stake; in the bet's currency
+    Exact rate = 1;       // base currency units per unit of the bet's currency
+    int64_t stepCents = 0; // whole stakes in steps of this; 0: the search's step
+    int64_t maxCents = -1; // the most the bookmaker takes; below 0: no limit
 
     bool isFree() const { return kind != BetKind::Money; }
     // No solver changes the stake: the user's, or a free bet's.
@@ -58,21 +61,23 @@ struct Market {
 // is returned] / - 1 (0 for a free bet). Lay: - (l - 1) / + (1 - c).
 Exact netIfWinsPerUnit(const Bet& bet);
 Exact netIfLosesPerUnit(const Bet& bet);
-// Per unit of stake, the bet's net result where outcome o happens.
+// Per unit of stake, the bet's net result where outcome o happens, in the
+// base currency.
 Exact netPerUnitIn(const Bet& bet, int o);
-// The money the bet needs per unit of stake: 1 for a money back bet, 0
-// for a free bet, its liability l - 1 for a lay.
+// The money the bet needs per unit of stake, in the base currency: 1 for a
+// money back bet, 0 for a free bet, its liability l - 1 for a lay.
 Exact moneyPerUnit(const Bet& bet);
-// The money a bet needs: its stake, its liability, or nothing.
+// The money a bet needs in the base currency: its stake, its liability,
+// or nothing.
 Exact moneyNeeded(const Bet& bet);
-// A lay's liability in cents: stake (l - 1), exactly.
+// A lay's liability in cents of its currency: stake (l - 1), exactly.
 Exact liabilityCents(const Bet& bet);
 // What the exchange pays back if a lay wins: the liability and the
 // backer's stake after commission.
 Exact layReturnCents(const Bet& bet);
 
 struct MarketFigures {
-    std::vector<Exact> profits; // per outcome, in cents
+    std::vector<Exact> profits; // per outcome, in cents of the base currency
     Exact money;                // cents the trade needs
     Exact guaranteed;           // the smallest profit
 };
@@ -100,8 +105,8 @@ struct OutcomeNames {
 OutcomeNames nameOutcomes(const std::vector<std::string>& rowNames, bool allCovered);
 
 // The market as today's multi-way rows, when it is one: a back bet on
-// each outcome, each winning or losing whole, and no free bet whose stake
-// is returned.
+// each outcome, each winning or losing whole, in the base currency, with
+// no limit of its own, and no free bet whose stake is returned.
 std::optional<std::vector<MarketRow>> asBackRows(const Market& market);
 
 } // namespace calc

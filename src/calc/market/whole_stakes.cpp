@@ -76,10 +76,9 @@ public:
             return finish();
         }
         // Fewest steps first: the last bet, solved in one go, may have many.
-        const double h = static_cast<double>(q_.stepCents);
         std::vector<double> moneyPerStep;
         for (size_t i : open_)
-            moneyPerStep.push_back(moneyPerUnit(market_.bets[i]).get_d() * h);
+            moneyPerStep.push_back(moneyPerUnit(market_.bets[i]).get_d() * static_cast<double>(stepOf(i)));
         std::vector<size_t> order(open_.size());
         for (size_t k = 0; k < order.size(); ++k)
             order[k] = k;
@@ -91,11 +90,14 @@ public:
         const size_t n = open_.size();
         gain_.assign(n, std::vector<double>(outcomes));
         money_.resize(n);
+        mostSteps_.resize(n);
         for (size_t k = 0; k < n; ++k) {
             const Bet& bet = market_.bets[open_[k]];
+            const double h = static_cast<double>(stepOf(open_[k]));
             for (size_t o = 0; o < outcomes; ++o)
                 gain_[k][o] = netPerUnitIn(bet, static_cast<int>(o)).get_d() * h;
             money_[k] = moneyPerUnit(bet).get_d() * h;
+            mostSteps_[k] = bet.maxCents >= 0 ? static_cast<double>(bet.maxCents / stepOf(open_[k])) : HUGE_VAL;
         }
         const double room = Exact(Exact(q_.investmentCents) - base.money).get_d();
         double scale = static_cast<double>(q_.investmentCents) + 1;
@@ -119,9 +121,9 @@ public:
             const Bet& bet = market_.bets[open_[k]];
             std::vector<Exact> gains(outcomes);
             for (size_t o = 0; o < outcomes; ++o)
-                gains[o] = netPerUnitIn(bet, static_cast<int>(o)) * q_.stepCents;
+                gains[o] = netPerUnitIn(bet, static_cast<int>(o)) * stepOf(open_[k]);
             gainExact_.push_back(std::move(gains));
-            moneyExact_.push_back(moneyPerUnit(bet) * q_.stepCents);
+            moneyExact_.push_back(moneyPerUnit(bet) * stepOf(open_[k]));
         }
         buildRelaxation(base, room);
         try {
@@ -141,12 +143,13 @@ private:
     bool outpaid(size_t i) const
     {
         const Bet& bet = market_.bets[i];
-        if (bet.side != BetSide::Back || bet.isFree() || !bet.settlements.empty())
+        if (bet.side != BetSide::Back || bet.isFree() || !bet.settlements.empty() || bet.maxCents >= 0)
             return false;
         const Exact g = netIfWinsPerUnit(bet);
         for (size_t j = 0; j < market_.bets.size(); ++j) {
             const Bet& other = market_.bets[j];
-            if (j == i || other.outcome != bet.outcome || !other.settlements.empty() || other.side != BetSide::Back || other.isFree() || other.setByUser())
+            if (j == i || other.outcome != bet.outcome || !other.settlements.empty() || other.rate != bet.rate
+                || stepOf(j) != stepOf(i) || other.maxCents >= 0 || other.side != BetSide::Back || other.isFree() || other.setByUser())
                 continue;
             const int order = cmp(netIfWinsPerUnit(other), g);
             if (order > 0 || (order == 0 && j < i))
@@ -169,7 +172,7 @@ private:
         glp_prob* lp = lp_.get();
         glp_add_cols(lp, n + 1);
         for (int j = 1; j <= n; ++j)
-            glp_set_col_bnds(lp, j, GLP_LO, 0, 0);
+            freeStep(static_cast<size_t>(j - 1));
         glp_add_rows(lp, outcomes + 1);
         std::vector<int> ia{0}, ja{0};
         std::vector<double> ar{0};
@@ -226,7 +229,20 @@ private:
     }
 
     void fixStep(size_t k, double x) { glp_set_col_bnds(lp_.get(), static_cast<int>(k) + 1, GLP_FX, x, x); }
-    void freeStep(size_t k) { glp_set_col_bnds(lp_.get(), static_cast<int>(k) + 1, GLP_LO, 0, 0); }
+    void freeStep(size_t k)
+    {
+        const int col = static_cast<int>(k) + 1;
+        if (std::isfinite(mostSteps_[k]))
+            glp_set_col_bnds(lp_.get(), col, mostSteps_[k] > 0 ? GLP_DB : GLP_FX, 0, mostSteps_[k]);
+        else
+            glp_set_col_bnds(lp_.get(), col, GLP_LO, 0, 0);
+    }
+
+    int64_t stepOf(size_t bet) const
+    {
+        const int64_t own = market_.bets[bet].stepCents;
+        return own > 0 ? own : q_.stepCents;
+    }
 
     // First splits near the best, so that branches are cut from the start:
     // the continuous split in whole steps, then each bet in turn moved to
@@ -239,7 +255,7 @@ private:
         try {
             const std::vector<int64_t> split = splitBets(market_, q_.investmentCents);
             for (size_t k = 0; k < n; ++k)
-                steps[k] = split[open_[k]] > 0 ? static_cast<double>(split[open_[k]] / q_.stepCents) : 0;
+                steps[k] = split[open_[k]] > 0 ? std::min(static_cast<double>(split[open_[k]] / stepOf(open_[k])), mostSteps_[k]) : 0;
         } catch (const CalcError&) {
         }
         const double room = Exact(Exact(q_.investmentCents) - base.money).get_d();
@@ -262,7 +278,7 @@ private:
                             profits[o] += steps[j] * gain_[j][o];
                 }
                 const double left = room - (spent() - steps[k] * money_[k]);
-                const double x = topStep(k, profits, std::floor((left - eps_) / money_[k]));
+                const double x = topStep(k, profits, std::min(std::floor((left - eps_) / money_[k]), mostSteps_[k]));
                 if (x >= 0 && valueAt(k, profits, x) > valueAt(k, profits, steps[k]) + eps_) {
                     steps[k] = x;
                     moved = true;
@@ -272,7 +288,7 @@ private:
                 break;
         }
         for (size_t k = 0; k < n; ++k)
-            current_.bets[open_[k]].stakeCents = static_cast<int64_t>(steps[k]) * q_.stepCents;
+            current_.bets[open_[k]].stakeCents = static_cast<int64_t>(steps[k]) * stepOf(open_[k]);
         consider();
         for (size_t i : open_)
             current_.bets[i].stakeCents = 0;
@@ -281,7 +297,9 @@ private:
 
     void seedFromBestBacks(const MarketFigures& base)
     {
-        if (base.money != 0 || std::any_of(market_.bets.begin(), market_.bets.end(), [](const Bet& b) { return b.setByUser(); }))
+        if (base.money != 0 || std::any_of(market_.bets.begin(), market_.bets.end(), [](const Bet& b) {
+                return b.setByUser() || b.rate != 1 || b.stepCents != 0 || b.maxCents >= 0;
+            }))
             return;
         std::vector<int> bestOf(static_cast<size_t>(market_.outcomeCount), -1);
         std::vector<Exact> rate(bestOf.size());
@@ -339,7 +357,7 @@ private:
     {
         const double need = floorD_ - eps_;
         lo = 0;
-        hi = std::floor((room + eps_) / money_[k]);
+        hi = std::min(std::floor((room + eps_) / money_[k]), mostSteps_[k]);
         for (size_t o = 0; o < profits.size(); ++o) {
             double rest = 0;
             for (size_t j = 0; j < open_.size(); ++j)
@@ -406,7 +424,7 @@ private:
 
     void leaf(size_t k, const std::vector<double>& profits, double room)
     {
-        const double most = std::floor((room + eps_) / money_[k]);
+        const double most = std::min(std::floor((room + eps_) / money_[k]), mostSteps_[k]);
         const double lo = topStep(k, profits, most);
         if (lo < 0 || valueAt(k, profits, lo) < floorD_ - eps_)
             return;
@@ -427,6 +445,8 @@ private:
         const Exact stepsLeft = left / moneyExact_[k];
         mpz_class top;
         mpz_fdiv_q(top.get_mpz_t(), stepsLeft.get_num_mpz_t(), stepsLeft.get_den_mpz_t());
+        if (const int64_t cap = market_.bets[open_[k]].maxCents; cap >= 0 && top > cap / stepOf(open_[k]))
+            top = cap / stepOf(open_[k]);
         auto at = [&](const mpz_class& x) {
             Exact v;
             for (size_t o = 0; o < exact.size(); ++o) {
@@ -453,7 +473,7 @@ private:
     void applySteps()
     {
         for (size_t k = 0; k < open_.size(); ++k)
-            current_.bets[open_[k]].stakeCents = steps_[k] * q_.stepCents;
+            current_.bets[open_[k]].stakeCents = steps_[k] * stepOf(open_[k]);
     }
 
     void consider() { consider(evaluateBets(current_)); }
@@ -485,6 +505,7 @@ private:
     std::vector<size_t> open_;               // bets the search sets, in search order
     std::vector<std::vector<double>> gain_;  // [k][outcome] per step
     std::vector<double> money_;              // per step
+    std::vector<double> mostSteps_;          // the bookmaker's limit, in steps
     std::vector<int64_t> steps_;
     std::vector<bool> set_; // the bets whose steps the branch has set
     std::vector<Exact> baseProfits_;            // of the kept bets
@@ -513,7 +534,8 @@ WholeStakes bestWholeStakes(const WholeStakesQuery& query)
         out.status = WholeSplitStatus::TooLarge;
         return out;
     }
-    if (auto rows = asBackRows(market)) {
+    const bool ownSteps = std::any_of(market.bets.begin(), market.bets.end(), [](const Bet& b) { return b.stepCents != 0; });
+    if (auto rows = ownSteps ? std::nullopt : asBackRows(market)) {
         const WholeSplit split = bestWholeSplit({*rows, query.investmentCents, query.stepCents});
         out.status = split.status;
         if (split.status == WholeSplitStatus::Found) {
