@@ -207,13 +207,14 @@ WholeStakes everySplit(const Market& market, int64_t investment, int64_t step)
         if (figures.money > investment)
             return;
         if (k == open.size()) {
-            if (!(figures.guaranteed * 2 >= 1))
+            if (!figures.coversHold || !(figures.level * 2 >= 1))
                 return;
             const bool better = !found || splitBeats(figures, now, best, bestProfits);
             if (better) {
                 found = true;
                 best.status = WholeSplitStatus::Found;
                 best.guaranteed = figures.guaranteed;
+                best.level = figures.level;
                 best.money = figures.money;
                 bestProfits = figures.profits;
                 best.stakes.clear();
@@ -265,6 +266,11 @@ TEST(MarketWholeStakes, MatchesEverySplitOnSmallMixedMarkets)
                 market.bets.push_back(back(outcome, odds, 0, false, BetKind::Money, comm));
                 ++open;
             }
+        }
+        // An outcome brought to break-even now and then.
+        if (random() % 4 == 0) {
+            market.covered.assign(static_cast<size_t>(outcomes), false);
+            market.covered[random() % static_cast<unsigned>(outcomes)] = true;
         }
         // Some bets in another currency, or with a step or a limit of their own.
         for (Bet& bet : market.bets) {
@@ -334,4 +340,23 @@ TEST(MarketSplit, ABetInAnotherCurrencyCountsAtItsRate)
     EXPECT_LE(abs(figures.money - 100000), 1);
     EXPECT_LE(abs(figures.profits[0] - figures.profits[1]), 3);
     EXPECT_EQ(stakes[1], 43290); // 1000 / 2.2 / (1/2 + 1/2.2) / 1.1 euros
+}
+
+TEST(MarketSplit, ACoveredOutcomeBreaksEvenAndTheOthersShareTheRest)
+{
+    // "Only break even if the draw comes in": $1000 over 2.60 / 3.60 / 3.40.
+    Market market{3, {back(0, "2.60"), back(1, "3.60"), back(2, "3.40")}};
+    market.covered = {false, true, false};
+    const std::vector<int64_t> stakes = splitBets(market, 100000);
+    EXPECT_EQ(stakes, (std::vector<int64_t>{40926, 27778, 31296}));
+    for (size_t i = 0; i < 3; ++i)
+        market.bets[i].stakeCents = stakes[i];
+    const MarketFigures figures = evaluateBets(market);
+    EXPECT_TRUE(figures.coversHold);
+    EXPECT_LT(abs(figures.profits[1]), 4);
+    EXPECT_GT(figures.level, 6400); // $64.07 on Home and on Away
+    // Covering every outcome is covering none.
+    market.covered = {true, true, true};
+    Market plain{3, {back(0, "2.60"), back(1, "3.60"), back(2, "3.40")}};
+    EXPECT_EQ(splitBets(market, 100000), splitBets(plain, 100000));
 }

@@ -13,6 +13,13 @@ Exact keepRate(const Bet& bet) { return 1 - bet.commPercent / 100; }
 
 } // namespace
 
+bool Market::isCovered(int o) const
+{
+    if (covered.empty() || std::all_of(covered.begin(), covered.end(), [](bool c) { return c; }))
+        return false;
+    return covered[static_cast<size_t>(o)];
+}
+
 Settlement Bet::settlementIn(int o) const
 {
     if (!settlements.empty())
@@ -63,6 +70,8 @@ Exact layReturnCents(const Bet& bet) { return liabilityCents(bet) + keepRate(bet
 
 void checkMarket(const Market& market)
 {
+    if (!market.covered.empty() && market.covered.size() != static_cast<size_t>(market.outcomeCount))
+        throw CalcError("Covers are given for outcomes the market does not have");
     for (const Bet& bet : market.bets) {
         if (bet.outcome < 0 || bet.outcome >= market.outcomeCount)
             throw CalcError("A bet is on an outcome the market does not have");
@@ -100,6 +109,16 @@ MarketFigures evaluateBets(const Market& market)
     }
     if (!figures.profits.empty())
         figures.guaranteed = *std::min_element(figures.profits.begin(), figures.profits.end());
+    bool first = true;
+    for (int o = 0; o < market.outcomeCount; ++o) {
+        const Exact& p = figures.profits[static_cast<size_t>(o)];
+        if (market.isCovered(o)) {
+            figures.coversHold = figures.coversHold && sgn(p) >= 0;
+        } else if (first || p < figures.level) {
+            figures.level = p;
+            first = false;
+        }
+    }
     return figures;
 }
 
@@ -146,6 +165,9 @@ namespace calc {
 
 std::optional<std::vector<MarketRow>> asBackRows(const Market& market)
 {
+    for (int o = 0; o < market.outcomeCount; ++o)
+        if (market.isCovered(o))
+            return std::nullopt;
     std::vector<bool> seen(static_cast<size_t>(market.outcomeCount), false);
     std::vector<MarketRow> rows;
     for (const Bet& bet : market.bets) {

@@ -52,8 +52,16 @@ struct Bet {
 };
 
 struct Market {
+    Market() = default;
+    Market(int outcomes, std::vector<Bet> bets_) : outcomeCount(outcomes), bets(std::move(bets_)) {}
+
     int outcomeCount = 0;
     std::vector<Bet> bets;
+    // Per outcome: brought to break-even rather than to the level the
+    // others share. Empty, or every outcome covered, means none is.
+    std::vector<bool> covered;
+
+    bool isCovered(int o) const;
 };
 
 // Per unit of stake: the bet's net result if its outcome happens, and if
@@ -80,6 +88,8 @@ struct MarketFigures {
     std::vector<Exact> profits; // per outcome, in cents of the base currency
     Exact money;                // cents the trade needs
     Exact guaranteed;           // the smallest profit
+    Exact level;                // the smallest over outcomes not covered
+    bool coversHold = true;     // every covered outcome at 0 or more
 };
 // Throws CalcError when the market is not one the solvers take (see
 // checkMarket).

@@ -119,7 +119,8 @@ public:
             for (int j = 1; j <= n; ++j) {
                 ia.push_back(o), ja.push_back(j), ar.push_back(coef_[static_cast<size_t>(o - 1)][static_cast<size_t>(j - 1)].get_d());
             }
-            ia.push_back(o), ja.push_back(tCol), ar.push_back(-1);
+            if (!market_.isCovered(o - 1))
+                ia.push_back(o), ja.push_back(tCol), ar.push_back(-1);
         }
         if (money != Money::Free) {
             const int r = outcomes + 1;
@@ -210,7 +211,7 @@ private:
             if (glp_get_row_stat(lp, static_cast<int>(o) + 1) == GLP_BS)
                 continue;
             std::vector<Exact> row(coef_[o]);
-            row.push_back(-1);
+            row.push_back(market_.isCovered(static_cast<int>(o)) ? 0 : -1);
             a.push_back(std::move(row));
             b.push_back(-base_[o]);
         }
@@ -241,7 +242,7 @@ private:
             Exact profit = base_[o];
             for (size_t j = 0; j < n; ++j)
                 profit += coef_[o][j] * x[j];
-            if (profit < x[n])
+            if (profit < (market_.isCovered(static_cast<int>(o)) ? Exact(0) : x[n]))
                 return false;
         }
         return true;

@@ -31,7 +31,7 @@ namespace {
 
 bool splitBeats(const MarketFigures& figures, const Market& split, const WholeStakes& best, const std::vector<Exact>& bestProfits)
 {
-    if (const int order = cmp(figures.guaranteed, best.guaranteed); order != 0)
+    if (const int order = cmp(figures.level, best.level); order != 0)
         return order > 0;
     if (const int money = cmp(figures.money, best.money); money != 0)
         return money < 0;
@@ -180,7 +180,8 @@ private:
             glp_set_row_bnds(lp, o, GLP_LO, -base.profits[static_cast<size_t>(o - 1)].get_d(), 0);
             for (int j = 1; j <= n; ++j)
                 ia.push_back(o), ja.push_back(j), ar.push_back(gain_[static_cast<size_t>(j - 1)][static_cast<size_t>(o - 1)]);
-            ia.push_back(o), ja.push_back(n + 1), ar.push_back(-1);
+            if (!market_.isCovered(o - 1))
+                ia.push_back(o), ja.push_back(n + 1), ar.push_back(-1);
         }
         glp_set_row_bnds(lp, outcomes + 1, GLP_UP, 0, room);
         for (int j = 1; j <= n; ++j)
@@ -299,7 +300,7 @@ private:
     {
         if (base.money != 0 || std::any_of(market_.bets.begin(), market_.bets.end(), [](const Bet& b) {
                 return b.setByUser() || b.rate != 1 || b.stepCents != 0 || b.maxCents >= 0;
-            }))
+            }) || !market_.covered.empty())
             return;
         std::vector<int> bestOf(static_cast<size_t>(market_.outcomeCount), -1);
         std::vector<Exact> rate(bestOf.size());
@@ -331,13 +332,31 @@ private:
             current_.bets[i].stakeCents = 0;
     }
 
+    // The steps of bet k that keep every covered outcome at 0 or more,
+    // within [lo, hi] (give or take the margin).
+    void keepCovers(size_t k, const std::vector<double>& profits, double& lo, double& hi) const
+    {
+        for (size_t o = 0; o < profits.size(); ++o) {
+            if (!market_.isCovered(static_cast<int>(o)))
+                continue;
+            const double g = gain_[k][o], p = profits[o] + eps_;
+            if (g > 0)
+                lo = std::max(lo, std::ceil(-p / g - 1e-9));
+            else if (g < 0)
+                hi = std::min(hi, std::floor(p / -g + 1e-9));
+            else if (p < 0)
+                hi = -1;
+        }
+    }
+
     // The smallest step of bet k, from 0 to most, where the concave profit
-    // stops rising; -1 when most is below 0.
+    // stops rising with the covers kept; -1 when there is none.
     double topStep(size_t k, const std::vector<double>& profits, double most) const
     {
-        if (most < 0)
-            return -1;
         double lo = 0, hi = most;
+        keepCovers(k, profits, lo, hi);
+        if (hi < lo || hi < 0)
+            return -1;
         while (lo < hi) {
             const double mid = std::floor((lo + hi) / 2);
             if (valueAt(k, profits, mid + 1) > valueAt(k, profits, mid))
@@ -363,7 +382,7 @@ private:
             for (size_t j = 0; j < open_.size(); ++j)
                 if (j != k && !set_[j])
                     rest = std::max(rest, gain_[j][o] / money_[j]);
-            const double e = profits[o] + room * rest - need;
+            const double e = profits[o] + room * rest - (market_.isCovered(static_cast<int>(o)) ? -eps_ : need);
             const double d = gain_[k][o] - money_[k] * rest;
             if (d > 0)
                 lo = std::max(lo, std::ceil(-e / d - 1e-9));
@@ -418,7 +437,8 @@ private:
     {
         double v = std::numeric_limits<double>::infinity();
         for (size_t o = 0; o < profits.size(); ++o)
-            v = std::min(v, profits[o] + x * gain_[k][o]);
+            if (!market_.isCovered(static_cast<int>(o)))
+                v = std::min(v, profits[o] + x * gain_[k][o]);
         return v;
     }
 
@@ -447,16 +467,41 @@ private:
         mpz_fdiv_q(top.get_mpz_t(), stepsLeft.get_num_mpz_t(), stepsLeft.get_den_mpz_t());
         if (const int64_t cap = market_.bets[open_[k]].maxCents; cap >= 0 && top > cap / stepOf(open_[k]))
             top = cap / stepOf(open_[k]);
+        mpz_class a = 0, b = top;
+        for (size_t o = 0; o < exact.size(); ++o) {
+            if (!market_.isCovered(static_cast<int>(o)))
+                continue;
+            const Exact& g = gainExact_[k][o];
+            if (sgn(g) == 0) {
+                if (sgn(exact[o]) < 0)
+                    return;
+                continue;
+            }
+            const Exact bound = -exact[o] / g;
+            mpz_class end;
+            if (sgn(g) > 0) {
+                mpz_cdiv_q(end.get_mpz_t(), bound.get_num_mpz_t(), bound.get_den_mpz_t());
+                a = std::max(a, end);
+            } else {
+                mpz_fdiv_q(end.get_mpz_t(), bound.get_num_mpz_t(), bound.get_den_mpz_t());
+                b = std::min(b, end);
+            }
+        }
+        if (a > b)
+            return;
         auto at = [&](const mpz_class& x) {
             Exact v;
+            bool first = true;
             for (size_t o = 0; o < exact.size(); ++o) {
+                if (market_.isCovered(static_cast<int>(o)))
+                    continue;
                 Exact p = exact[o] + gainExact_[k][o] * x;
-                if (o == 0 || p < v)
+                if (first || p < v)
                     v = p;
+                first = false;
             }
             return v;
         };
-        mpz_class a = 0, b = top;
         while (a < b) {
             const mpz_class mid = (a + b) / 2;
             if (at(mid + 1) > at(mid))
@@ -480,19 +525,20 @@ private:
 
     void consider(const MarketFigures& figures)
     {
-        if (figures.money > q_.investmentCents || !isProfit(figures.guaranteed))
+        if (figures.money > q_.investmentCents || !figures.coversHold || !isProfit(figures.level))
             return;
         if (found_ && !splitBeats(figures, current_, best_, bestProfits_))
             return;
         found_ = true;
         best_.status = WholeSplitStatus::Found;
         best_.guaranteed = figures.guaranteed;
+        best_.level = figures.level;
         best_.money = figures.money;
         bestProfits_ = figures.profits;
         best_.stakes.clear();
         for (const Bet& bet : current_.bets)
             best_.stakes.push_back(bet.stakeCents);
-        floorD_ = figures.guaranteed.get_d();
+        floorD_ = figures.level.get_d();
     }
 
     std::vector<Exact> bestProfits_;
@@ -542,6 +588,7 @@ WholeStakes bestWholeStakes(const WholeStakesQuery& query)
             out.stakes = split.stakes;
             out.money = split.total;
             out.guaranteed = split.guaranteed;
+            out.level = split.guaranteed;
         }
         return out;
     }
