@@ -360,3 +360,22 @@ TEST(MarketSplit, ACoveredOutcomeBreaksEvenAndTheOthersShareTheRest)
     Market plain{3, {back(0, "2.60"), back(1, "3.60"), back(2, "3.40")}};
     EXPECT_EQ(splitBets(market, 100000), splitBets(plain, 100000));
 }
+
+TEST(MarketTarget, TheLeastStakesThatGuaranteeTheTarget)
+{
+    // $50 over 2.60 / 3.60 / 3.40: the exact split needs $1099.71, but its
+    // cents guarantee $49.99; the least stakes in cents total $1099.84.
+    Market market{3, {back(0, "2.60"), back(1, "3.60"), back(2, "3.40")}};
+    const WholeStakes cents = stakesForTarget(market, 5000, 1);
+    ASSERT_EQ(cents.status, WholeSplitStatus::Found);
+    EXPECT_EQ(cents.money, 109984);
+    EXPECT_GE(cents.guaranteed, 5000);
+    const WholeStakes dollars = stakesForTarget(market, 5000, 100);
+    ASSERT_EQ(dollars.status, WholeSplitStatus::Found);
+    EXPECT_GE(dollars.guaranteed, 5000);
+    EXPECT_GE(dollars.money, cents.money);
+    // No arbitrage, no stakes reach a profit.
+    Market none{2, {back(0, "1.90"), back(1, "1.90")}};
+    EXPECT_EQ(stakesForTarget(none, 100, 1).status, WholeSplitStatus::NoProfit);
+    EXPECT_THROW(stakesForTarget(market, 0, 1), CalcError);
+}

@@ -596,3 +596,37 @@ WholeStakes bestWholeStakes(const WholeStakesQuery& query)
 }
 
 } // namespace calc
+
+namespace calc {
+
+WholeStakes stakesForTarget(const Market& market, const Exact& targetCents, int64_t stepCents)
+{
+    if (!(targetCents > 0))
+        throw CalcError("The target profit must be above 0");
+    // The most the best whole stakes guarantee never falls as the
+    // investment grows, so the least investment that reaches the target is
+    // found by halving; its best stakes then need all of it.
+    auto reaches = [&](int64_t investment, WholeStakes& out) {
+        out = bestWholeStakes({&market, investment, stepCents});
+        if (out.gaveUp)
+            throw CalcError("This market has too many near-equal whole splits to search them all");
+        return out.status == WholeSplitStatus::Found && out.level >= targetCents;
+    };
+    WholeStakes best;
+    if (!reaches(kMaxWholeInvestmentCents, best))
+        return {};
+    int64_t lo = 0, hi = kMaxWholeInvestmentCents; // lo does not reach, hi does
+    WholeStakes trial;
+    while (hi - lo > 1) {
+        const int64_t mid = lo + (hi - lo) / 2;
+        if (reaches(mid, trial)) {
+            hi = mid;
+            best = trial;
+        } else {
+            lo = mid;
+        }
+    }
+    return best;
+}
+
+} // namespace calc

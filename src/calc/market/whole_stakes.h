@@ -36,6 +36,12 @@ inline constexpr long kMostSplitsLookedAt = 5'000;
 // larger stakes on earlier bets. Exact.
 WholeStakes bestWholeStakes(const WholeStakesQuery& query);
 
+// The least money, in whole steps, whose best whole stakes guarantee at
+// least the target (cents, above 0) on the outcomes not covered: those
+// stakes. NoProfit when no investment up to kMaxWholeInvestmentCents
+// reaches it. With a step of a cent this is the split for a target.
+WholeStakes stakesForTarget(const Market& market, const Exact& targetCents, int64_t stepCents);
+
 // Whether a split (its figures and stakes) comes before the best so far in
 // that order.
 bool splitBeats(const MarketFigures& figures, const Market& split, const WholeStakes& best,
