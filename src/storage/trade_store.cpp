@@ -63,6 +63,11 @@ const QList<QStringList>& migrations()
                            " id INTEGER PRIMARY KEY, bookmaker TEXT NOT NULL, at TEXT NOT NULL,"
                            " kind TEXT NOT NULL CHECK (kind IN ('deposit','withdrawal')),"
                            " cents INTEGER NOT NULL CHECK (cents > 0), note TEXT NOT NULL DEFAULT '')")},
+        // 2 -> 3: a trigram index of the searched text, so that a filter
+        // finds a few trades among many without reading them all.
+        {QStringLiteral("CREATE VIRTUAL TABLE trades_text USING fts5(body, tokenize='trigram')"),
+            QStringLiteral("INSERT INTO trades_text (rowid, body) SELECT id, search FROM trades"),
+            QStringLiteral("CREATE INDEX trades_by_status ON trades(status, saved_at DESC, id DESC)")},
     };
     return steps;
 }
@@ -235,10 +240,11 @@ QString TradeStore::unusableReason()
 {
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
     QSqlQuery q(db);
-    if (!q.exec(QStringLiteral("PRAGMA quick_check")) || !q.next())
-        return queryError(q).isEmpty() ? QStringLiteral("it cannot be read") : queryError(q);
-    if (q.value(0).toString() != QLatin1String("ok"))
-        return QStringLiteral("it is damaged (%1)").arg(q.value(0).toString());
+    // Reading the schema finds a damaged header or schema; a whole check
+    // would read every page, which a long history cannot wait for at
+    // each start.
+    if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_schema")) || !q.next())
+        return QStringLiteral("it is damaged (%1)").arg(queryError(q));
     q.finish();
     if (!q.exec(QStringLiteral("PRAGMA application_id")) || !q.next())
         return queryError(q);
@@ -311,12 +317,23 @@ bool TradeStore::open(QString* notice, QString* error)
         if (!setAside(reason, notice, error) || !openConnection(error))
             return false;
     }
-    QSqlDatabase db = QSqlDatabase::database(connection_, false);
-    // WAL: readers never wait for a writer; FULL: a committed trade is on
-    // disk before the save is reported.
-    if (!runText(db, QStringLiteral("PRAGMA journal_mode=WAL"), error)
-        || !runText(db, QStringLiteral("PRAGMA synchronous=FULL"), error)
-        || !runText(db, QStringLiteral("PRAGMA foreign_keys=ON"), error) || !migrate(error)) {
+    // A newer Brelkin's database is left exactly as it is: not even its
+    // journal mode changes.
+    if (schemaVersion() > kSchemaVersion) {
+        *error = QStringLiteral("%1: the database was made by a newer Brelkin (schema %2)").arg(path_).arg(schemaVersion());
+        closeConnection();
+        return false;
+    }
+    bool ready = false;
+    {
+        QSqlDatabase db = QSqlDatabase::database(connection_, false);
+        // WAL: readers never wait for a writer; FULL: a committed trade is
+        // on disk before the save is reported.
+        ready = runText(db, QStringLiteral("PRAGMA journal_mode=WAL"), error)
+            && runText(db, QStringLiteral("PRAGMA synchronous=FULL"), error)
+            && runText(db, QStringLiteral("PRAGMA foreign_keys=ON"), error) && migrate(error);
+    }
+    if (!ready) {
         *error = QStringLiteral("%1: %2").arg(path_, *error);
         closeConnection();
         return false;
@@ -361,29 +378,54 @@ bool TradeStore::migrate(QString* error)
 
 bool TradeStore::save(const TradeRecord& trade, bool* added, QString* error)
 {
+    int count = 0;
+    const bool ok = saveAll({trade}, &count, error);
+    if (added)
+        *added = count > 0;
+    return ok;
+}
+
+bool TradeStore::saveAll(const QList<TradeRecord>& trades, int* added, QString* error)
+{
     QString scratch;
     if (!error)
         error = &scratch;
     if (added)
-        *added = false;
+        *added = 0;
     if (!open_ && !open(nullptr, error))
         return false;
-    QSqlDatabase db = QSqlDatabase::database(connection_, false);
-    const QString hash = QString::fromLatin1(QCryptographicHash::hash(trade.block, QCryptographicHash::Sha256).toHex());
-    WriteTransaction transaction(db);
+    WriteTransaction transaction(QSqlDatabase::database(connection_, false));
     if (!transaction.started()) {
         *error = transaction.error();
         return false;
     }
+    int count = 0;
+    for (const TradeRecord& trade : trades) {
+        bool one = false;
+        if (!insertTrade(trade, &one, error))
+            return false;
+        count += one ? 1 : 0;
+    }
+    if (!transaction.commit(error))
+        return false;
+    if (added)
+        *added = count;
+    return true;
+}
+
+bool TradeStore::insertTrade(const TradeRecord& trade, bool* added, QString* error)
+{
+    *added = false;
+    QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    const QString hash = QString::fromLatin1(QCryptographicHash::hash(trade.block, QCryptographicHash::Sha256).toHex());
     QSqlQuery q(db);
     q.prepare(QStringLiteral("SELECT 1 FROM trades WHERE block_hash = ?"));
     q.addBindValue(hash);
     if (!run(q, error))
         return false;
     if (q.next())
-        return transaction.commit(error);
+        return true;
     q.finish();
-
     q.prepare(QStringLiteral("INSERT INTO trades (saved_at, date_text, time_text, title, note, summary, window, block,"
                              " block_hash, search) VALUES (?, coalesce(?, ''), coalesce(?, ''), coalesce(?, ''), coalesce(?, ''),"
                              " coalesce(?, ''), ?, ?, ?, coalesce(?, ''))"));
@@ -400,6 +442,11 @@ bool TradeStore::save(const TradeRecord& trade, bool* added, QString* error)
     if (!run(q, error))
         return false;
     const qint64 tradeId = q.lastInsertId().toLongLong();
+    q.prepare(QStringLiteral("INSERT INTO trades_text (rowid, body) VALUES (?, ?)"));
+    q.addBindValue(tradeId);
+    q.addBindValue(searchText(trade));
+    if (!run(q, error))
+        return false;
 
     QSqlQuery bookmaker(db);
     bookmaker.prepare(QStringLiteral("SELECT bookmaker FROM bookmaker_names WHERE description = ?"));
@@ -424,11 +471,30 @@ bool TradeStore::save(const TradeRecord& trade, bool* added, QString* error)
         if (!run(leg, error))
             return false;
     }
-    if (!transaction.commit(error))
+    *added = true;
+    return refreshSearchText(tradeId, error);
+}
+
+bool TradeStore::refreshSearchText(qint64 tradeId, QString* error)
+{
+    // The trade's own text and its legs' bookmakers, in both the column
+    // and the index.
+    QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("UPDATE trades SET search = substr(search, 1, CASE WHEN instr(search, char(1)) > 0"
+                             " THEN instr(search, char(1)) - 1 ELSE length(search) END)"
+                             " || coalesce((SELECT char(1) || lower(group_concat(bookmaker, char(10))) FROM legs"
+                             " WHERE trade_id = :id AND bookmaker <> ''), '') WHERE id = :id"));
+    q.bindValue(QStringLiteral(":id"), tradeId);
+    if (!run(q, error))
         return false;
-    if (added)
-        *added = true;
-    return true;
+    q.prepare(QStringLiteral("DELETE FROM trades_text WHERE rowid = ?"));
+    q.addBindValue(tradeId);
+    if (!run(q, error))
+        return false;
+    q.prepare(QStringLiteral("INSERT INTO trades_text (rowid, body) SELECT id, search FROM trades WHERE id = ?"));
+    q.addBindValue(tradeId);
+    return run(q, error);
 }
 
 ImportReport TradeStore::importLog(const QString& logPath, QString* error)
@@ -441,21 +507,44 @@ ImportReport TradeStore::importLog(const QString& logPath, QString* error)
         return report;
     }
     const QByteArray log = file.readAll();
+    // Batches of one transaction each, so that a long log is not one fsync
+    // per block; a batch that fails is saved block by block to name the
+    // block at fault.
+    QList<TradeRecord> batch;
+    QList<int> lines;
+    const auto flush = [&] {
+        int added = 0;
+        QString why;
+        if (saveAll(batch, &added, &why)) {
+            report.added += added;
+            report.skipped += static_cast<int>(batch.size()) - added;
+        } else {
+            for (qsizetype i = 0; i < batch.size(); ++i) {
+                bool one = false;
+                if (save(batch[i], &one, &why))
+                    ++(one ? report.added : report.skipped);
+                else
+                    report.unreadable << QStringLiteral("line %1: not saved: %2").arg(lines[i]).arg(why);
+            }
+        }
+        batch.clear();
+        lines.clear();
+    };
     for (const LogPiece& piece : splitTradeLog(log)) {
         QString why;
-        const auto trade = parseTradeBlock(piece.bytes, &why);
+        auto trade = parseTradeBlock(piece.bytes, &why);
         if (!trade) {
             report.unreadable << QStringLiteral("line %1: %2").arg(piece.firstLine).arg(why);
             continue;
         }
         ++report.read;
-        bool added = false;
-        if (!save(*trade, &added, &why)) {
-            report.unreadable << QStringLiteral("line %1: not saved: %2").arg(piece.firstLine).arg(why);
-            continue;
-        }
-        ++(added ? report.added : report.skipped);
+        batch << std::move(*trade);
+        lines << piece.firstLine;
+        if (batch.size() == 500)
+            flush();
     }
+    if (!batch.isEmpty())
+        flush();
     return report;
 }
 
@@ -464,10 +553,16 @@ QList<StoredTrade> TradeStore::trades(const TradeFilter& filter, int limit, int 
     QList<StoredTrade> rows;
     QStringList where;
     QVariantList values;
-    if (!filter.text.trimmed().isEmpty()) {
-        where << QStringLiteral("(instr(t.search, ?) > 0 OR EXISTS (SELECT 1 FROM legs b WHERE b.trade_id = t.id"
-                                " AND b.bookmaker <> '' AND instr(lower(b.bookmaker), ?) > 0))");
-        values << filter.text.trimmed().toLower() << filter.text.trimmed().toLower();
+    const QString text = filter.text.trimmed().toLower();
+    if (text.toUcs4().size() >= 3) {
+        // The trigram index finds any three characters or more, anywhere.
+        QString phrase = text;
+        phrase.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        where << QStringLiteral("t.id IN (SELECT rowid FROM trades_text WHERE trades_text MATCH ?)");
+        values << QLatin1Char('"') + phrase + QLatin1Char('"');
+    } else if (!text.isEmpty()) {
+        where << QStringLiteral("instr(t.search, ?) > 0");
+        values << text;
     }
     if (filter.from.isValid()) {
         where << QStringLiteral("t.saved_at >= ?");
@@ -641,6 +736,10 @@ bool TradeStore::setBookmaker(qint64 legId, const QString& bookmaker, QString* e
     q.addBindValue(legId);
     if (!run(q, error))
         return false;
+    q.prepare(QStringLiteral("SELECT trade_id FROM legs WHERE id = ?"));
+    q.addBindValue(legId);
+    if (!run(q, error) || !q.next() || !refreshSearchText(q.value(0).toLongLong(), error))
+        return false;
     return transaction.commit(error);
 }
 
@@ -660,35 +759,39 @@ Figures TradeStore::figures() const
 {
     Figures f;
     QMap<QString, BookmakerFigures> books;
-    QSqlDatabase db = QSqlDatabase::database(connection_, false);
-    QSqlQuery q(db);
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
     q.setForwardOnly(true);
-    q.exec(QStringLiteral("SELECT l.side, l.kind, l.price_exact, l.commission, l.stake_cents, l.result,"
-                          " l.profit_cents, l.bookmaker, t.status FROM legs l JOIN trades t ON t.id = l.trade_id"));
+    // Sums in SQL; only open lays, whose liability needs their exact
+    // price, come back one by one.
+    q.exec(QStringLiteral(
+        "SELECT bookmaker,"
+        " sum(CASE WHEN kind = 'money' AND coalesce(result, '') <> 'void' THEN stake_cents ELSE 0 END),"
+        " sum(CASE WHEN kind = 'money' AND result IS NOT NULL AND result <> 'void' THEN stake_cents ELSE 0 END),"
+        " sum(CASE WHEN result IS NOT NULL THEN profit_cents ELSE 0 END),"
+        " sum(CASE WHEN result IS NULL AND side = 'back' AND kind = 'money' THEN stake_cents ELSE 0 END)"
+        " FROM legs GROUP BY bookmaker"));
+    while (q.next()) {
+        BookmakerFigures& book = books[q.value(0).toString()];
+        book.bookmaker = q.value(0).toString();
+        book.stakedCents = q.value(1).toLongLong();
+        book.realisedCents = q.value(3).toLongLong();
+        book.openCents = q.value(4).toLongLong();
+        f.stakedCents += book.stakedCents;
+        f.settledStakedCents += q.value(2).toLongLong();
+        f.realisedCents += book.realisedCents;
+        f.openExposureCents += book.openCents;
+    }
+    q.exec(QStringLiteral("SELECT bookmaker, price_exact, commission, stake_cents FROM legs"
+                          " WHERE result IS NULL AND side = 'lay'"));
     while (q.next()) {
         LegRecord leg;
-        leg.side = q.value(0).toString();
-        leg.kind = q.value(1).toString();
-        leg.priceExact = q.value(2).toString();
-        leg.commission = q.value(3).toString();
-        leg.stakeCents = q.value(4).toLongLong();
-        const LegResult result = resultFromName(q.value(5).toString()).value_or(LegResult::Open);
-        BookmakerFigures& book = books[q.value(7).toString()];
-        book.bookmaker = q.value(7).toString();
-        const qint64 money = leg.kind == QLatin1String("money") ? leg.stakeCents : 0;
-        if (result == LegResult::Void)
-            continue;
-        f.stakedCents += money;
-        book.stakedCents += money;
-        if (result == LegResult::Open) {
-            const qint64 exposure = legExposureCents(leg);
-            f.openExposureCents += exposure;
-            book.openCents += exposure;
-        } else {
-            f.settledStakedCents += money;
-            f.realisedCents += q.value(6).toLongLong();
-            book.realisedCents += q.value(6).toLongLong();
-        }
+        leg.side = QStringLiteral("lay");
+        leg.priceExact = q.value(1).toString();
+        leg.commission = q.value(2).toString();
+        leg.stakeCents = q.value(3).toLongLong();
+        const qint64 exposure = legExposureCents(leg);
+        books[q.value(0).toString()].openCents += exposure;
+        f.openExposureCents += exposure;
     }
     q.exec(QStringLiteral("SELECT bookmaker, kind, sum(cents) FROM movements GROUP BY bookmaker, kind"));
     while (q.next()) {
@@ -697,8 +800,10 @@ Figures TradeStore::figures() const
         (q.value(1).toString() == QLatin1String("deposit") ? book.deposits : book.withdrawals) += q.value(2).toLongLong();
     }
     f.bookmakers = books.values();
-    q.exec(QStringLiteral("SELECT settled_at, profit_cents FROM trades WHERE status <> 'open' AND settled_at IS NOT NULL"
-                          " ORDER BY settled_at, id"));
+    // By the day each trade was made, which its events follow within days,
+    // not by the day the user got round to settling it; one point a day.
+    q.exec(QStringLiteral("SELECT substr(saved_at, 1, 10), sum(profit_cents) FROM trades"
+                          " WHERE status <> 'open' AND saved_at IS NOT NULL GROUP BY 1 ORDER BY 1"));
     qint64 running = 0;
     QMap<QString, qint64> months;
     while (q.next()) {

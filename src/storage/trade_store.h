@@ -67,13 +67,15 @@ struct Figures {
     // realised / settled stake, in percent; nothing before a settled stake
     std::optional<double> returnPercent() const;
     QList<BookmakerFigures> bookmakers;
-    QList<QPair<QString, qint64>> cumulative; // settled time, running realised profit
-    QList<QPair<QString, qint64>> byMonth;    // "yyyy-MM", profit settled in it
+    // By the day the trades were made: running realised profit per day, and
+    // the profit of the trades of each month ("yyyy-MM").
+    QList<QPair<QString, qint64>> cumulative;
+    QList<QPair<QString, qint64>> byMonth;
 };
 
 class TradeStore {
 public:
-    static constexpr int kSchemaVersion = 2;
+    static constexpr int kSchemaVersion = 3;
     static constexpr int kApplicationId = 0x42726B6E;
 
     explicit TradeStore(QString path);
@@ -93,6 +95,8 @@ public:
     // failed (nothing of it is kept); true with added false when the same
     // block is already stored.
     bool save(const TradeRecord& trade, bool* added, QString* error);
+    // Many trades in one transaction, for imports: all or none are kept.
+    bool saveAll(const QList<TradeRecord>& trades, int* added, QString* error);
     // The blocks of the log file at logPath, each saved as above.
     ImportReport importLog(const QString& logPath, QString* error);
 
@@ -126,6 +130,9 @@ private:
     QString unusableReason();
     bool setAside(const QString& reason, QString* notice, QString* error);
     bool migrate(QString* error);
+    // Inside a write transaction; added false when the block is there.
+    bool insertTrade(const TradeRecord& trade, bool* added, QString* error);
+    bool refreshSearchText(qint64 tradeId, QString* error);
     bool settleLegs(qint64 tradeId, const std::function<LegResult(const StoredLeg&)>& resultOf, QString* error);
     bool updateTradeStatus(qint64 tradeId, QString* error);
 

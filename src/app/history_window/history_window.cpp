@@ -16,6 +16,7 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPushButton>
+#include <QScreen>
 #include <QShortcut>
 #include <QSplitter>
 #include <QTableView>
@@ -156,6 +157,10 @@ HistoryWindow::HistoryWindow(std::function<storage::TradeStore*(QString*)> store
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->verticalHeader()->hide();
     table_->horizontalHeader()->setSectionResizeMode(kLegs, QHeaderView::Stretch);
+    table_->setWordWrap(false);
+    // Measured once: sizing to contents would read every fetched row.
+    table_->setColumnWidth(kSaved, fontMetrics().horizontalAdvance(QStringLiteral("2026-12-13 21:05:31")) + 16);
+    table_->setColumnWidth(kTitle, fontMetrics().horizontalAdvance(QLatin1Char('M')) * 16);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
     legs_ = new QTableWidget(0, 10, this);
@@ -220,9 +225,11 @@ HistoryWindow::HistoryWindow(std::function<storage::TradeStore*(QString*)> store
     cumulative_ = new QChartView(this);
     named(cumulative_, "TH_CumulativeChart");
     cumulative_->setRenderHint(QPainter::Antialiasing);
+    cumulative_->setMinimumSize(300, 220);
     months_ = new QChartView(this);
     named(months_, "TH_MonthChart");
     months_->setRenderHint(QPainter::Antialiasing);
+    months_->setMinimumSize(300, 220);
     auto* charts = new QHBoxLayout;
     charts->addWidget(cumulative_);
     charts->addWidget(months_);
@@ -252,8 +259,8 @@ HistoryWindow::HistoryWindow(std::function<storage::TradeStore*(QString*)> store
     auto* splitter = new QSplitter(Qt::Vertical, this);
     splitter->addWidget(upper);
     splitter->addWidget(lower);
-    splitter->setStretchFactor(0, 3);
-    splitter->setStretchFactor(1, 2);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 1);
     auto* layout = new QVBoxLayout(this);
     layout->addWidget(splitter, 1);
     layout->addWidget(message_);
@@ -281,6 +288,17 @@ void HistoryWindow::showAndRaise()
     if (isMinimized())
         showNormal();
     const bool opening = !isVisible();
+    if (opening && !placed_) {
+        // Wholly on the main window's screen, whatever its scale.
+        placed_ = true;
+        const QScreen* screen = parentWidget() ? parentWidget()->screen() : this->screen();
+        if (screen) {
+            const QRect area = screen->availableGeometry();
+            const QSize wanted = QSize(1000, 720).expandedTo(minimumSizeHint());
+            resize(wanted.boundedTo(area.size() - QSize(16, 40)));
+            move(area.topLeft() + QPoint((area.width() - width()) / 2, (area.height() - height()) / 2));
+        }
+    }
     show();
     if (opening)
         reload();
@@ -503,12 +521,16 @@ void HistoryWindow::showFigures()
     auto* line = new QLineSeries;
     line->setName(QStringLiteral("Cumulative realised profit"));
     for (const auto& [when, cents] : f.cumulative)
-        line->append(static_cast<qreal>(QDateTime::fromString(when, Qt::ISODate).toMSecsSinceEpoch()),
+        line->append(static_cast<qreal>(QDate::fromString(when, Qt::ISODate).startOfDay().toMSecsSinceEpoch()),
             static_cast<qreal>(cents) / 100.0);
     auto* chart = new QChart;
     chart->addSeries(line);
     auto* time = new QDateTimeAxis;
-    time->setFormat(QStringLiteral("yyyy-MM-dd"));
+    // Days for a few months of trades, months for longer.
+    const bool longSpan = f.cumulative.size() > 1
+        && QDate::fromString(f.cumulative.front().first, Qt::ISODate).daysTo(QDate::fromString(f.cumulative.back().first, Qt::ISODate)) > 180;
+    time->setFormat(longSpan ? QStringLiteral("MMM yy") : QStringLiteral("d MMM"));
+    time->setTickCount(5);
     chart->addAxis(time, Qt::AlignBottom);
     line->attachAxis(time);
     auto* money = new QValueAxis;
@@ -524,7 +546,7 @@ void HistoryWindow::showFigures()
     QStringList monthNames;
     for (const auto& [month, cents] : f.byMonth) {
         *set << static_cast<qreal>(cents) / 100.0;
-        monthNames << month;
+        monthNames << QDate::fromString(month + QStringLiteral("-01"), Qt::ISODate).toString(QStringLiteral("MMM yy"));
     }
     auto* bars = new QBarSeries;
     bars->append(set);

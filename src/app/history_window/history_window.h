@@ -95,4 +95,5 @@ private:
     QChartView* months_ = nullptr;
     QLabel* message_ = nullptr;
     QList<storage::StoredLeg> shownLegs_;
+    bool placed_ = false;
 };
