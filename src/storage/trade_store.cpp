@@ -196,6 +196,13 @@ QString tradeDatabasePath(const QString& logPath)
     return QFileInfo(logPath).dir().filePath(QStringLiteral("trades.sqlite"));
 }
 
+std::optional<double> BookmakerFigures::returnPercent() const
+{
+    if (settledStakedCents <= 0)
+        return std::nullopt;
+    return 100.0 * static_cast<double>(realisedCents) / static_cast<double>(settledStakedCents);
+}
+
 std::optional<double> Figures::returnPercent() const
 {
     if (settledStakedCents <= 0)
@@ -774,6 +781,7 @@ Figures TradeStore::figures() const
         BookmakerFigures& book = books[q.value(0).toString()];
         book.bookmaker = q.value(0).toString();
         book.stakedCents = q.value(1).toLongLong();
+        book.settledStakedCents = q.value(2).toLongLong();
         book.realisedCents = q.value(3).toLongLong();
         book.openCents = q.value(4).toLongLong();
         f.stakedCents += book.stakedCents;

@@ -55,8 +55,10 @@ struct ImportReport {
 struct BookmakerFigures {
     QString bookmaker; // empty for the legs without one
     qint64 deposits = 0, withdrawals = 0;
-    qint64 stakedCents = 0, realisedCents = 0, openCents = 0;
+    qint64 stakedCents = 0, settledStakedCents = 0, realisedCents = 0, openCents = 0;
     qint64 balanceCents() const { return deposits - withdrawals + realisedCents - openCents; }
+    // realised / settled stake, in percent; nothing before a settled stake
+    std::optional<double> returnPercent() const;
 };
 
 struct Figures {

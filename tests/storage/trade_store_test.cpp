@@ -9,6 +9,7 @@
 #include <QSqlQuery>
 #include <QTemporaryDir>
 
+#include <algorithm>
 #include <csignal>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -472,6 +473,22 @@ TEST_F(TradeDatabase, BookmakersAreRememberedAndFound)
     EXPECT_EQ(titles(QStringLiteral("ir")), QStringLiteral("First"));
     EXPECT_EQ(titles(QStringLiteral("OR")), QString());
     EXPECT_EQ(titles(QStringLiteral("nowhere")), QString());
+
+    // Team2 won the first trade: 50.60 × 1.05 × 0.95 = 50.4735 at Pinnacle;
+    // the second trade's leg there is still open.
+    ASSERT_TRUE(store.settleWinner(first, 2, &error)) << error.toStdString();
+    ASSERT_TRUE(store.addMovement(QStringLiteral("Pinnacle"), true, 10000, QString(), &error));
+    ASSERT_TRUE(store.addMovement(QStringLiteral("Pinnacle"), false, 2000, QString(), &error));
+    const storage::Figures f = store.figures();
+    const auto pinnacle = std::find_if(f.bookmakers.begin(), f.bookmakers.end(),
+        [](const storage::BookmakerFigures& b) { return b.bookmaker == QLatin1String("Pinnacle"); });
+    ASSERT_NE(pinnacle, f.bookmakers.end());
+    EXPECT_EQ(pinnacle->realisedCents, 5047);
+    EXPECT_EQ(pinnacle->openCents, 5060);
+    EXPECT_EQ(pinnacle->balanceCents(), 10000 - 2000 + 5047 - 5060);
+    EXPECT_EQ(pinnacle->stakedCents, 2 * 5060);
+    EXPECT_EQ(f.realisedCents, 5047 - 4940);
+    EXPECT_EQ(f.openExposureCents, 4940 + 5060);
 }
 
 } // namespace

@@ -214,10 +214,10 @@ HistoryWindow::HistoryWindow(std::function<storage::TradeStore*(QString*)> store
     figures_ = new QLabel(this);
     named(figures_, "TH_Figures");
     figures_->setTextInteractionFlags(Qt::TextSelectableByMouse);
-    balances_ = new QTableWidget(0, 6, this);
+    balances_ = new QTableWidget(0, 7, this);
     named(balances_, "TH_Balances");
     balances_->setHorizontalHeaderLabels({QStringLiteral("Bookmaker"), QStringLiteral("Deposits"),
-        QStringLiteral("Withdrawals"), QStringLiteral("Staked"), QStringLiteral("Realised"), QStringLiteral("Balance")});
+        QStringLiteral("Withdrawals"), QStringLiteral("Staked"), QStringLiteral("Realised"), QStringLiteral("Return"), QStringLiteral("Balance")});
     balances_->verticalHeader()->hide();
     balances_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     balances_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
@@ -513,7 +513,9 @@ void HistoryWindow::showFigures()
         const storage::BookmakerFigures& b = f.bookmakers[row];
         const QStringList cells = {b.bookmaker.isEmpty() ? QStringLiteral("(none)") : b.bookmaker,
             storage::centsText(b.deposits), storage::centsText(b.withdrawals), storage::centsText(b.stakedCents),
-            storage::centsText(b.realisedCents), storage::centsText(b.balanceCents())};
+            storage::centsText(b.realisedCents),
+            b.returnPercent() ? QString::number(*b.returnPercent(), 'f', 2) + QLatin1Char('%') : QStringLiteral("-"),
+            storage::centsText(b.balanceCents())};
         for (int c = 0; c < cells.size(); ++c)
             balances_->setItem(row, c, new QTableWidgetItem(cells[c]));
     }
