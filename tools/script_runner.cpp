@@ -4,7 +4,14 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
 #include <QComboBox>
+#include <QDateTime>
+#include <QLineSeries>
 #include <QFile>
 #include <QKeyEvent>
 #include <QKeySequence>
@@ -443,6 +450,26 @@ QString ScriptRunner::item(const QString& name) const
             lines << cells.join(QStringLiteral(" | "));
         }
         return lines.join(QLatin1Char('\n'));
+    }
+    if (auto* chartView = qobject_cast<QChartView*>(widget); chartView && property.isEmpty()) {
+        // The title, then each series' points: a line's as "date=value",
+        // bars as "category=value".
+        QStringList parts{chartView->chart()->title()};
+        for (QAbstractSeries* series : chartView->chart()->series()) {
+            if (auto* line = qobject_cast<QLineSeries*>(series)) {
+                for (const QPointF& p : line->points())
+                    parts << QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(p.x())).date().toString(Qt::ISODate)
+                            + QLatin1Char('=') + QString::number(p.y(), 'f', 2);
+            } else if (auto* bars = qobject_cast<QBarSeries*>(series)) {
+                const auto axes = chartView->chart()->axes(Qt::Horizontal);
+                const auto* categories = axes.isEmpty() ? nullptr : qobject_cast<QBarCategoryAxis*>(axes.first());
+                for (const QBarSet* set : bars->barSets())
+                    for (int i = 0; i < set->count(); ++i)
+                        parts << (categories && i < categories->count() ? categories->at(i) : QString::number(i))
+                                + QLatin1Char('=') + QString::number(set->at(i), 'f', 2);
+            }
+        }
+        return parts.join(QStringLiteral(" | "));
     }
     if (property == QLatin1String("row") && view)
         return QString::number(view->currentIndex().row());

@@ -824,6 +824,32 @@ Figures TradeStore::figures() const
     return f;
 }
 
+void TradeStore::profitOverTime(const QString& bookmaker, QList<QPair<QString, qint64>>* cumulative,
+    QList<QPair<QString, qint64>>* byMonth) const
+{
+    cumulative->clear();
+    byMonth->clear();
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT substr(t.saved_at, 1, 10), sum(l.profit_cents) FROM legs l JOIN trades t ON t.id = l.trade_id"
+                             " WHERE l.result IS NOT NULL AND l.bookmaker = coalesce(?, '') AND t.saved_at IS NOT NULL"
+                             " GROUP BY 1 ORDER BY 1"));
+    q.addBindValue(bookmaker);
+    if (!q.exec()) {
+        lastError_ = queryError(q);
+        return;
+    }
+    qint64 running = 0;
+    QMap<QString, qint64> months;
+    while (q.next()) {
+        running += q.value(1).toLongLong();
+        *cumulative << qMakePair(q.value(0).toString(), running);
+        months[q.value(0).toString().left(7)] += q.value(1).toLongLong();
+    }
+    for (auto it = months.cbegin(); it != months.cend(); ++it)
+        *byMonth << qMakePair(it.key(), it.value());
+}
+
 QByteArray TradeStore::csv() const
 {
     const QStringList header = {QStringLiteral("trade_id"), QStringLiteral("saved_at"), QStringLiteral("title"),

@@ -118,6 +118,10 @@ public:
     bool addMovement(const QString& bookmaker, bool deposit, qint64 cents, const QString& note, QString* error);
 
     Figures figures() const;
+    // The chart data of figures() for the legs at one bookmaker ("" for the
+    // legs without one): each day's and month's settled profit there.
+    void profitOverTime(const QString& bookmaker, QList<QPair<QString, qint64>>* cumulative,
+        QList<QPair<QString, qint64>>* byMonth) const;
     // RFC 4180: a header row, then one row per leg with its trade's columns.
     bool exportCsv(const QString& file, QString* error) const;
     QByteArray csv() const;

@@ -489,6 +489,14 @@ TEST_F(TradeDatabase, BookmakersAreRememberedAndFound)
     EXPECT_EQ(pinnacle->stakedCents, 2 * 5060);
     EXPECT_EQ(f.realisedCents, 5047 - 4940);
     EXPECT_EQ(f.openExposureCents, 4940 + 5060);
+
+    // The charts at Pinnacle hold its leg's result alone, on the trade's day.
+    QList<QPair<QString, qint64>> cumulative, byMonth;
+    store.profitOverTime(QStringLiteral("Pinnacle"), &cumulative, &byMonth);
+    EXPECT_EQ(cumulative, (QList<QPair<QString, qint64>>{{QStringLiteral("2026-12-13"), 5047}}));
+    EXPECT_EQ(byMonth, (QList<QPair<QString, qint64>>{{QStringLiteral("2026-12"), 5047}}));
+    store.profitOverTime(QString(), &cumulative, &byMonth);
+    EXPECT_EQ(cumulative, (QList<QPair<QString, qint64>>{{QStringLiteral("2026-12-13"), -4940}}));
 }
 
 } // namespace

@@ -221,6 +221,8 @@ HistoryWindow::HistoryWindow(std::function<storage::TradeStore*(QString*)> store
     balances_->verticalHeader()->hide();
     balances_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     balances_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    balances_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    balances_->setSelectionMode(QAbstractItemView::SingleSelection);
 
     cumulative_ = new QChartView(this);
     named(cumulative_, "TH_CumulativeChart");
@@ -270,6 +272,7 @@ HistoryWindow::HistoryWindow(std::function<storage::TradeStore*(QString*)> store
         connect(field, &QLineEdit::textChanged, this, &HistoryWindow::applyFilter);
     connect(status_, &QComboBox::currentIndexChanged, this, &HistoryWindow::applyFilter);
     connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &HistoryWindow::showLegs);
+    connect(balances_, &QTableWidget::currentCellChanged, this, &HistoryWindow::showCharts);
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
     resize(1000, 720);
 }
@@ -508,6 +511,9 @@ void HistoryWindow::showFigures()
                           .arg(storage::centsText(f.stakedCents), storage::centsText(f.realisedCents),
                               percent ? QString::number(*percent, 'f', 2) + QLatin1Char('%') : QStringLiteral("-"),
                               storage::centsText(f.openExposureCents)));
+    // Before the rows change, which asks for the charts of the current row.
+    shownFigures_ = f;
+    shownBooks_ = f.bookmakers;
     balances_->setRowCount(static_cast<int>(f.bookmakers.size()));
     for (int row = 0; row < f.bookmakers.size(); ++row) {
         const storage::BookmakerFigures& b = f.bookmakers[row];
@@ -520,17 +526,33 @@ void HistoryWindow::showFigures()
             balances_->setItem(row, c, new QTableWidgetItem(cells[c]));
     }
 
+    showCharts();
+}
+
+void HistoryWindow::showCharts()
+{
+    QList<QPair<QString, qint64>> cumulative = shownFigures_.cumulative;
+    QList<QPair<QString, qint64>> byMonth = shownFigures_.byMonth;
+    QString where;
+    const int row = balances_->currentRow();
+    if (row >= 0 && row < shownBooks_.size()) {
+        storage::TradeStore* s = store_(nullptr);
+        if (s) {
+            s->profitOverTime(shownBooks_[row].bookmaker, &cumulative, &byMonth);
+            where = QStringLiteral(" at ") + (shownBooks_[row].bookmaker.isEmpty() ? QStringLiteral("no bookmaker") : shownBooks_[row].bookmaker);
+        }
+    }
     auto* line = new QLineSeries;
     line->setName(QStringLiteral("Cumulative realised profit"));
-    for (const auto& [when, cents] : f.cumulative)
+    for (const auto& [when, cents] : cumulative)
         line->append(static_cast<qreal>(QDate::fromString(when, Qt::ISODate).startOfDay().toMSecsSinceEpoch()),
             static_cast<qreal>(cents) / 100.0);
     auto* chart = new QChart;
     chart->addSeries(line);
     auto* time = new QDateTimeAxis;
     // Days for a few months of trades, months for longer.
-    const bool longSpan = f.cumulative.size() > 1
-        && QDate::fromString(f.cumulative.front().first, Qt::ISODate).daysTo(QDate::fromString(f.cumulative.back().first, Qt::ISODate)) > 180;
+    const bool longSpan = cumulative.size() > 1
+        && QDate::fromString(cumulative.front().first, Qt::ISODate).daysTo(QDate::fromString(cumulative.back().first, Qt::ISODate)) > 180;
     time->setFormat(longSpan ? QStringLiteral("MMM yy") : QStringLiteral("d MMM"));
     time->setTickCount(5);
     chart->addAxis(time, Qt::AlignBottom);
@@ -539,14 +561,14 @@ void HistoryWindow::showFigures()
     chart->addAxis(money, Qt::AlignLeft);
     line->attachAxis(money);
     chart->legend()->hide();
-    chart->setTitle(line->name());
+    chart->setTitle(line->name() + where);
     QChart* old = cumulative_->chart();
     cumulative_->setChart(chart);
     delete old;
 
     auto* set = new QBarSet(QStringLiteral("Profit"));
     QStringList monthNames;
-    for (const auto& [month, cents] : f.byMonth) {
+    for (const auto& [month, cents] : byMonth) {
         *set << static_cast<qreal>(cents) / 100.0;
         monthNames << QDate::fromString(month + QStringLiteral("-01"), Qt::ISODate).toString(QStringLiteral("MMM yy"));
     }
@@ -562,7 +584,7 @@ void HistoryWindow::showFigures()
     monthChart->addAxis(monthMoney, Qt::AlignLeft);
     bars->attachAxis(monthMoney);
     monthChart->legend()->hide();
-    monthChart->setTitle(QStringLiteral("Profit by month"));
+    monthChart->setTitle(QStringLiteral("Profit by month") + where);
     old = months_->chart();
     months_->setChart(monthChart);
     delete old;

@@ -74,6 +74,9 @@ private:
     void importLog();
     void exportCsv();
     void showFigures();
+    // The charts of every settled bet, or of those at the bookmaker of the
+    // selected row of the balances.
+    void showCharts();
     void say(const QString& text, bool problem);
 
     std::function<storage::TradeStore*(QString*)> store_;
@@ -96,4 +99,6 @@ private:
     QLabel* message_ = nullptr;
     QList<storage::StoredLeg> shownLegs_;
     bool placed_ = false;
+    QList<storage::BookmakerFigures> shownBooks_;
+    storage::Figures shownFigures_;
 };
