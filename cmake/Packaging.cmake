@@ -40,7 +40,8 @@ decimal, American or fractional form, shows each in all three forms with
 its lay odds, tells whether the pair is an arbitrage and splits an
 investment into two stakes that return the same whichever outcome wins.
 It takes a bet exchange's commission into account, finds whole-amount
-stakes and keeps a plain-text trade log.")
+stakes and keeps a plain-text trade log, and a database of the same trades
+that it settles, counts per bookmaker, charts and exports as CSV.")
 set(CPACK_PACKAGE_VERSION ${PROJECT_VERSION})
 set(CPACK_STRIP_FILES ON)
 set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
@@ -48,9 +49,12 @@ set(CPACK_DEBIAN_PACKAGE_SECTION misc)
 set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # The Qt, GMP and C++ run-time libraries come from dpkg-shlibdeps; GMP is
 # named too, since the multi-way window cannot price without it. The fonts
-# are loaded by name and file, so no library link names them.
+# are loaded by name and file, so no library link names them. Qt loads the
+# SQLite driver of the trade database as a plug-in, which no link names
+# either; Qt Charts is named as well, since its licence (GPL-3.0 only) is
+# a term of the package.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wine, fonts-liberation2, libgmp10, libgmpxx4ldbl, libglpk40")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wine, fonts-liberation2, libgmp10, libgmpxx4ldbl, libglpk40, libqt6sql6-sqlite, libqt6charts6")
 # Opens the manual and the trade log.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)

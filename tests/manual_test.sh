@@ -16,8 +16,9 @@ if [ "$found" -ne "$wanted" ]; then
     status=1
 fi
 
-# Blanks collapsed on both sides: the page's spacing is the layout's.
-pdftotext -layout "$pdf" - | sed 's/^ *//; s/ *$//; s/  */ /g' > "$work/page.txt"
+# Blanks collapsed on both sides: the page's spacing is the layout's; the
+# form feed that starts a page is no part of its first line.
+pdftotext -layout "$pdf" - | tr -d '\f' | sed 's/^ *//; s/ *$//; s/  */ /g' > "$work/page.txt"
 awk '/^```/ { inside = !inside; next } inside' "$source" | sed 's/^ *//; s/ *$//; s/  */ /g' > "$work/blocks.txt"
 [ -s "$work/blocks.txt" ] || { echo "FAIL: no monospace block in $source"; status=1; }
 while IFS= read -r line; do

@@ -87,9 +87,15 @@ grep -q '^ODDS1=2.10' "$ini" && grep -q '^ODDS2=2.05' "$ini" || fail "settings l
 # stakes the restart brought back.
 [ "$(grep -c '^===========' "$log")" -eq 2 ] || fail "expected two log entries: $(cat "$log")"
 sed -n '/ - Smoke 2/,$p' "$log" | grep -q 'Odds:2.10 .*Bet:\$49.40' || fail "odds not restored: $(cat "$log")"
+# Both trades are in the database beside the log, and the installed
+# program exports them (one row per leg) without a window.
+[ -f "$XDG_DATA_HOME/brelkin/trades.sqlite" ] || fail "no trade database beside $log"
+env -u DISPLAY "$program" --export-trades "$HOME/trades.csv" || fail "--export-trades ended with status $?"
+rows=$(grep -c '^[0-9][0-9]*,[^,]*,Smoke [12],' "$HOME/trades.csv" || true)
+[ "$rows" -eq 4 ] || fail "expected four legs in the export: $(cat "$HOME/trades.csv")"
 leftovers=$(ls "$work/root/usr/bin" | grep -v '^brelkin$' || true)
 [ -z "$leftovers" ] || fail "files beside the installed program: $leftovers"
-echo "settings and trade log kept in the user's folders across a restart"
+echo "settings, trade log and trade database kept in the user's folders across a restart; export works"
 DRIVE
 
 user_run xvfb-run -a -s "-screen 0 1024x768x24" sh "$work/drive.sh" "$work"

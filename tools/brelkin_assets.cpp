@@ -26,11 +26,14 @@
 
 #include "app_look.h"
 #include "caption_bar.h"
+#include "history_window.h"
 #include "log_entry_dialog.h"
 #include "main_window.h"
 #include "multiway_picture.h"
 #include "program_start.h"
 #include "recording_desktop.h"
+#include "trade_log.h"
+#include "trade_store.h"
 
 namespace {
 
@@ -191,6 +194,64 @@ QImage namedCaptionButtons(MainWindow& window)
     return picture;
 }
 
+// The trade history over a few months of two- and three-way trades, most
+// of them settled, with bookmakers and a deposit.
+QImage historyWindowPicture(Studio& studio)
+{
+    MainWindow& window = studio.window();
+    storage::TradeStore* store = window.tradeStore();
+    if (!store)
+        return QImage();
+    const auto leg = [](const QString& name, const QString& odds, const QString& stake, const QString& notes = QString()) {
+        return name.leftJustified(14) + QStringLiteral(" - Odds:") + odds.leftJustified(8) + QStringLiteral(" - Bet:")
+            + stake.leftJustified(6) + QStringLiteral(" - Ret:$0 - Profit:$0 - Profit:0% ") + notes + QStringLiteral("\r\n");
+    };
+    const struct {
+        const char* when;
+        const char* title;
+        QStringList legs;
+        int winner; // 0: still open
+        const char* bookmaker;
+    } trades[] = {
+        {"2026-09-06 14:02:11", "Leeds v Hull", {leg("Leeds", "2.10", "$49.40"), leg("Not Leeds", "2.05", "$50.60")}, 1, "Bet365"},
+        {"2026-09-20 18:40:02", "Nadal v Murray", {leg("Nadal", "1.60", "$121.00"), leg("Murray", "2.75", "$70.40", "- Commsn: 2%")}, 2, "Betfair"},
+        {"2026-10-04 12:15:45", "Lyon v Nice", {leg("Lyon", "2.60", "$397.77"), leg("Draw", "3.60", "$298.04", "- Commsn: 5%"), leg("Nice", "3.40", "$304.18")}, 2, "Pinnacle"},
+        {"2026-10-25 20:05:00", "Celtic v Hearts", {leg("Celtic", "1.45", "$200.00"), leg("Hearts", "3.50", "$82.86")}, 1, "Bet365"},
+        {"2026-11-14 16:30:12", "Spurs v Wolves", {leg("Spurs", "1.95", "$153.85"), leg("Draw", "4.00", "$75.00"), leg("Wolves", "5.20", "$57.69")}, 3, "Unibet"},
+        {"2026-12-02 19:45:33", "Roma v Lazio", {leg("Roma", "2.30", "$130.43"), leg("Not Roma", "1.80", "$166.67", "- Commsn: 5%")}, 1, "Betfair"},
+        {"2026-12-13 21:05:31", "Home v Away", {leg("Team1", "2.10", "$49.40"), leg("Team2", "2.05", "$50.60")}, 0, ""},
+    };
+    for (const auto& t : trades) {
+        const QDateTime when = QDateTime::fromString(QString::fromLatin1(t.when), QStringLiteral("yyyy-MM-dd HH:mm:ss"));
+        auto record = storage::parseTradeBlock(storage::tradeLogBlock(when.date().toString(QStringLiteral("dd/MM/yyyy")),
+            when.time().toString(QStringLiteral("HH:mm:ss")), QString::fromLatin1(t.title) + QStringLiteral("\r\n") + t.legs.join(QString())));
+        if (!record)
+            return QImage();
+        record->savedAt = when;
+        store->save(*record, nullptr, nullptr);
+        const qint64 id = store->trades({}, 1)[0].id;
+        const QList<storage::StoredLeg> legs = store->legs(id);
+        if (*t.bookmaker)
+            store->setBookmaker(legs[0].id, QString::fromLatin1(t.bookmaker), nullptr);
+        if (t.winner)
+            store->settleWinner(id, t.winner, nullptr);
+    }
+    store->addMovement(QStringLiteral("Bet365"), true, 50000, QString(), nullptr);
+    window.openHistoryWindow();
+    HistoryWindow* history = window.historyWindow();
+    history->resize(1000, 720);
+    history->reload();
+    QApplication::processEvents();
+    // The charts leave see-through corners; on paper they are white, and an
+    // opaque picture goes into the PDF without a mask.
+    QImage picture = studio.topLevelPicture(QStringLiteral("TH_Window"));
+    QImage opaque(picture.size(), QImage::Format_RGB32);
+    opaque.setDevicePixelRatio(picture.devicePixelRatio());
+    opaque.fill(Qt::white);
+    QPainter(&opaque).drawImage(QPointF(0, 0), picture);
+    return opaque;
+}
+
 // Every picture the manual may show, by the file name its Markdown uses.
 // A new one is one line here and one image line in the manual.
 const struct {
@@ -202,6 +263,7 @@ const struct {
     {"log-entry-dialog.png", [](Studio& s) { s.typeExample(); return s.logEntryDialogPicture(); }},
     {"window-rolled-up.png", [](Studio& s) { s.typeExample(); s.click("mxCaptionRollup"); return s.windowPicture(); }},
     {"multiway-window.png", [](Studio&) { return enlarged(multiwayWindowPicture().toImage()); }},
+    {"history-window.png", historyWindowPicture},
 };
 
 // Puts each picture the manual names into the document, no wider than the

@@ -4,12 +4,21 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QClipboard>
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QDateTime>
+#include <QLineSeries>
 #include <QFile>
 #include <QKeyEvent>
 #include <QKeySequence>
 #include <QLabel>
 #include <QLineEdit>
 #include <QRadioButton>
+#include <QTableView>
 
 #include <cerrno>
 #include <charconv>
@@ -283,6 +292,26 @@ void ScriptRunner::execute(const QString& command, const QString& rest, int line
         } else if (auto* button = qobject_cast<QAbstractButton*>(widget)) {
             button->click();
         }
+    } else if (command == QLatin1String("select")) {
+        // A row of a table, or an item of a drop-down list, by its index.
+        QWidget* widget = control(name);
+        bool ok = false;
+        const int index = argument.toInt(&ok);
+        auto* view = qobject_cast<QTableView*>(widget);
+        auto* box = qobject_cast<QComboBox*>(widget);
+        const int count = view ? view->model()->rowCount() : box ? box->count() : 0;
+        if (!view && !box)
+            throw ScriptError{name + QStringLiteral(" is neither a table nor a drop-down list")};
+        if (!ok || index < 0 || index >= count)
+            throw ScriptError{QStringLiteral("bad row ") + argument};
+        if (refuseDisabled(widget, name))
+            return;
+        if (view) {
+            view->setCurrentIndex(view->model()->index(index, 0));
+            view->selectRow(index);
+        } else {
+            box->setCurrentIndex(index);
+        }
     } else if (command == QLatin1String("choose")) {
         auto* group = qobject_cast<RadioGroup*>(control(name));
         if (!group)
@@ -408,6 +437,44 @@ QString ScriptRunner::item(const QString& name) const
     auto* label = qobject_cast<QLabel*>(widget);
     auto* button = qobject_cast<QAbstractButton*>(widget);
     auto* group = qobject_cast<RadioGroup*>(widget);
+    auto* view = qobject_cast<QTableView*>(widget);
+    auto* box = qobject_cast<QComboBox*>(widget);
+    if (property.isEmpty() && view) {
+        // The rows the table holds, one a line, cells joined by " | ".
+        QStringList lines;
+        const QAbstractItemModel* model = view->model();
+        for (int row = 0; row < model->rowCount(); ++row) {
+            QStringList cells;
+            for (int column = 0; column < model->columnCount(); ++column)
+                cells << model->index(row, column).data().toString();
+            lines << cells.join(QStringLiteral(" | "));
+        }
+        return lines.join(QLatin1Char('\n'));
+    }
+    if (auto* chartView = qobject_cast<QChartView*>(widget); chartView && property.isEmpty()) {
+        // The title, then each series' points: a line's as "date=value",
+        // bars as "category=value".
+        QStringList parts{chartView->chart()->title()};
+        for (QAbstractSeries* series : chartView->chart()->series()) {
+            if (auto* line = qobject_cast<QLineSeries*>(series)) {
+                for (const QPointF& p : line->points())
+                    parts << QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(p.x())).date().toString(Qt::ISODate)
+                            + QLatin1Char('=') + QString::number(p.y(), 'f', 2);
+            } else if (auto* bars = qobject_cast<QBarSeries*>(series)) {
+                const auto axes = chartView->chart()->axes(Qt::Horizontal);
+                const auto* categories = axes.isEmpty() ? nullptr : qobject_cast<QBarCategoryAxis*>(axes.first());
+                for (const QBarSet* set : bars->barSets())
+                    for (int i = 0; i < set->count(); ++i)
+                        parts << (categories && i < categories->count() ? categories->at(i) : QString::number(i))
+                                + QLatin1Char('=') + QString::number(set->at(i), 'f', 2);
+            }
+        }
+        return parts.join(QStringLiteral(" | "));
+    }
+    if (property == QLatin1String("row") && view)
+        return QString::number(view->currentIndex().row());
+    if (property.isEmpty() && box)
+        return box->currentText();
     if (property.isEmpty()) {
         if (field)
             return field->text();

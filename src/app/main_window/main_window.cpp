@@ -18,6 +18,7 @@
 #include "filter_edit.h"
 #include "form_texts.h"
 #include "program_files.h"
+#include "trade_store.h"
 #include "value_label_accessible.h"
 
 namespace {
@@ -183,6 +184,7 @@ bool MainWindow::eventFilter(QObject* watched, QEvent* event)
     return QWidget::eventFilter(watched, event);
 }
 
+// Out of line: the trade store is only declared in the header.
 MainWindow::~MainWindow() = default;
 
 void MainWindow::applyFonts()

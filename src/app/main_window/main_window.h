@@ -14,6 +14,10 @@
 #include "whole_amounts.h"
 
 class CaptionBar;
+class HistoryWindow;
+namespace storage {
+class TradeStore;
+}
 class MultiwayWindow;
 class FilterEdit;
 class QLabel;
@@ -124,7 +128,12 @@ public:
     QStringList tabStops() const;
 
     // The trade log.
+    // Appends to TradeLog.txt and then stores the same block in the trade
+    // database; a database failure is told, not thrown.
     void appendToTradeLog(const QString& entry);
+    // The trade database, opened at its first use; nothing (and why) when
+    // it cannot be used. A file set aside at opening is told.
+    storage::TradeStore* tradeStore(QString* error = nullptr);
     void saveTrade();
     void saveComment();
 
@@ -132,6 +141,7 @@ public:
     static constexpr int kReadLogCommand = 1026;
     static constexpr int kMultiwayCommand = 1027;
     static constexpr int kMultiwayFromLegsCommand = 1029;
+    static constexpr int kHistoryCommand = 1028;
     static constexpr int kScMove = 0xF010;
     static constexpr int kScMinimize = 0xF020;
     static constexpr int kScClose = 0xF060;
@@ -154,6 +164,9 @@ public:
     // scrolling under the caption bar.
     void fitToScreen(const QRect& area);
     MultiwayWindow* multiwayWindow() const { return multiway_; }
+    // The trade history: one window, made at its first opening.
+    void openHistoryWindow();
+    HistoryWindow* historyWindow() const { return history_; }
     // Tells a screen reader of each price or result whose text changed.
     void announceValueChanges();
     // A control's hint as the user sees it, with the command's shortcut.
@@ -222,6 +235,8 @@ private:
     bool rolledUp_ = false;
     int unrolledHeight_ = 0;
     MultiwayWindow* multiway_ = nullptr;
+    HistoryWindow* history_ = nullptr;
+    std::unique_ptr<storage::TradeStore> tradeStore_;
     Desktop& desktop_;
     QString programFolder_;
     // Where the settings file, the trade log and the manual are, decided

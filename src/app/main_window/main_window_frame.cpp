@@ -18,6 +18,7 @@
 
 #include "app_look.h"
 #include "caption_bar.h"
+#include "history_window.h"
 #include "multiway_window.h"
 #include "program_files.h"
 #include "program_start.h"
@@ -254,12 +255,17 @@ void MainWindow::addSystemMenuItems()
         systemMenu_->addAction(QString::fromLatin1(item.text))->setData(item.command);
     systemMenu_->addSeparator();
     systemMenu_->addAction(QStringLiteral("Read LOG file"))->setData(kReadLogCommand);
+    systemMenu_->addAction(QStringLiteral("Trade history..."))->setData(kHistoryCommand);
     systemMenu_->addAction(QStringLiteral("Multi-way calculator..."))->setData(kMultiwayCommand);
     systemMenu_->addAction(QStringLiteral("Multi-way with these legs..."))->setData(kMultiwayFromLegsCommand);
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_M), this), &QShortcut::activated, this,
         [this] { guarded([this] { systemMenuCommand(kMultiwayCommand); }); });
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M), this), &QShortcut::activated, this,
         [this] { guarded([this] { systemMenuCommand(kMultiwayFromLegsCommand); }); });
+    // From the multi-way window too, which is a window of this one.
+    auto* history = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), this);
+    history->setContext(Qt::ApplicationShortcut);
+    connect(history, &QShortcut::activated, this, [this] { guarded([this] { systemMenuCommand(kHistoryCommand); }); });
     connect(systemMenu_, &QMenu::triggered, this,
         [this](QAction* action) { guarded([&] { systemMenuCommand(action->data().toInt()); }); });
 }
@@ -284,6 +290,9 @@ void MainWindow::systemMenuCommand(int command)
     switch (command) {
     case kReadLogCommand:
         openTradeLog();
+        break;
+    case kHistoryCommand:
+        openHistoryWindow();
         break;
     case kMultiwayCommand:
         openMultiwayWindow();
@@ -329,4 +338,11 @@ void MainWindow::openMultiwayWithLegs()
     };
     openMultiwayWindow();
     multiway_->takeMarket(legs, ui_->ET_InvestAmount->text());
+}
+
+void MainWindow::openHistoryWindow()
+{
+    if (!history_)
+        history_ = new HistoryWindow([this](QString* error) { return tradeStore(error); }, state_.tradeLogPath, this);
+    history_->showAndRaise();
 }

@@ -7,7 +7,10 @@
 
 #include <stdexcept>
 
+#include "history_window.h"
+#include "trade_blocks.h"
 #include "trade_log.h"
+#include "trade_store.h"
 #include "trade_text.h"
 
 namespace {
@@ -35,6 +38,42 @@ void MainWindow::appendToTradeLog(const QString& entry)
     storage::makeFolderFor(state_.tradeLogPath);
     if (const auto error = storage::appendToTradeLog(state_.tradeLogPath, date, time, entry))
         throw std::runtime_error(error->toStdString());
+    // The log is written, so a retry would write it twice: a failed
+    // database write is told, and the next import brings the block in.
+    auto trade = storage::parseTradeBlock(storage::tradeLogBlock(date, time, entry));
+    QString error;
+    if (trade) {
+        trade->savedAt = QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
+        if (storage::TradeStore* store = tradeStore(&error))
+            store->save(*trade, nullptr, &error);
+    } else {
+        error = QStringLiteral("the entry could not be read back");
+    }
+    if (history_ && history_->isVisible())
+        history_->reload();
+    if (!error.isEmpty())
+        desktop_.showMessage(QStringLiteral("The entry was written to the trade log %1 but not to the trade database %2: "
+                                            "%3. \"Import trade log...\" in the trade history adds it later.")
+                                 .arg(state_.tradeLogPath, storage::tradeDatabasePath(state_.tradeLogPath), error));
+}
+
+storage::TradeStore* MainWindow::tradeStore(QString* error)
+{
+    if (!tradeStore_)
+        tradeStore_ = std::make_unique<storage::TradeStore>(storage::tradeDatabasePath(state_.tradeLogPath));
+    if (tradeStore_->isOpen())
+        return tradeStore_.get();
+    QString notice;
+    QString why;
+    const bool opened = tradeStore_->open(&notice, &why);
+    if (!notice.isEmpty())
+        desktop_.showMessage(notice);
+    if (!opened) {
+        if (error)
+            *error = why;
+        return nullptr;
+    }
+    return tradeStore_.get();
 }
 
 void MainWindow::saveLogEntry(QString title, QString note)

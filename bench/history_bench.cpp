@@ -1,0 +1,145 @@
+// The trade history with 100,000 trades: opening the window on its newest
+// rows, filtering, and settling one trade.
+#include <benchmark/benchmark.h>
+
+#include <QApplication>
+#include <QTemporaryDir>
+
+#include <memory>
+
+#include "history_window.h"
+#include "trade_log.h"
+#include "trade_store.h"
+
+namespace {
+
+constexpr int kTrades = 100000;
+
+QString legLine(const QString& description, const QString& odds, const QString& stake)
+{
+    return description.leftJustified(14) + QStringLiteral(" - Odds:") + odds.leftJustified(8) + QStringLiteral(" - Bet:")
+        + stake.leftJustified(6) + QStringLiteral(" - Ret:$103.74 - Profit:$3.74 - Profit:3.74% ");
+}
+
+// A database of kTrades two- and three-way trades over three years, made
+// once for every benchmark.
+struct History {
+    QTemporaryDir folder;
+    QString path = folder.filePath(QStringLiteral("trades.sqlite"));
+
+    History()
+    {
+        storage::TradeStore store(path);
+        store.open(nullptr, nullptr);
+        QList<storage::TradeRecord> batch;
+        const QDateTime start(QDate(2024, 1, 1), QTime(9, 0));
+        for (int i = 0; i < kTrades; ++i) {
+            const QDateTime when = start.addSecs(i * 900LL);
+            QString entry = QStringLiteral("Match %1\r\n").arg(i) + legLine(QStringLiteral("Team %1").arg(i % 997), QStringLiteral("2.10"), QStringLiteral("$49.40"))
+                + QStringLiteral("\r\n") + legLine(QStringLiteral("Team %1").arg((i + 1) % 997), QStringLiteral("2.05"), QStringLiteral("$50.60"));
+            if (i % 3 == 0)
+                entry += QStringLiteral("\r\n") + legLine(QStringLiteral("Draw"), QStringLiteral("9.00"), QStringLiteral("$10"));
+            entry += QStringLiteral("\r\nArbs: 96.40% - Profit: 3.60%\r\n");
+            auto trade = storage::parseTradeBlock(storage::tradeLogBlock(when.date().toString(Qt::ISODate),
+                when.time().toString(QStringLiteral("HH:mm:ss")), entry));
+            trade->savedAt = when;
+            batch << *trade;
+            if (batch.size() == 10000) {
+                store.saveAll(batch, nullptr, nullptr);
+                batch.clear();
+            }
+        }
+        // Some of them settled, so that the figures have something to add.
+        const auto older = store.trades({}, 5000, kTrades / 2);
+        for (const storage::StoredTrade& t : older)
+            store.settleWinner(t.id, 1 + static_cast<int>(t.id % 2), nullptr);
+    }
+};
+
+History& history()
+{
+    static History h;
+    return h;
+}
+
+// The window made, shown and holding the newest page of trades, on a
+// database opened afresh, as at the first "Trade history..." of a run.
+void BM_OpenWindowOnNewestTrades(benchmark::State& state)
+{
+    const QString path = history().path;
+    for (auto _ : state) {
+        auto store = std::make_unique<storage::TradeStore>(path);
+        HistoryWindow window([&store](QString* error) { return store->open(nullptr, error) ? store.get() : nullptr; }, QString());
+        window.showAndRaise();
+        benchmark::DoNotOptimize(window.visibleRows().size());
+        state.PauseTiming();
+        window.close();
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+}
+BENCHMARK(BM_OpenWindowOnNewestTrades)->Unit(benchmark::kMillisecond)->Iterations(5);
+
+// A filter as the window asks it: the first page of matches.
+void BM_Filter(benchmark::State& state, const char* text, const char* status)
+{
+    storage::TradeStore store(history().path);
+    store.open(nullptr, nullptr);
+    storage::TradeFilter filter;
+    filter.text = QString::fromLatin1(text);
+    filter.status = QString::fromLatin1(status);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(store.trades(filter, TradeTableModel::kPage).size());
+}
+BENCHMARK_CAPTURE(BM_Filter, common_text, "team 12", "")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Filter, few_matches, "match 4242", "")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Filter, no_match, "nothing like this", "")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Filter, settled, "", "settled")->Unit(benchmark::kMillisecond);
+
+void BM_FilterDateRange(benchmark::State& state)
+{
+    storage::TradeStore store(history().path);
+    store.open(nullptr, nullptr);
+    storage::TradeFilter filter;
+    filter.from = QDate(2025, 3, 1);
+    filter.to = QDate(2025, 3, 31);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(store.trades(filter, TradeTableModel::kPage).size());
+}
+BENCHMARK(BM_FilterDateRange)->Unit(benchmark::kMillisecond);
+
+// Settling and undoing one trade: two short transactions.
+void BM_SettleOneTrade(benchmark::State& state)
+{
+    storage::TradeStore store(history().path);
+    store.open(nullptr, nullptr);
+    const qint64 id = store.trades({}, 1)[0].id;
+    for (auto _ : state) {
+        store.settleWinner(id, 1, nullptr);
+        store.undoSettlement(id, nullptr);
+    }
+}
+BENCHMARK(BM_SettleOneTrade)->Unit(benchmark::kMillisecond);
+
+// The figures and charts' data over every leg.
+void BM_Figures(benchmark::State& state)
+{
+    storage::TradeStore store(history().path);
+    store.open(nullptr, nullptr);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(store.figures().realisedCents);
+}
+BENCHMARK(BM_Figures)->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+int main(int argc, char** argv)
+{
+    qputenv("QT_QPA_PLATFORM", "offscreen");
+    QApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    history();
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

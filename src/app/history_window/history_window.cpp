@@ -1,0 +1,621 @@
+#include "history_window.h"
+
+#include <QBarCategoryAxis>
+#include <QBarSeries>
+#include <QBarSet>
+#include <QChart>
+#include <QChartView>
+#include <QComboBox>
+#include <QDateTimeAxis>
+#include <QDir>
+#include <QFileInfo>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QLineSeries>
+#include <QPushButton>
+#include <QScreen>
+#include <QShortcut>
+#include <QSplitter>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTimer>
+#include <QValueAxis>
+#include <QVBoxLayout>
+
+using storage::LegResult;
+
+namespace {
+
+enum Column { kSaved, kTitle, kLegs, kStaked, kStatus, kProfit, kColumns };
+
+QString savedText(const QString& iso)
+{
+    QString text = iso;
+    text.replace(QLatin1Char('T'), QLatin1Char(' '));
+    return text.isEmpty() ? QStringLiteral("?") : text;
+}
+
+QString optionalCents(const std::optional<qint64>& cents) { return cents ? storage::centsText(*cents) : QString(); }
+
+} // namespace
+
+void TradeTableModel::reset(const storage::TradeStore* store, const storage::TradeFilter& filter)
+{
+    beginResetModel();
+    store_ = store;
+    filter_ = filter;
+    rows_.clear();
+    more_ = store_ != nullptr;
+    endResetModel();
+    // The first page at once: the newest trades are what the user wants.
+    if (more_)
+        fetchMore({});
+}
+
+int TradeTableModel::rowCount(const QModelIndex& parent) const
+{
+    return parent.isValid() ? 0 : static_cast<int>(rows_.size());
+}
+
+int TradeTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kColumns; }
+
+QVariant TradeTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= rows_.size())
+        return {};
+    const storage::StoredTrade& t = rows_[index.row()];
+    if (role == Qt::TextAlignmentRole && (index.column() == kStaked || index.column() == kProfit))
+        return QVariant::fromValue(Qt::AlignRight | Qt::AlignVCenter);
+    if (role != Qt::DisplayRole)
+        return {};
+    switch (index.column()) {
+    case kSaved:
+        return savedText(t.savedAt);
+    case kTitle:
+        return t.title.isEmpty() ? t.window : t.title;
+    case kLegs:
+        return t.legsText;
+    case kStaked:
+        return t.legCount ? storage::centsText(t.stakedCents) : QString();
+    case kStatus:
+        return t.legCount ? t.status : QStringLiteral("comment");
+    case kProfit:
+        return optionalCents(t.profitCents);
+    default:
+        return {};
+    }
+}
+
+QVariant TradeTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    static const char* const names[] = {"Saved", "Title", "Legs", "Staked", "Status", "Profit"};
+    return section >= 0 && section < kColumns ? QString::fromLatin1(names[section]) : QVariant();
+}
+
+bool TradeTableModel::canFetchMore(const QModelIndex& parent) const { return !parent.isValid() && more_; }
+
+void TradeTableModel::fetchMore(const QModelIndex& parent)
+{
+    if (parent.isValid() || !store_ || !more_)
+        return;
+    const QList<storage::StoredTrade> page = store_->trades(filter_, kPage, static_cast<int>(rows_.size()));
+    more_ = page.size() == kPage;
+    if (page.isEmpty())
+        return;
+    beginInsertRows({}, static_cast<int>(rows_.size()), static_cast<int>(rows_.size() + page.size() - 1));
+    rows_ += page;
+    endInsertRows();
+}
+
+HistoryWindow::HistoryWindow(std::function<storage::TradeStore*(QString*)> store, QString logPath, QWidget* parent)
+    : QWidget(parent, Qt::Window), store_(std::move(store)), logPath_(std::move(logPath))
+{
+    setObjectName(QStringLiteral("TH_Window"));
+    setWindowTitle(QStringLiteral("Trade history"));
+    const auto named = [](QWidget* widget, const char* name) {
+        widget->setObjectName(QString::fromLatin1(name));
+        return widget;
+    };
+    const auto button = [this, &named](const char* name, const QString& text, auto slot) {
+        auto* b = new QPushButton(text, this);
+        named(b, name);
+        connect(b, &QPushButton::clicked, this, slot);
+        return b;
+    };
+
+    filterText_ = new QLineEdit(this);
+    named(filterText_, "TH_Filter");
+    filterText_->setPlaceholderText(QStringLiteral("Title, note, leg or bookmaker"));
+    from_ = new QLineEdit(this);
+    named(from_, "TH_From");
+    from_->setPlaceholderText(QStringLiteral("from yyyy-mm-dd"));
+    to_ = new QLineEdit(this);
+    named(to_, "TH_To");
+    to_->setPlaceholderText(QStringLiteral("to yyyy-mm-dd"));
+    status_ = new QComboBox(this);
+    named(status_, "TH_Status");
+    status_->addItems({QStringLiteral("All"), QStringLiteral("open"), QStringLiteral("settled"), QStringLiteral("void")});
+    auto* filters = new QHBoxLayout;
+    auto* findLabel = new QLabel(QStringLiteral("&Find:"), this);
+    findLabel->setBuddy(filterText_);
+    filters->addWidget(findLabel);
+    filters->addWidget(filterText_, 3);
+    filters->addWidget(from_, 1);
+    filters->addWidget(to_, 1);
+    filters->addWidget(status_);
+
+    model_ = new TradeTableModel(this);
+    table_ = new QTableView(this);
+    named(table_, "TH_Table");
+    table_->setModel(model_);
+    table_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    table_->setSelectionMode(QAbstractItemView::SingleSelection);
+    table_->verticalHeader()->hide();
+    table_->horizontalHeader()->setSectionResizeMode(kLegs, QHeaderView::Stretch);
+    table_->setWordWrap(false);
+    // Measured once: sizing to contents would read every fetched row.
+    table_->setColumnWidth(kSaved, fontMetrics().horizontalAdvance(QStringLiteral("2026-12-13 21:05:31")) + 16);
+    table_->setColumnWidth(kTitle, fontMetrics().horizontalAdvance(QLatin1Char('M')) * 16);
+    table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+
+    legs_ = new QTableWidget(0, 10, this);
+    named(legs_, "TH_Legs");
+    legs_->setHorizontalHeaderLabels({QStringLiteral("#"), QStringLiteral("Description"), QStringLiteral("Side"),
+        QStringLiteral("Price"), QStringLiteral("Commission"), QStringLiteral("Kind"), QStringLiteral("Stake"),
+        QStringLiteral("Bookmaker"), QStringLiteral("Result"), QStringLiteral("Profit")});
+    legs_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    legs_->setSelectionMode(QAbstractItemView::SingleSelection);
+    legs_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    legs_->verticalHeader()->hide();
+    legs_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+
+    auto* settle = new QHBoxLayout;
+    settle->addWidget(button("TH_Won", QStringLiteral("This leg's outcome &won"), &HistoryWindow::settleWinner));
+    settle->addWidget(button("TH_HalfWon", QStringLiteral("Leg half won"), [this] { setLegResult(LegResult::HalfWon); }));
+    settle->addWidget(button("TH_HalfLost", QStringLiteral("Leg half lost"), [this] { setLegResult(LegResult::HalfLost); }));
+    settle->addWidget(button("TH_VoidLeg", QStringLiteral("&Void leg"), [this] { setLegResult(LegResult::Void); }));
+    settle->addWidget(button("TH_VoidTrade", QStringLiteral("Void &trade"), &HistoryWindow::voidTrade));
+    settle->addWidget(button("TH_Undo", QStringLiteral("&Undo settlement"), &HistoryWindow::undoSettlement));
+    settle->addStretch();
+
+    bookmaker_ = new QLineEdit(this);
+    named(bookmaker_, "TH_Bookmaker");
+    bookmaker_->setPlaceholderText(QStringLiteral("Bookmaker of the leg"));
+    moveBookmaker_ = new QLineEdit(this);
+    named(moveBookmaker_, "TH_MoveBookmaker");
+    moveBookmaker_->setPlaceholderText(QStringLiteral("Bookmaker"));
+    moveAmount_ = new QLineEdit(this);
+    named(moveAmount_, "TH_MoveAmount");
+    moveAmount_->setPlaceholderText(QStringLiteral("Amount"));
+    auto* books = new QHBoxLayout;
+    books->addWidget(bookmaker_, 2);
+    books->addWidget(button("TH_SetBookmaker", QStringLiteral("Set &bookmaker"), &HistoryWindow::setBookmaker));
+    books->addSpacing(16);
+    books->addWidget(moveBookmaker_, 2);
+    books->addWidget(moveAmount_, 1);
+    books->addWidget(button("TH_Deposit", QStringLiteral("&Deposit"), [this] { moveMoney(true); }));
+    books->addWidget(button("TH_Withdraw", QStringLiteral("W&ithdraw"), [this] { moveMoney(false); }));
+
+    exportFile_ = new QLineEdit(this);
+    named(exportFile_, "TH_ExportFile");
+    if (!logPath_.isEmpty())
+        exportFile_->setText(QFileInfo(logPath_).dir().filePath(QStringLiteral("trades.csv")));
+    auto* files = new QHBoxLayout;
+    files->addWidget(button("TH_Import", QStringLiteral("Import trade &log..."), &HistoryWindow::importLog));
+    files->addSpacing(16);
+    files->addWidget(exportFile_, 1);
+    files->addWidget(button("TH_Export", QStringLiteral("&Export CSV"), &HistoryWindow::exportCsv));
+
+    figures_ = new QLabel(this);
+    named(figures_, "TH_Figures");
+    figures_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+    balances_ = new QTableWidget(0, 7, this);
+    named(balances_, "TH_Balances");
+    balances_->setHorizontalHeaderLabels({QStringLiteral("Bookmaker"), QStringLiteral("Deposits"),
+        QStringLiteral("Withdrawals"), QStringLiteral("Staked"), QStringLiteral("Realised"), QStringLiteral("Return"), QStringLiteral("Balance")});
+    balances_->verticalHeader()->hide();
+    balances_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    balances_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    balances_->setSelectionBehavior(QAbstractItemView::SelectRows);
+    balances_->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    cumulative_ = new QChartView(this);
+    named(cumulative_, "TH_CumulativeChart");
+    cumulative_->setRenderHint(QPainter::Antialiasing);
+    cumulative_->setMinimumSize(300, 220);
+    months_ = new QChartView(this);
+    named(months_, "TH_MonthChart");
+    months_->setRenderHint(QPainter::Antialiasing);
+    months_->setMinimumSize(300, 220);
+    auto* charts = new QHBoxLayout;
+    charts->addWidget(cumulative_);
+    charts->addWidget(months_);
+
+    message_ = new QLabel(this);
+    named(message_, "TH_Message");
+    message_->setWordWrap(true);
+    message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
+
+    auto* upper = new QWidget(this);
+    auto* upperLayout = new QVBoxLayout(upper);
+    upperLayout->setContentsMargins(0, 0, 0, 0);
+    upperLayout->addLayout(filters);
+    upperLayout->addWidget(table_, 3);
+    upperLayout->addWidget(legs_, 1);
+    upperLayout->addLayout(settle);
+    upperLayout->addLayout(books);
+    upperLayout->addLayout(files);
+    auto* lower = new QWidget(this);
+    auto* lowerLayout = new QGridLayout(lower);
+    lowerLayout->setContentsMargins(0, 0, 0, 0);
+    lowerLayout->addWidget(figures_, 0, 0);
+    lowerLayout->addWidget(balances_, 1, 0);
+    lowerLayout->addLayout(charts, 0, 1, 2, 1);
+    lowerLayout->setColumnStretch(1, 2);
+    lowerLayout->setColumnStretch(0, 1);
+    auto* splitter = new QSplitter(Qt::Vertical, this);
+    splitter->addWidget(upper);
+    splitter->addWidget(lower);
+    splitter->setStretchFactor(0, 1);
+    splitter->setStretchFactor(1, 1);
+    auto* layout = new QVBoxLayout(this);
+    layout->addWidget(splitter, 1);
+    layout->addWidget(message_);
+
+    // A page of rows answers within a key press, so every change filters.
+    for (QLineEdit* field : {filterText_, from_, to_})
+        connect(field, &QLineEdit::textChanged, this, &HistoryWindow::applyFilter);
+    connect(status_, &QComboBox::currentIndexChanged, this, &HistoryWindow::applyFilter);
+    connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &HistoryWindow::showLegs);
+    connect(balances_, &QTableWidget::currentCellChanged, this, &HistoryWindow::showCharts);
+    connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
+    resize(1000, 720);
+}
+
+storage::TradeStore* HistoryWindow::store()
+{
+    QString error;
+    storage::TradeStore* s = store_(&error);
+    if (!s)
+        say(error, true);
+    return s;
+}
+
+void HistoryWindow::showAndRaise()
+{
+    if (isMinimized())
+        showNormal();
+    const bool opening = !isVisible();
+    if (opening && !placed_) {
+        // Wholly on the main window's screen, whatever its scale.
+        placed_ = true;
+        const QScreen* screen = parentWidget() ? parentWidget()->screen() : this->screen();
+        if (screen) {
+            const QRect area = screen->availableGeometry();
+            const QSize wanted = QSize(1000, 720).expandedTo(minimumSizeHint());
+            resize(wanted.boundedTo(area.size() - QSize(16, 40)));
+            move(area.topLeft() + QPoint((area.width() - width()) / 2, (area.height() - height()) / 2));
+        }
+    }
+    show();
+    if (opening)
+        reload();
+    raise();
+    activateWindow();
+}
+
+void HistoryWindow::reload()
+{
+    applyFilter();
+    // The figures read every leg: the newest trades are shown first.
+    QTimer::singleShot(0, this, &HistoryWindow::showFigures);
+}
+
+void HistoryWindow::applyFilter()
+{
+    storage::TradeFilter filter;
+    filter.text = filterText_->text();
+    filter.from = QDate::fromString(from_->text().trimmed(), Qt::ISODate);
+    filter.to = QDate::fromString(to_->text().trimmed(), Qt::ISODate);
+    filter.status = status_->currentIndex() > 0 ? status_->currentText() : QString();
+    const qint64 selected = selectedTradeId();
+    model_->reset(store(), filter);
+    for (int row = 0; row < model_->rowCount(); ++row)
+        if (model_->trade(row).id == selected)
+            table_->selectRow(row);
+    if (!table_->currentIndex().isValid() && model_->rowCount() > 0)
+        table_->selectRow(0);
+    showLegs();
+}
+
+qint64 HistoryWindow::selectedTradeId() const
+{
+    const QModelIndex current = table_->currentIndex();
+    return current.isValid() && current.row() < model_->rowCount() ? model_->trade(current.row()).id : 0;
+}
+
+qint64 HistoryWindow::selectedLegId() const
+{
+    const int row = legs_->currentRow();
+    return row >= 0 && row < shownLegs_.size() ? shownLegs_[row].id : 0;
+}
+
+int HistoryWindow::selectedLegPosition() const
+{
+    const int row = legs_->currentRow();
+    return row >= 0 && row < shownLegs_.size() ? shownLegs_[row].position : 0;
+}
+
+void HistoryWindow::showLegs()
+{
+    const int keepRow = legs_->currentRow();
+    const qint64 id = selectedTradeId();
+    storage::TradeStore* s = id ? store_(nullptr) : nullptr;
+    shownLegs_ = s ? s->legs(id) : QList<storage::StoredLeg>();
+    legs_->setRowCount(static_cast<int>(shownLegs_.size()));
+    for (int row = 0; row < shownLegs_.size(); ++row) {
+        const storage::StoredLeg& l = shownLegs_[row];
+        const QStringList cells = {QString::number(l.position), l.leg.description, l.leg.side, l.leg.priceText,
+            l.leg.commission.isEmpty() ? QString() : l.leg.commission + QLatin1Char('%'), l.leg.kind + (l.leg.fixed ? QStringLiteral(", fixed") : QString()),
+            l.leg.currency + storage::centsText(l.leg.stakeCents), l.bookmaker, storage::resultName(l.result),
+            optionalCents(l.profitCents)};
+        for (int c = 0; c < cells.size(); ++c)
+            legs_->setItem(row, c, new QTableWidgetItem(cells[c]));
+    }
+    if (!shownLegs_.isEmpty())
+        legs_->selectRow(keepRow >= 0 && keepRow < shownLegs_.size() ? keepRow : 0);
+}
+
+void HistoryWindow::change(const std::function<bool(storage::TradeStore&, QString*)>& action, const QString& done)
+{
+    storage::TradeStore* s = store();
+    if (!s)
+        return;
+    QString error;
+    if (!action(*s, &error)) {
+        say(error.isEmpty() ? QStringLiteral("Nothing was changed.") : error, true);
+        return;
+    }
+    const int legRow = legs_->currentRow();
+    reload();
+    if (legRow >= 0 && legRow < legs_->rowCount())
+        legs_->selectRow(legRow);
+    say(done, false);
+}
+
+void HistoryWindow::settleWinner()
+{
+    const qint64 trade = selectedTradeId();
+    const int position = selectedLegPosition();
+    if (!trade || !position) {
+        say(QStringLiteral("Select the trade and the leg whose outcome won."), true);
+        return;
+    }
+    change([&](storage::TradeStore& s, QString* e) { return s.settleWinner(trade, position, e); },
+        QStringLiteral("Settled: leg %1's outcome won.").arg(position));
+}
+
+void HistoryWindow::setLegResult(LegResult result)
+{
+    const qint64 leg = selectedLegId();
+    if (!leg) {
+        say(QStringLiteral("Select a leg first."), true);
+        return;
+    }
+    change([&](storage::TradeStore& s, QString* e) { return s.setLegResult(leg, result, e); },
+        QStringLiteral("Leg %1: %2.").arg(selectedLegPosition()).arg(storage::resultName(result)));
+}
+
+void HistoryWindow::voidTrade()
+{
+    const qint64 trade = selectedTradeId();
+    if (!trade) {
+        say(QStringLiteral("Select a trade first."), true);
+        return;
+    }
+    change([&](storage::TradeStore& s, QString* e) { return s.voidTrade(trade, e); }, QStringLiteral("The trade is void."));
+}
+
+void HistoryWindow::undoSettlement()
+{
+    const qint64 trade = selectedTradeId();
+    if (!trade) {
+        say(QStringLiteral("Select a trade first."), true);
+        return;
+    }
+    change([&](storage::TradeStore& s, QString* e) { return s.undoSettlement(trade, e); },
+        QStringLiteral("The trade is open again."));
+}
+
+void HistoryWindow::setBookmaker()
+{
+    const qint64 leg = selectedLegId();
+    if (!leg) {
+        say(QStringLiteral("Select a leg first."), true);
+        return;
+    }
+    const QString name = bookmaker_->text().trimmed();
+    change([&](storage::TradeStore& s, QString* e) { return s.setBookmaker(leg, name, e); },
+        QStringLiteral("Leg %1 is at %2.").arg(selectedLegPosition()).arg(name.isEmpty() ? QStringLiteral("no bookmaker") : name));
+}
+
+void HistoryWindow::moveMoney(bool deposit)
+{
+    const QString name = moveBookmaker_->text().trimmed();
+    const auto cents = storage::amountCents(moveAmount_->text());
+    if (name.isEmpty() || !cents || *cents <= 0) {
+        say(QStringLiteral("Type a bookmaker and an amount above 0."), true);
+        return;
+    }
+    change([&](storage::TradeStore& s, QString* e) { return s.addMovement(name, deposit, *cents, QString(), e); },
+        QStringLiteral("%1 of %2 at %3.")
+            .arg(deposit ? QStringLiteral("Deposit") : QStringLiteral("Withdrawal"), storage::centsText(*cents), name));
+}
+
+void HistoryWindow::importLog()
+{
+    storage::TradeStore* s = store();
+    if (!s)
+        return;
+    if (logPath_.isEmpty() || !QFileInfo::exists(logPath_)) {
+        say(QStringLiteral("There is no trade log to import%1.").arg(logPath_.isEmpty() ? QString() : QStringLiteral(" at ") + logPath_), true);
+        return;
+    }
+    QString error;
+    const storage::ImportReport report = s->importLog(logPath_, &error);
+    if (!error.isEmpty()) {
+        say(error, true);
+        return;
+    }
+    reload();
+    QString text = QStringLiteral("Read %1 entries from %2: %3 added, %4 already in the database.")
+                       .arg(report.read)
+                       .arg(QFileInfo(logPath_).fileName())
+                       .arg(report.added)
+                       .arg(report.skipped);
+    if (!report.unreadable.isEmpty())
+        text += QStringLiteral(" Could not read %1: %2.").arg(report.unreadable.size()).arg(report.unreadable.join(QStringLiteral("; ")));
+    say(text, !report.unreadable.isEmpty());
+}
+
+void HistoryWindow::exportCsv()
+{
+    storage::TradeStore* s = store();
+    if (!s)
+        return;
+    const QString file = exportFile_->text().trimmed();
+    if (file.isEmpty()) {
+        say(QStringLiteral("Type the file to export to."), true);
+        return;
+    }
+    QString error;
+    if (!s->exportCsv(file, &error))
+        say(error, true);
+    else
+        say(QStringLiteral("Exported to %1.").arg(file), false);
+}
+
+void HistoryWindow::showFigures()
+{
+    storage::TradeStore* s = store_(nullptr);
+    if (!s)
+        return;
+    const storage::Figures f = s->figures();
+    const auto percent = f.returnPercent();
+    figures_->setText(QStringLiteral("Staked: %1   Realised: %2   Return on staked: %3   Open exposure: %4")
+                          .arg(storage::centsText(f.stakedCents), storage::centsText(f.realisedCents),
+                              percent ? QString::number(*percent, 'f', 2) + QLatin1Char('%') : QStringLiteral("-"),
+                              storage::centsText(f.openExposureCents)));
+    // Before the rows change, which asks for the charts of the current row.
+    shownFigures_ = f;
+    shownBooks_ = f.bookmakers;
+    balances_->setRowCount(static_cast<int>(f.bookmakers.size()));
+    for (int row = 0; row < f.bookmakers.size(); ++row) {
+        const storage::BookmakerFigures& b = f.bookmakers[row];
+        const QStringList cells = {b.bookmaker.isEmpty() ? QStringLiteral("(none)") : b.bookmaker,
+            storage::centsText(b.deposits), storage::centsText(b.withdrawals), storage::centsText(b.stakedCents),
+            storage::centsText(b.realisedCents),
+            b.returnPercent() ? QString::number(*b.returnPercent(), 'f', 2) + QLatin1Char('%') : QStringLiteral("-"),
+            storage::centsText(b.balanceCents())};
+        for (int c = 0; c < cells.size(); ++c)
+            balances_->setItem(row, c, new QTableWidgetItem(cells[c]));
+    }
+
+    showCharts();
+}
+
+void HistoryWindow::showCharts()
+{
+    QList<QPair<QString, qint64>> cumulative = shownFigures_.cumulative;
+    QList<QPair<QString, qint64>> byMonth = shownFigures_.byMonth;
+    QString where;
+    const int row = balances_->currentRow();
+    if (row >= 0 && row < shownBooks_.size()) {
+        storage::TradeStore* s = store_(nullptr);
+        if (s) {
+            s->profitOverTime(shownBooks_[row].bookmaker, &cumulative, &byMonth);
+            where = QStringLiteral(" at ") + (shownBooks_[row].bookmaker.isEmpty() ? QStringLiteral("no bookmaker") : shownBooks_[row].bookmaker);
+        }
+    }
+    auto* line = new QLineSeries;
+    line->setName(QStringLiteral("Cumulative realised profit"));
+    for (const auto& [when, cents] : cumulative)
+        line->append(static_cast<qreal>(QDate::fromString(when, Qt::ISODate).startOfDay().toMSecsSinceEpoch()),
+            static_cast<qreal>(cents) / 100.0);
+    auto* chart = new QChart;
+    chart->addSeries(line);
+    auto* time = new QDateTimeAxis;
+    // Days for a few months of trades, months for longer.
+    const bool longSpan = cumulative.size() > 1
+        && QDate::fromString(cumulative.front().first, Qt::ISODate).daysTo(QDate::fromString(cumulative.back().first, Qt::ISODate)) > 180;
+    time->setFormat(longSpan ? QStringLiteral("MMM yy") : QStringLiteral("d MMM"));
+    time->setTickCount(5);
+    chart->addAxis(time, Qt::AlignBottom);
+    line->attachAxis(time);
+    auto* money = new QValueAxis;
+    chart->addAxis(money, Qt::AlignLeft);
+    line->attachAxis(money);
+    chart->legend()->hide();
+    chart->setTitle(line->name() + where);
+    QChart* old = cumulative_->chart();
+    cumulative_->setChart(chart);
+    delete old;
+
+    auto* set = new QBarSet(QStringLiteral("Profit"));
+    QStringList monthNames;
+    for (const auto& [month, cents] : byMonth) {
+        *set << static_cast<qreal>(cents) / 100.0;
+        monthNames << QDate::fromString(month + QStringLiteral("-01"), Qt::ISODate).toString(QStringLiteral("MMM yy"));
+    }
+    auto* bars = new QBarSeries;
+    bars->append(set);
+    auto* monthChart = new QChart;
+    monthChart->addSeries(bars);
+    auto* monthAxis = new QBarCategoryAxis;
+    monthAxis->append(monthNames);
+    monthChart->addAxis(monthAxis, Qt::AlignBottom);
+    bars->attachAxis(monthAxis);
+    auto* monthMoney = new QValueAxis;
+    monthChart->addAxis(monthMoney, Qt::AlignLeft);
+    bars->attachAxis(monthMoney);
+    monthChart->legend()->hide();
+    monthChart->setTitle(QStringLiteral("Profit by month") + where);
+    old = months_->chart();
+    months_->setChart(monthChart);
+    delete old;
+}
+
+void HistoryWindow::say(const QString& text, bool problem)
+{
+    message_->setText(text);
+    message_->setStyleSheet(problem ? QStringLiteral("color: #b00000") : QString());
+}
+
+QStringList HistoryWindow::visibleRows() const
+{
+    QStringList lines;
+    for (int row = 0; row < model_->rowCount(); ++row) {
+        QStringList cells;
+        for (int c = 0; c < kColumns; ++c)
+            cells << model_->data(model_->index(row, c), Qt::DisplayRole).toString();
+        lines << cells.join(QStringLiteral(" | "));
+    }
+    return lines;
+}
+
+QStringList HistoryWindow::legRows() const
+{
+    QStringList lines;
+    for (int row = 0; row < legs_->rowCount(); ++row) {
+        QStringList cells;
+        for (int c = 0; c < legs_->columnCount(); ++c)
+            cells << (legs_->item(row, c) ? legs_->item(row, c)->text() : QString());
+        lines << cells.join(QStringLiteral(" | "));
+    }
+    return lines;
+}

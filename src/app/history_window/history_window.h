@@ -1,0 +1,104 @@
+#pragma once
+
+#include <QAbstractTableModel>
+#include <QWidget>
+
+#include <functional>
+
+#include "trade_store.h"
+
+class QChartView;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class QTableWidget;
+
+// The trades of the database, newest first, fetched a page at a time so
+// that a long history opens as fast as a short one.
+class TradeTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static constexpr int kPage = 200;
+    explicit TradeTableModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
+
+    void reset(const storage::TradeStore* store, const storage::TradeFilter& filter);
+    const storage::StoredTrade& trade(int row) const { return rows_[row]; }
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+    bool canFetchMore(const QModelIndex& parent) const override;
+    void fetchMore(const QModelIndex& parent) override;
+
+private:
+    const storage::TradeStore* store_ = nullptr;
+    storage::TradeFilter filter_;
+    QList<storage::StoredTrade> rows_;
+    bool more_ = false;
+};
+
+// The trade history: the database's trades with their legs, settling,
+// bookmakers, figures and charts, import and export.
+class HistoryWindow : public QWidget {
+    Q_OBJECT
+public:
+    // store opens the database when first asked (and tells of a file set
+    // aside); nothing when it cannot be used.
+    HistoryWindow(std::function<storage::TradeStore*(QString*)> store, QString logPath, QWidget* parent = nullptr);
+
+    void showAndRaise();
+    // Reads the trades again, keeping the filter.
+    void reload();
+    // The rows the table shows, one line each, cells joined by " | ".
+    QStringList visibleRows() const;
+    QStringList legRows() const;
+
+private:
+    storage::TradeStore* store();
+    void applyFilter();
+    void showLegs();
+    qint64 selectedTradeId() const;
+    qint64 selectedLegId() const;
+    int selectedLegPosition() const;
+    // Runs a change of the database, then shows its outcome.
+    void change(const std::function<bool(storage::TradeStore&, QString*)>& action, const QString& done);
+    void settleWinner();
+    void setLegResult(storage::LegResult result);
+    void voidTrade();
+    void undoSettlement();
+    void setBookmaker();
+    void moveMoney(bool deposit);
+    void importLog();
+    void exportCsv();
+    void showFigures();
+    // The charts of every settled bet, or of those at the bookmaker of the
+    // selected row of the balances.
+    void showCharts();
+    void say(const QString& text, bool problem);
+
+    std::function<storage::TradeStore*(QString*)> store_;
+    QString logPath_;
+    TradeTableModel* model_ = nullptr;
+    QLineEdit* filterText_ = nullptr;
+    QLineEdit* from_ = nullptr;
+    QLineEdit* to_ = nullptr;
+    QComboBox* status_ = nullptr;
+    QTableView* table_ = nullptr;
+    QTableWidget* legs_ = nullptr;
+    QLineEdit* bookmaker_ = nullptr;
+    QLineEdit* moveBookmaker_ = nullptr;
+    QLineEdit* moveAmount_ = nullptr;
+    QLineEdit* exportFile_ = nullptr;
+    QLabel* figures_ = nullptr;
+    QTableWidget* balances_ = nullptr;
+    QChartView* cumulative_ = nullptr;
+    QChartView* months_ = nullptr;
+    QLabel* message_ = nullptr;
+    QList<storage::StoredLeg> shownLegs_;
+    bool placed_ = false;
+    QList<storage::BookmakerFigures> shownBooks_;
+    storage::Figures shownFigures_;
+};

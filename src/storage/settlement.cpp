@@ -1,0 +1,123 @@
+#include "settlement.h"
+
+#include "trade_blocks.h"
+
+namespace storage {
+
+namespace {
+
+__extension__ typedef __int128 Wide;
+
+// A plain decimal as numerator over a power of ten; nothing past 12
+// places, which no price or commission has.
+struct Fraction {
+    Wide numerator = 0;
+    Wide denominator = 1;
+};
+
+std::optional<Fraction> readFraction(const QString& plain)
+{
+    if (plain.isEmpty())
+        return Fraction{0, 1};
+    const qsizetype point = plain.indexOf(QLatin1Char('.'));
+    const QString digits = point < 0 ? plain : plain.left(point) + plain.mid(point + 1);
+    const qsizetype places = point < 0 ? 0 : plain.size() - point - 1;
+    if (places > 12 || digits.size() > 18)
+        return std::nullopt;
+    bool ok = false;
+    const qint64 value = digits.toLongLong(&ok);
+    if (!ok)
+        return std::nullopt;
+    Fraction f{value, 1};
+    for (qsizetype i = 0; i < places; ++i)
+        f.denominator *= 10;
+    return f;
+}
+
+qint64 roundedDivision(Wide numerator, Wide denominator)
+{
+    const bool negative = numerator < 0;
+    const Wide magnitude = negative ? -numerator : numerator;
+    const Wide q = (2 * magnitude + denominator) / (2 * denominator);
+    return static_cast<qint64>(negative ? -q : q);
+}
+
+} // namespace
+
+QString resultName(LegResult result)
+{
+    switch (result) {
+    case LegResult::Won:
+        return QStringLiteral("won");
+    case LegResult::Lost:
+        return QStringLiteral("lost");
+    case LegResult::Void:
+        return QStringLiteral("void");
+    case LegResult::HalfWon:
+        return QStringLiteral("half won");
+    case LegResult::HalfLost:
+        return QStringLiteral("half lost");
+    case LegResult::Open:
+        break;
+    }
+    return {};
+}
+
+std::optional<LegResult> resultFromName(const QString& name)
+{
+    for (LegResult r : {LegResult::Open, LegResult::Won, LegResult::Lost, LegResult::Void, LegResult::HalfWon,
+             LegResult::HalfLost})
+        if (resultName(r) == name)
+            return r;
+    return std::nullopt;
+}
+
+std::optional<qint64> legProfitCents(const LegRecord& leg, LegResult result)
+{
+    if (result == LegResult::Open)
+        return std::nullopt;
+    if (result == LegResult::Void)
+        return 0;
+    const auto price = readFraction(leg.priceExact);
+    const auto commission = readFraction(leg.commission);
+    if (leg.priceExact.isEmpty() || !price || !commission || price->numerator < price->denominator)
+        return std::nullopt;
+    const Wide stake = leg.stakeCents;
+    const bool lay = leg.side == QLatin1String("lay");
+    const bool freeBet = !lay && leg.kind == QLatin1String("free bet");
+    // (1 − c) with c in percent: (100·d − n) / (100·d).
+    const Wide keepNum = 100 * commission->denominator - commission->numerator;
+    const Wide keepDen = 100 * commission->denominator;
+    const bool won = result == LegResult::Won || result == LegResult::HalfWon;
+    const Wide half = (result == LegResult::HalfWon || result == LegResult::HalfLost) ? 2 : 1;
+    if (won && !lay)
+        return roundedDivision(stake * (price->numerator - price->denominator) * keepNum,
+            price->denominator * keepDen * half);
+    if (won)
+        return roundedDivision(stake * keepNum, keepDen * half);
+    if (freeBet)
+        return 0;
+    if (lay)
+        return roundedDivision(-stake * (price->numerator - price->denominator), price->denominator * half);
+    return roundedDivision(-stake, half);
+}
+
+qint64 legExposureCents(const LegRecord& leg)
+{
+    if (leg.side == QLatin1String("lay")) {
+        const auto liability = legProfitCents(leg, LegResult::Lost);
+        return liability ? -*liability : leg.stakeCents;
+    }
+    return leg.kind == QLatin1String("free bet") ? 0 : leg.stakeCents;
+}
+
+QString centsText(qint64 cents)
+{
+    const qint64 magnitude = cents < 0 ? -cents : cents;
+    return QStringLiteral("%1%2.%3")
+        .arg(cents < 0 ? QStringLiteral("-") : QString())
+        .arg(magnitude / 100)
+        .arg(magnitude % 100, 2, 10, QLatin1Char('0'));
+}
+
+} // namespace storage

@@ -1,0 +1,196 @@
+#include "trade_blocks.h"
+
+#include <QLocale>
+#include <QRegularExpression>
+#include <QStringDecoder>
+
+namespace storage {
+
+namespace {
+
+const QByteArray kSeparator(75, '=');
+
+QDate readDate(const QString& text)
+{
+    const QLocale system = QLocale::system();
+    QList<QDate> tries = {system.toDate(text, QLocale::ShortFormat), QLocale::c().toDate(text, QLocale::ShortFormat),
+        QDate::fromString(text, Qt::ISODate)};
+    for (const char* format : {"d MMM yyyy", "dd/MM/yyyy", "M/d/yy", "dd.MM.yy", "dd.MM.yyyy", "d/M/yy"})
+        tries << QLocale::c().toDate(text, QString::fromLatin1(format));
+    for (QDate date : tries) {
+        if (!date.isValid())
+            continue;
+        // Two-digit years are read as 19xx; no trade is that old.
+        if (date.year() < 1970)
+            date = date.addYears(100);
+        return date;
+    }
+    return {};
+}
+
+QTime readTime(const QString& text)
+{
+    const QLocale system = QLocale::system();
+    for (const QTime time : {QTime::fromString(text, QStringLiteral("HH:mm:ss")),
+             QTime::fromString(text, QStringLiteral("H:mm:ss")), system.toTime(text, QLocale::LongFormat),
+             system.toTime(text, QLocale::ShortFormat), QLocale::c().toTime(text, QStringLiteral("h:mm:ss AP")),
+             QLocale::c().toTime(text, QStringLiteral("h:mm:ss ap"))})
+        if (time.isValid())
+            return time;
+    return {};
+}
+
+// "desc - Odds:x - Bet:y - Ret:z - Profit:p - Profit:q notes", the
+// description padded; the greedy first group lets a description hold
+// " - Odds:" itself.
+const QRegularExpression& legPattern()
+{
+    static const QRegularExpression pattern(QStringLiteral(
+        R"(^(.*) - Odds:(\S*) *- Bet:(\S*) *- Ret:(\S*) *- Profit:(\S*) *- Profit:(\S*) ?(.*)$)"));
+    return pattern;
+}
+
+std::optional<LegRecord> readLeg(const QString& line)
+{
+    const QRegularExpressionMatch m = legPattern().match(line);
+    if (!m.hasMatch())
+        return std::nullopt;
+    LegRecord leg;
+    QString description = m.captured(1);
+    while (description.endsWith(QLatin1Char(' ')))
+        description.chop(1);
+    leg.description = description;
+    leg.outcome = description;
+    leg.priceText = m.captured(2);
+    leg.priceExact = plainDecimal(leg.priceText);
+    leg.stakeText = m.captured(3);
+    leg.stakeCents = amountCents(leg.stakeText, &leg.currency).value_or(0);
+    const QString notes = m.captured(7);
+    static const QRegularExpression commission(QStringLiteral(R"(- Commsn\.?: *([^%\s]*)%)"));
+    const QRegularExpressionMatch c = commission.match(notes);
+    if (c.hasMatch())
+        leg.commission = plainDecimal(c.captured(1));
+    if (notes.contains(QLatin1String("- Free bet")))
+        leg.kind = QStringLiteral("free bet");
+    leg.fixed = notes.contains(QLatin1String("- Fixed"));
+    return leg;
+}
+
+} // namespace
+
+QString plainDecimal(QString text)
+{
+    text = text.trimmed();
+    static const QRegularExpression number(QStringLiteral(R"(^(\d+)(?:[.,](\d*))?$)"));
+    const QRegularExpressionMatch m = number.match(text);
+    if (!m.hasMatch())
+        return {};
+    QString whole = m.captured(1);
+    QString fraction = m.captured(2);
+    while (whole.size() > 1 && whole.front() == QLatin1Char('0'))
+        whole.remove(0, 1);
+    while (fraction.endsWith(QLatin1Char('0')))
+        fraction.chop(1);
+    return fraction.isEmpty() ? whole : whole + QLatin1Char('.') + fraction;
+}
+
+std::optional<qint64> amountCents(const QString& text, QString* currency)
+{
+    static const QRegularExpression amount(QStringLiteral(R"(^\s*([^\d\s.,-]*)\s*(-?)(\d{1,15})(?:[.,](\d{0,2}))?\s*$)"));
+    const QRegularExpressionMatch m = amount.match(text);
+    if (!m.hasMatch())
+        return std::nullopt;
+    if (currency)
+        *currency = m.captured(1);
+    const QString cents = (m.captured(4) + QStringLiteral("00")).left(2);
+    const qint64 value = m.captured(3).toLongLong() * 100 + cents.toLongLong();
+    return m.captured(2).isEmpty() ? value : -value;
+}
+
+std::optional<TradeRecord> parseTradeBlock(const QByteArray& block, QString* why)
+{
+    const auto fail = [why](const QString& reason) -> std::optional<TradeRecord> {
+        if (why)
+            *why = reason;
+        return std::nullopt;
+    };
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(block);
+    if (decoder.hasError())
+        return fail(QStringLiteral("not UTF-8 text"));
+    QStringList lines = text.split(QLatin1Char('\n'));
+    for (QString& line : lines)
+        if (line.endsWith(QLatin1Char('\r')))
+            line.chop(1);
+    // An empty line, the header, the entry's lines, the separator and the
+    // nothing after its line break.
+    if (lines.size() < 4 || !lines.front().isEmpty() || !lines.back().isEmpty()
+        || lines[lines.size() - 2] != QString::fromLatin1(kSeparator))
+        return fail(QStringLiteral("not a block of the trade log"));
+    lines.removeFirst();
+    lines.removeLast();
+    lines.removeLast();
+    // The entry ends with a line break of its own.
+    if (!lines.isEmpty() && lines.back().isEmpty())
+        lines.removeLast();
+    if (lines.isEmpty())
+        return fail(QStringLiteral("no header line"));
+
+    const QString header = lines.takeFirst();
+    const qsizetype dateEnd = header.indexOf(QLatin1String(" - "));
+    const qsizetype timeEnd = dateEnd < 0 ? -1 : header.indexOf(QLatin1String(" - "), dateEnd + 3);
+    if (timeEnd < 0)
+        return fail(QStringLiteral("no date and time"));
+    TradeRecord trade;
+    trade.block = block;
+    trade.dateText = header.left(dateEnd);
+    trade.timeText = header.mid(dateEnd + 3, timeEnd - dateEnd - 3);
+    trade.title = header.mid(timeEnd + 3);
+    const QDate date = readDate(trade.dateText);
+    if (date.isValid())
+        trade.savedAt = QDateTime(date, readTime(trade.timeText).isValid() ? readTime(trade.timeText) : QTime(0, 0));
+    trade.note = lines.join(QLatin1Char('\n'));
+    for (const QString& line : lines) {
+        if (const auto leg = readLeg(line))
+            trade.legs << *leg;
+        else if (line.startsWith(QLatin1String("Arbs: ")))
+            trade.summary = line;
+    }
+    if (trade.legs.isEmpty())
+        trade.window = QStringLiteral("comment");
+    else if (trade.summary.contains(QLatin1String(" - Total: ")) || trade.legs.size() != 2)
+        trade.window = QStringLiteral("multi-way");
+    else
+        trade.window = QStringLiteral("two-way");
+    return trade;
+}
+
+QList<LogPiece> splitTradeLog(const QByteArray& log)
+{
+    QList<LogPiece> pieces;
+    qsizetype start = 0;
+    int line = 1;
+    int startLine = 1;
+    qsizetype pos = 0;
+    while (pos < log.size()) {
+        qsizetype end = log.indexOf('\n', pos);
+        const bool last = end < 0;
+        if (last)
+            end = log.size() - 1;
+        QByteArray content = log.mid(pos, end - pos + (last ? 1 : 0));
+        if (content.endsWith('\r'))
+            content.chop(1);
+        ++line;
+        if (!last && content == kSeparator) {
+            pieces << LogPiece{log.mid(start, end + 1 - start), startLine};
+            start = end + 1;
+            startLine = line;
+        }
+        pos = end + 1;
+    }
+    if (start < log.size())
+        pieces << LogPiece{log.mid(start), startLine};
+    return pieces;
+}
+
+} // namespace storage

@@ -1,0 +1,56 @@
+#pragma once
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+
+#include <optional>
+
+// The blocks of TradeLog.txt read back as data: what the history keeps of
+// each saved trade or comment.
+namespace storage {
+
+struct LegRecord {
+    QString description;
+    QString outcome;       // the outcome or line the leg backs; the description when no other is known
+    QString side = QStringLiteral("back"); // "back" or "lay"
+    QString priceText;     // as the window showed it
+    QString priceExact;    // the same as a plain decimal ("2.1"), empty when not a number
+    QString commission;    // percent as a plain decimal, empty for none
+    QString kind = QStringLiteral("money"); // "money" or "free bet"
+    bool fixed = false;
+    QString stakeText;
+    qint64 stakeCents = 0;
+    QString currency;      // the sign written before the amount, such as "$"
+    QString rate;          // to the base currency; empty for the base itself
+};
+
+struct TradeRecord {
+    QDateTime savedAt;     // invalid when the block's date could not be read
+    QString dateText, timeText;
+    QString title;
+    QString note;          // the lines under the title, joined by "\n"
+    QString summary;       // the "Arbs: ..." line
+    QString window;        // "two-way", "multi-way" or "comment"
+    QList<LegRecord> legs;
+    QByteArray block;      // exactly as appended to the log
+};
+
+// A block as tradeLogBlock writes it, read back; nothing (and why) when
+// it is not one.
+std::optional<TradeRecord> parseTradeBlock(const QByteArray& block, QString* why = nullptr);
+
+// A trade log cut into its blocks, each ending with its separator line.
+struct LogPiece {
+    QByteArray bytes;
+    int firstLine = 1; // where it starts in the file, counted from 1
+};
+QList<LogPiece> splitTradeLog(const QByteArray& log);
+
+// "2.10" -> "2.1", "3" -> "3"; empty when text is not a plain decimal.
+QString plainDecimal(QString text);
+// "$49.40" -> 4940 with currency "$"; nothing for a text that is no amount.
+std::optional<qint64> amountCents(const QString& text, QString* currency = nullptr);
+
+} // namespace storage

@@ -1,0 +1,502 @@
+#include <gtest/gtest.h>
+
+#include <QDir>
+#include <QFile>
+#include <QJsonArray>
+#include <QJsonDocument>
+#include <QProcess>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTemporaryDir>
+
+#include <algorithm>
+#include <csignal>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include "settlement.h"
+#include "trade_blocks.h"
+#include "trade_log.h"
+#include "trade_store.h"
+
+using storage::LegRecord;
+using storage::LegResult;
+using storage::TradeStore;
+
+namespace {
+
+QString legLine(const QString& description, const QString& odds, const QString& stake, const QString& notes = {})
+{
+    return description.leftJustified(10) + QStringLiteral(" - Odds:") + odds.leftJustified(8) + QStringLiteral(" - Bet:")
+        + stake.leftJustified(6) + QStringLiteral(" - Ret:$100.00 - Profit:$1.00  - Profit:1.00% ") + notes;
+}
+
+// A block as the two-way window writes one.
+QByteArray twoWayBlock(const QString& title, const QString& time = QStringLiteral("21:05:31"))
+{
+    return storage::tradeLogBlock(QStringLiteral("13 Dec 2026"), time,
+        title + QStringLiteral("\r\n") + legLine(QStringLiteral("Team1"), QStringLiteral("2.10"), QStringLiteral("$49.40"))
+            + QStringLiteral("\r\n") + legLine(QStringLiteral("Team2"), QStringLiteral("2.05"), QStringLiteral("$50.60"), QStringLiteral("- Commsn.: 5%"))
+            + QStringLiteral("\r\nArbs: 96.40% - Profit: 3.60%\r\n"));
+}
+
+// One as the multi-way window writes one, with a fixed row and a free bet.
+QByteArray threeWayBlock(const QString& title)
+{
+    return storage::tradeLogBlock(QStringLiteral("13 Dec 2026"), QStringLiteral("21:06:00"),
+        title + QStringLiteral("\r\n") + legLine(QStringLiteral("Home"), QStringLiteral("2.60"), QStringLiteral("46"), QStringLiteral("- Fixed"))
+            + QStringLiteral("\r\n") + legLine(QStringLiteral("Draw"), QStringLiteral("3.60"), QStringLiteral("$34.47"), QStringLiteral("- Commsn: 5%"))
+            + QStringLiteral("\r\n") + legLine(QStringLiteral("Away"), QStringLiteral("3.40"), QStringLiteral("50"), QStringLiteral("- Free bet"))
+            + QStringLiteral("\r\nArbs: 96.69% - Total: $80.47 - Guaranteed: $39.13 - 48.63%\r\n"));
+}
+
+storage::TradeRecord record(const QByteArray& block)
+{
+    const auto trade = storage::parseTradeBlock(block);
+    EXPECT_TRUE(trade.has_value());
+    return trade.value_or(storage::TradeRecord{});
+}
+
+class TradeDatabase : public ::testing::Test {
+protected:
+    QTemporaryDir dir;
+    QString path() const { return dir.filePath(QStringLiteral("trades.sqlite")); }
+    QByteArray read(const QString& file) const
+    {
+        QFile f(file);
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+    void write(const QString& file, const QByteArray& bytes) const
+    {
+        QFile f(file);
+        ASSERT_TRUE(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+    int tradeCount(TradeStore& store) const { return static_cast<int>(store.trades({}, 1000000).size()); }
+    // Runs SQL on the file through a connection of its own.
+    void runSql(const QStringList& statements) const
+    {
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("raw"));
+            db.setDatabaseName(path());
+            ASSERT_TRUE(db.open());
+            QSqlQuery q(db);
+            for (const QString& s : statements)
+                ASSERT_TRUE(q.exec(s)) << s.toStdString();
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("raw"));
+    }
+};
+
+TEST(TradeBlocks, ReadsBothWindowsBlocks)
+{
+    const storage::TradeRecord two = record(twoWayBlock(QStringLiteral("Home v Away")));
+    EXPECT_EQ(two.window, QStringLiteral("two-way"));
+    EXPECT_EQ(two.title, QStringLiteral("Home v Away"));
+    EXPECT_EQ(two.savedAt, QDateTime(QDate(2026, 12, 13), QTime(21, 5, 31)));
+    ASSERT_EQ(two.legs.size(), 2);
+    EXPECT_EQ(two.legs[1].description, QStringLiteral("Team2"));
+    EXPECT_EQ(two.legs[1].priceExact, QStringLiteral("2.05"));
+    EXPECT_EQ(two.legs[1].stakeCents, 5060);
+    EXPECT_EQ(two.legs[1].currency, QStringLiteral("$"));
+    EXPECT_EQ(two.legs[1].commission, QStringLiteral("5"));
+
+    const storage::TradeRecord three = record(threeWayBlock(QStringLiteral("Three")));
+    EXPECT_EQ(three.window, QStringLiteral("multi-way"));
+    ASSERT_EQ(three.legs.size(), 3);
+    EXPECT_TRUE(three.legs[0].fixed);
+    EXPECT_EQ(three.legs[0].stakeCents, 4600);
+    EXPECT_EQ(three.legs[0].currency, QString());
+    EXPECT_EQ(three.legs[2].kind, QStringLiteral("free bet"));
+    EXPECT_EQ(three.legs[2].priceExact, QStringLiteral("3.4"));
+}
+
+TEST(TradeBlocks, DescriptionsAndTitlesKeepTheirOwnSeparators)
+{
+    // A title with " - " and a description that holds " - Odds:" itself.
+    const QByteArray block = storage::tradeLogBlock(QStringLiteral("13 Dec 2026"), QStringLiteral("21:05:31"),
+        QStringLiteral("A - B - C\r\n") + legLine(QStringLiteral("X - Odds:9 y"), QStringLiteral("2.5"), QStringLiteral("$10"))
+            + QStringLiteral("\r\n"));
+    const storage::TradeRecord trade = record(block);
+    EXPECT_EQ(trade.title, QStringLiteral("A - B - C"));
+    ASSERT_EQ(trade.legs.size(), 1);
+    EXPECT_EQ(trade.legs[0].description, QStringLiteral("X - Odds:9 y"));
+    EXPECT_EQ(trade.legs[0].priceText, QStringLiteral("2.5"));
+}
+
+// Every kind of bet against every result: back, lay and free bets, with
+// and without commission. Cents are rounded half away from zero.
+TEST(Settlement, ProfitOfEveryKindOfBet)
+{
+    struct Case {
+        const char* side;
+        const char* kind;
+        const char* price;
+        const char* commission;
+        qint64 stake;
+        LegResult result;
+        qint64 profit;
+    } const cases[] = {
+        {"back", "money", "2.1", "", 4940, LegResult::Won, 5434},
+        {"back", "money", "2.1", "", 4940, LegResult::Lost, -4940},
+        {"back", "money", "2.1", "", 4940, LegResult::Void, 0},
+        {"back", "money", "3.6", "5", 29804, LegResult::Won, 73616}, // 298.04 × 2.6 × 0.95 = 736.1588
+        {"back", "money", "1.95", "", 1000, LegResult::HalfWon, 475},
+        {"back", "money", "1.95", "", 1001, LegResult::HalfLost, -501},
+        {"back", "free bet", "3.4", "", 5000, LegResult::Won, 12000},
+        {"back", "free bet", "3.4", "", 5000, LegResult::Lost, 0},
+        {"back", "free bet", "3.4", "2", 5000, LegResult::Won, 11760},
+        {"lay", "money", "3", "", 1000, LegResult::Won, 1000},
+        {"lay", "money", "3", "", 1000, LegResult::Lost, -2000},
+        {"lay", "money", "3", "5", 1000, LegResult::Won, 950},
+        {"lay", "money", "2.5", "5", 1000, LegResult::HalfWon, 475},
+        {"lay", "money", "2.5", "", 1000, LegResult::HalfLost, -750},
+        {"back", "money", "1.001", "", 1, LegResult::Won, 0},
+    };
+    for (const Case& c : cases) {
+        LegRecord leg;
+        leg.side = QString::fromLatin1(c.side);
+        leg.kind = QString::fromLatin1(c.kind);
+        leg.priceExact = QString::fromLatin1(c.price);
+        leg.commission = QString::fromLatin1(c.commission);
+        leg.stakeCents = c.stake;
+        EXPECT_EQ(storage::legProfitCents(leg, c.result), c.profit)
+            << c.side << ' ' << c.kind << " at " << c.price << " result " << storage::resultName(c.result).toStdString();
+    }
+    LegRecord unpriced;
+    unpriced.priceExact = QString();
+    EXPECT_FALSE(storage::legProfitCents(unpriced, LegResult::Won));
+    EXPECT_FALSE(storage::legProfitCents(unpriced, LegResult::Open));
+}
+
+TEST_F(TradeDatabase, NewDatabaseHasTheSchemaAndSkipsABlockSavedTwice)
+{
+    TradeStore store(path());
+    QString notice, error;
+    ASSERT_TRUE(store.open(&notice, &error)) << error.toStdString();
+    EXPECT_TRUE(notice.isEmpty());
+    EXPECT_EQ(store.schemaVersion(), TradeStore::kSchemaVersion);
+    bool added = false;
+    ASSERT_TRUE(store.save(record(twoWayBlock(QStringLiteral("T"))), &added, &error)) << error.toStdString();
+    EXPECT_TRUE(added);
+    ASSERT_TRUE(store.save(record(twoWayBlock(QStringLiteral("T"))), &added, &error));
+    EXPECT_FALSE(added);
+    EXPECT_EQ(tradeCount(store), 1);
+    const auto trades = store.trades({}, 10);
+    EXPECT_EQ(store.legs(trades[0].id).size(), 2);
+}
+
+TEST_F(TradeDatabase, FirstVersionIsMigratedWithItsTrades)
+{
+    // The schema of version 1, with one trade in it, as an older Brelkin left it.
+    runSql({QStringLiteral("CREATE TABLE trades (id INTEGER PRIMARY KEY, saved_at TEXT, date_text TEXT NOT NULL,"
+                           " time_text TEXT NOT NULL, title TEXT NOT NULL, note TEXT NOT NULL, summary TEXT NOT NULL,"
+                           " window TEXT NOT NULL, block TEXT NOT NULL, block_hash TEXT NOT NULL UNIQUE,"
+                           " status TEXT NOT NULL DEFAULT 'open', settled_at TEXT, profit_cents INTEGER, search TEXT NOT NULL)"),
+        QStringLiteral("CREATE TABLE legs (id INTEGER PRIMARY KEY, trade_id INTEGER NOT NULL REFERENCES trades(id),"
+                       " position INTEGER NOT NULL, description TEXT NOT NULL, outcome TEXT NOT NULL, side TEXT NOT NULL,"
+                       " price_text TEXT NOT NULL, price_exact TEXT NOT NULL, commission TEXT NOT NULL, kind TEXT NOT NULL,"
+                       " fixed INTEGER NOT NULL, stake_text TEXT NOT NULL, stake_cents INTEGER NOT NULL,"
+                       " currency TEXT NOT NULL, rate TEXT NOT NULL, result TEXT, profit_cents INTEGER)"),
+        QStringLiteral("INSERT INTO trades VALUES (1, '2026-01-02T03:04:05', 'd', 't', 'Old', '', '', 'two-way', 'b',"
+                       " 'h', 'open', NULL, NULL, 'old')"),
+        QStringLiteral("INSERT INTO legs VALUES (1, 1, 1, 'Team1', 'Team1', 'back', '2', '2', '', 'money', 0, '10', 1000,"
+                       " '', '', NULL, NULL)"),
+        QStringLiteral("PRAGMA application_id=%1").arg(TradeStore::kApplicationId), QStringLiteral("PRAGMA user_version=1")});
+    TradeStore store(path());
+    QString notice, error;
+    ASSERT_TRUE(store.open(&notice, &error)) << error.toStdString();
+    EXPECT_TRUE(notice.isEmpty());
+    EXPECT_EQ(store.schemaVersion(), TradeStore::kSchemaVersion);
+    const auto trades = store.trades({}, 10);
+    ASSERT_EQ(trades.size(), 1);
+    EXPECT_EQ(trades[0].title, QStringLiteral("Old"));
+    const auto legs = store.legs(1);
+    ASSERT_EQ(legs.size(), 1);
+    ASSERT_TRUE(store.setBookmaker(legs[0].id, QStringLiteral("Bet365"), &error)) << error.toStdString();
+    EXPECT_EQ(store.legs(1)[0].bookmaker, QStringLiteral("Bet365"));
+}
+
+TEST_F(TradeDatabase, NewerSchemaIsLeftAlone)
+{
+    runSql({QStringLiteral("CREATE TABLE later (x)"), QStringLiteral("PRAGMA application_id=%1").arg(TradeStore::kApplicationId),
+        QStringLiteral("PRAGMA user_version=99")});
+    const QByteArray before = read(path());
+    TradeStore store(path());
+    QString notice, error;
+    EXPECT_FALSE(store.open(&notice, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("newer Brelkin"))) << error.toStdString();
+    EXPECT_EQ(read(path()), before);
+    EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
+}
+
+// A file at the database's path that is not one of ours is renamed aside,
+// byte for byte, and a new database started in its place.
+TEST_F(TradeDatabase, DamagedOrForeignFileIsSetAside)
+{
+    QByteArray damaged = QByteArray("SQLite format 3\0", 16) + QByteArray(4080, '\x7f');
+    const struct {
+        const char* name;
+        std::function<void()> make;
+    } cases[] = {
+        {"text", [&] { write(path(), "TradeLog, not a database\n"); }},
+        {"damaged header", [&] { write(path(), damaged); }},
+        {"another program's database", [&] { runSql({QStringLiteral("CREATE TABLE contacts (name TEXT)"),
+                                              QStringLiteral("INSERT INTO contacts VALUES ('x')")}); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        for (const QString& f : QDir(dir.path()).entryList(QDir::Files))
+            QFile::remove(dir.filePath(f));
+        c.make();
+        const QByteArray before = read(path());
+        TradeStore store(path());
+        QString notice, error;
+        ASSERT_TRUE(store.open(&notice, &error)) << error.toStdString();
+        EXPECT_TRUE(notice.contains(QStringLiteral("renamed to"))) << notice.toStdString();
+        const QStringList aside = QDir(dir.path()).entryList({QStringLiteral("trades.sqlite.set-aside-*")}, QDir::Files);
+        ASSERT_EQ(aside.size(), 1);
+        EXPECT_EQ(read(dir.filePath(aside[0])), before);
+        bool added = false;
+        EXPECT_TRUE(store.save(record(twoWayBlock(QStringLiteral("T"))), &added, &error)) << error.toStdString();
+        EXPECT_TRUE(added);
+    }
+}
+
+// Two copies saving at once: each waits for the other, and every trade of
+// both is kept.
+TEST_F(TradeDatabase, TwoProcessesSavingAtOnceKeepEveryTrade)
+{
+    {
+        TradeStore store(path());
+        ASSERT_TRUE(store.open(nullptr, nullptr));
+    }
+    constexpr int kEach = 150;
+    pid_t children[2];
+    for (int c = 0; c < 2; ++c) {
+        children[c] = ::fork();
+        ASSERT_GE(children[c], 0);
+        if (children[c] == 0) {
+            TradeStore store(path());
+            bool ok = store.open(nullptr, nullptr);
+            for (int i = 0; ok && i < kEach; ++i)
+                ok = store.save(record(twoWayBlock(QStringLiteral("copy %1 trade %2").arg(c).arg(i))), nullptr, nullptr);
+            ::_exit(ok ? 0 : 1);
+        }
+    }
+    for (pid_t child : children) {
+        int status = 0;
+        ASSERT_EQ(::waitpid(child, &status, 0), child);
+        EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+    }
+    TradeStore store(path());
+    ASSERT_TRUE(store.open(nullptr, nullptr));
+    EXPECT_EQ(tradeCount(store), 2 * kEach);
+}
+
+// A copy killed at any moment of its saves: every trade in the database
+// is whole (all its legs), and the file is sound.
+TEST_F(TradeDatabase, KillDuringSavesLeavesWholeTradesOnly)
+{
+    {
+        TradeStore store(path());
+        ASSERT_TRUE(store.open(nullptr, nullptr));
+    }
+    for (int round = 0; round < 6; ++round) {
+        const pid_t child = ::fork();
+        ASSERT_GE(child, 0);
+        if (child == 0) {
+            TradeStore store(path());
+            store.open(nullptr, nullptr);
+            for (int i = 0;; ++i)
+                store.save(record(threeWayBlock(QStringLiteral("round %1 trade %2").arg(round).arg(i))), nullptr, nullptr);
+        }
+        ::usleep(static_cast<useconds_t>(30000 + 17000 * round));
+        ::kill(child, SIGKILL);
+        int status = 0;
+        ::waitpid(child, &status, 0);
+    }
+    TradeStore store(path());
+    QString notice, error;
+    ASSERT_TRUE(store.open(&notice, &error)) << error.toStdString();
+    EXPECT_TRUE(notice.isEmpty()) << notice.toStdString();
+    const auto trades = store.trades({}, 1000000);
+    EXPECT_GT(trades.size(), 0);
+    for (const storage::StoredTrade& t : trades)
+        ASSERT_EQ(t.legCount, 3) << t.title.toStdString();
+    runSql({QStringLiteral("PRAGMA integrity_check")});
+}
+
+// A log with both windows' blocks, a comment, hostile text and pieces
+// that are no blocks: the blocks are read, the rest named by line, and a
+// second import adds nothing.
+TEST_F(TradeDatabase, ImportsALogWithHostileText)
+{
+    const QByteArray hostile = storage::tradeLogBlock(QStringLiteral("13 Dec 2026"), QStringLiteral("21:07:00"),
+        QStringLiteral("'); DROP TABLE trades; --\r\n\"quoted\", commas, and\ttabs\r\n") + legLine(QStringLiteral("Ünïcødé ⚽"),
+            QStringLiteral("1.9"), QStringLiteral("€20")) + QStringLiteral("\r\n"));
+    const QByteArray comment = storage::tradeLogBlock(QStringLiteral("13 Dec 2026"), QStringLiteral("21:08:00"),
+        QStringLiteral("Note\r\nwaited\r\n"));
+    const QByteArray notUtf8 = QByteArray("\r\n13 Dec 2026 - 21:09:00 - bad \xff\xfe\r\n") + QByteArray(75, '=') + "\r\n";
+    const QByteArray noHeader = QByteArray("\r\njust some text\r\n") + QByteArray(75, '=') + "\r\n";
+    const QByteArray log = twoWayBlock(QStringLiteral("Two")) + threeWayBlock(QStringLiteral("Three")) + hostile
+        + notUtf8 + comment + noHeader + QByteArray("\r\n13 Dec 2026 - 21:10:00 - cut off");
+    const QString logPath = dir.filePath(QStringLiteral("TradeLog.txt"));
+    write(logPath, log);
+
+    TradeStore store(path());
+    ASSERT_TRUE(store.open(nullptr, nullptr));
+    QString error;
+    storage::ImportReport report = store.importLog(logPath, &error);
+    EXPECT_TRUE(error.isEmpty());
+    EXPECT_EQ(report.read, 4);
+    EXPECT_EQ(report.added, 4);
+    ASSERT_EQ(report.unreadable.size(), 3) << report.unreadable.join(QLatin1Char('\n')).toStdString();
+    EXPECT_TRUE(report.unreadable[0].startsWith(QStringLiteral("line 19:"))) << report.unreadable[0].toStdString();
+    EXPECT_TRUE(report.unreadable[0].contains(QStringLiteral("UTF-8")));
+
+    const auto found = store.trades({QStringLiteral("drop table"), {}, {}, {}}, 10);
+    ASSERT_EQ(found.size(), 1);
+    const auto legs = store.legs(found[0].id);
+    ASSERT_EQ(legs.size(), 1);
+    EXPECT_EQ(legs[0].leg.description, QStringLiteral("Ünïcødé ⚽"));
+    EXPECT_EQ(legs[0].leg.currency, QStringLiteral("€"));
+
+    report = store.importLog(logPath, &error);
+    EXPECT_EQ(report.added, 0);
+    EXPECT_EQ(report.skipped, 4);
+    EXPECT_EQ(tradeCount(store), 4);
+}
+
+TEST_F(TradeDatabase, SettlingVoidingAndUndoing)
+{
+    TradeStore store(path());
+    ASSERT_TRUE(store.open(nullptr, nullptr));
+    ASSERT_TRUE(store.save(record(threeWayBlock(QStringLiteral("Three"))), nullptr, nullptr));
+    const qint64 id = store.trades({}, 1)[0].id;
+    QString error;
+    // Draw won: the fixed home stake and its $34.47 at 5 % lose or win;
+    // the free bet on away loses nothing.
+    ASSERT_TRUE(store.settleWinner(id, 2, &error)) << error.toStdString();
+    auto trade = store.trades({}, 1)[0];
+    EXPECT_EQ(trade.status, QStringLiteral("settled"));
+    EXPECT_EQ(trade.profitCents, -4600 + 8514 + 0); // 34.47 × 2.6 × 0.95 = 85.1409
+    storage::TradeFilter settled;
+    settled.status = QStringLiteral("settled");
+    EXPECT_EQ(store.trades(settled, 10).size(), 1);
+
+    ASSERT_TRUE(store.voidTrade(id, &error));
+    trade = store.trades({}, 1)[0];
+    EXPECT_EQ(trade.status, QStringLiteral("void"));
+    EXPECT_EQ(trade.profitCents, 0);
+
+    ASSERT_TRUE(store.undoSettlement(id, &error));
+    trade = store.trades({}, 1)[0];
+    EXPECT_EQ(trade.status, QStringLiteral("open"));
+    EXPECT_FALSE(trade.profitCents.has_value());
+    const storage::Figures f = store.figures();
+    EXPECT_EQ(f.openExposureCents, 4600 + 3447);
+    EXPECT_EQ(f.realisedCents, 0);
+}
+
+// The CSV as Python's csv module reads it: one row per leg, every field
+// back as it went in, quotes, commas and line breaks included.
+TEST_F(TradeDatabase, CsvReadsBackThroughPythonsCsvModule)
+{
+    TradeStore store(path());
+    ASSERT_TRUE(store.open(nullptr, nullptr));
+    const QByteArray block = storage::tradeLogBlock(QStringLiteral("13 Dec 2026"), QStringLiteral("21:05:31"),
+        QStringLiteral("He said \"go\", then, left\r\n") + legLine(QStringLiteral("A,\"B\""), QStringLiteral("2.5"), QStringLiteral("$10"))
+            + QStringLiteral("\r\nsecond line\r\n"));
+    ASSERT_TRUE(store.save(record(block), nullptr, nullptr));
+    ASSERT_TRUE(store.save(record(twoWayBlock(QStringLiteral("Two"))), nullptr, nullptr));
+    const QString csvPath = dir.filePath(QStringLiteral("out.csv"));
+    QString error;
+    ASSERT_TRUE(store.exportCsv(csvPath, &error)) << error.toStdString();
+
+    QProcess python;
+    python.start(QStringLiteral("python3"), {QStringLiteral("-c"),
+        QStringLiteral("import csv, json, sys\n"
+                       "with open(sys.argv[1], newline='', encoding='utf-8') as f:\n"
+                       "    print(json.dumps(list(csv.reader(f, strict=True))))\n"),
+        csvPath});
+    ASSERT_TRUE(python.waitForFinished(30000));
+    ASSERT_EQ(python.exitCode(), 0) << python.readAllStandardError().toStdString();
+    const QJsonArray rows = QJsonDocument::fromJson(python.readAllStandardOutput()).array();
+    ASSERT_EQ(rows.size(), 1 + 1 + 2);
+    const QJsonArray header = rows[0].toArray();
+    for (const QJsonValue& row : rows)
+        EXPECT_EQ(row.toArray().size(), header.size());
+    const auto column = [&](const char* name) {
+        for (int i = 0; i < header.size(); ++i)
+            if (header[i].toString() == QLatin1String(name))
+                return i;
+        ADD_FAILURE() << "no column " << name;
+        return 0;
+    };
+    const QJsonArray first = rows[1].toArray();
+    EXPECT_EQ(first[column("title")].toString(), QStringLiteral("He said \"go\", then, left"));
+    EXPECT_EQ(first[column("description")].toString(), QStringLiteral("A,\"B\""));
+    EXPECT_TRUE(first[column("note")].toString().endsWith(QStringLiteral("\nsecond line")));
+    EXPECT_EQ(first[column("stake")].toString(), QStringLiteral("10.00"));
+    EXPECT_EQ(rows[3].toArray()[column("leg")].toString(), QStringLiteral("2"));
+    EXPECT_EQ(rows[3].toArray()[column("commission_percent")].toString(), QStringLiteral("5"));
+}
+
+} // namespace
+
+namespace {
+
+// A leg's bookmaker is found by the filter and given to the next leg with
+// the same description; short filters and quotes are no index syntax.
+TEST_F(TradeDatabase, BookmakersAreRememberedAndFound)
+{
+    TradeStore store(path());
+    ASSERT_TRUE(store.open(nullptr, nullptr));
+    ASSERT_TRUE(store.save(record(twoWayBlock(QStringLiteral("First"), QStringLiteral("10:00:00"))), nullptr, nullptr));
+    const qint64 first = store.trades({}, 1)[0].id;
+    QString error;
+    ASSERT_TRUE(store.setBookmaker(store.legs(first)[1].id, QStringLiteral("Pinnacle"), &error)) << error.toStdString();
+    ASSERT_TRUE(store.save(record(twoWayBlock(QStringLiteral("Second \"q\""), QStringLiteral("11:00:00"))), nullptr, nullptr));
+    const qint64 second = store.trades({}, 1)[0].id;
+    EXPECT_EQ(store.legs(second)[1].bookmaker, QStringLiteral("Pinnacle"));
+    EXPECT_EQ(store.legs(second)[0].bookmaker, QString());
+
+    const auto titles = [&](const QString& text) {
+        QStringList found;
+        for (const storage::StoredTrade& t : store.trades({text, {}, {}, {}}, 10))
+            found << t.title;
+        return found.join(QLatin1Char(','));
+    };
+    EXPECT_EQ(titles(QStringLiteral("pinnac")), QStringLiteral("Second \"q\",First"));
+    EXPECT_EQ(titles(QStringLiteral("\"q\"")), QStringLiteral("Second \"q\""));
+    EXPECT_EQ(titles(QStringLiteral("ir")), QStringLiteral("First"));
+    EXPECT_EQ(titles(QStringLiteral("OR")), QString());
+    EXPECT_EQ(titles(QStringLiteral("nowhere")), QString());
+
+    // Team2 won the first trade: 50.60 × 1.05 × 0.95 = 50.4735 at Pinnacle;
+    // the second trade's leg there is still open.
+    ASSERT_TRUE(store.settleWinner(first, 2, &error)) << error.toStdString();
+    ASSERT_TRUE(store.addMovement(QStringLiteral("Pinnacle"), true, 10000, QString(), &error));
+    ASSERT_TRUE(store.addMovement(QStringLiteral("Pinnacle"), false, 2000, QString(), &error));
+    const storage::Figures f = store.figures();
+    const auto pinnacle = std::find_if(f.bookmakers.begin(), f.bookmakers.end(),
+        [](const storage::BookmakerFigures& b) { return b.bookmaker == QLatin1String("Pinnacle"); });
+    ASSERT_NE(pinnacle, f.bookmakers.end());
+    EXPECT_EQ(pinnacle->realisedCents, 5047);
+    EXPECT_EQ(pinnacle->openCents, 5060);
+    EXPECT_EQ(pinnacle->balanceCents(), 10000 - 2000 + 5047 - 5060);
+    EXPECT_EQ(pinnacle->stakedCents, 2 * 5060);
+    EXPECT_EQ(f.realisedCents, 5047 - 4940);
+    EXPECT_EQ(f.openExposureCents, 4940 + 5060);
+
+    // The charts at Pinnacle hold its leg's result alone, on the trade's day.
+    QList<QPair<QString, qint64>> cumulative, byMonth;
+    store.profitOverTime(QStringLiteral("Pinnacle"), &cumulative, &byMonth);
+    EXPECT_EQ(cumulative, (QList<QPair<QString, qint64>>{{QStringLiteral("2026-12-13"), 5047}}));
+    EXPECT_EQ(byMonth, (QList<QPair<QString, qint64>>{{QStringLiteral("2026-12"), 5047}}));
+    store.profitOverTime(QString(), &cumulative, &byMonth);
+    EXPECT_EQ(cumulative, (QList<QPair<QString, qint64>>{{QStringLiteral("2026-12-13"), -4940}}));
+}
+
+} // namespace
