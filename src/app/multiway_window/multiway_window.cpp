@@ -293,6 +293,8 @@ void MultiwayWindow::updateRowTicks(Row& row)
     row.stake->setToolTip(lay ? QStringLiteral("Backer's stake of the lay in row ") + n
                               : QStringLiteral("Stake of outcome ") + n);
     row.stake->setAccessibleName(row.stake->toolTip());
+    // A back row has no liability, and shows no empty box for one.
+    row.liability->setFrameShape(lay ? QFrame::Panel : QFrame::NoFrame);
     if (!lay)
         row.liability->clear();
 }
@@ -684,9 +686,9 @@ QString MultiwayWindow::shiftLayStake(calc::Market& market, int shift)
     shiftShown_ = shift;
     const QString n = QString::number(index + 1);
     return QStringLiteral("Lay shift ") + QString::number(shift) + QStringLiteral(": row ") + n
-        + QStringLiteral(" lays ") + qs(calc::formatCents(moved.stakeCents)) + QStringLiteral(" (")
-        + qs(calc::formatCents(moved.underlayCents)) + QStringLiteral(" at -100, ")
-        + qs(calc::formatCents(moved.overlayCents)) + QStringLiteral(" at 100).");
+        + QStringLiteral("'s lay stake is ") + qs(calc::formatCents(moved.stakeCents)) + QStringLiteral(", between ")
+        + qs(calc::formatCents(moved.underlayCents)) + QStringLiteral(" (underlay, -100) and ")
+        + qs(calc::formatCents(moved.overlayCents)) + QStringLiteral(" (overlay, 100).");
 }
 
 void MultiwayWindow::clearResults()
