@@ -855,8 +855,12 @@ void MultiwayWindow::recompute(bool split)
 void MultiwayWindow::showOutcomeNames(const calc::OutcomeNames& outcomes)
 {
     groupingShown_ = outcomes;
-    for (size_t k = 0; k < outcomeProfits_.size(); ++k)
-        outcomeProfits_[k]->setVisible(static_cast<int>(k) < outcomes.count());
+    for (size_t k = 0; k < outcomeProfits_.size(); ++k) {
+        const bool used = static_cast<int>(k) < outcomes.count();
+        outcomeProfits_[k]->setVisible(used);
+        if (!used)
+            outcomeProfits_[k]->clear();
+    }
 }
 
 QString MultiwayWindow::outcomeTitle(const calc::OutcomeNames& outcomes, int outcome) const
