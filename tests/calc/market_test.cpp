@@ -201,6 +201,7 @@ WholeStakes everySplit(const Market& market, int64_t investment, int64_t step)
         return best;
     }
     bool found = false;
+    std::vector<Exact> bestProfits;
     std::function<void(size_t)> walk = [&](size_t k) {
         const MarketFigures figures = evaluateBets(now);
         if (figures.money > investment)
@@ -208,22 +209,13 @@ WholeStakes everySplit(const Market& market, int64_t investment, int64_t step)
         if (k == open.size()) {
             if (!(figures.guaranteed * 2 >= 1))
                 return;
-            bool better = !found || figures.guaranteed > best.guaranteed;
-            if (found && figures.guaranteed == best.guaranteed) {
-                if (figures.money != best.money)
-                    better = figures.money < best.money;
-                else
-                    for (size_t i = 0; i < now.bets.size(); ++i)
-                        if (now.bets[i].stakeCents != best.stakes[i]) {
-                            better = now.bets[i].stakeCents < best.stakes[i];
-                            break;
-                        }
-            }
+            const bool better = !found || splitBeats(figures, now, best, bestProfits);
             if (better) {
                 found = true;
                 best.status = WholeSplitStatus::Found;
                 best.guaranteed = figures.guaranteed;
                 best.money = figures.money;
+                bestProfits = figures.profits;
                 best.stakes.clear();
                 for (const Bet& bet : now.bets)
                     best.stakes.push_back(bet.stakeCents);

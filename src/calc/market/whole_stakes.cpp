@@ -2,16 +2,20 @@
 // on each outcome) has its own level sieve in bestWholeSplit. Any other
 // market is searched depth first over the open bets' steps, the last bet
 // solved in one go: with the others set, the guaranteed profit is a
-// concave piecewise linear function of its steps. A branch is cut when no
-// spending of the money left could lift some outcome to the best profit
-// found (each outcome's best rate of profit per cent of money bounds it).
-// Bounds are worked in doubles with a margin far above their rounding; a
-// split that comes near the best is valued and compared exactly.
+// concave piecewise linear function of its steps. Each bet's steps are
+// bounded by the continuous relaxation (GLPK): the least and the most it
+// can take while the bets after it, in any amounts, still reach the best
+// profit found. Bounds are worked in doubles with a margin far above their
+// rounding and GLPK's tolerances; a split that comes near the best is
+// valued and compared exactly.
 #include "whole_stakes.h"
+
+#include <glpk.h>
 
 #include <algorithm>
 #include <cmath>
 #include <limits>
+#include <memory>
 #include <optional>
 
 #include "calc_error.h"
@@ -44,6 +48,28 @@ std::optional<std::vector<MarketRow>> asBackRows(const Market& market)
     return rows;
 }
 
+} // namespace
+
+bool splitBeats(const MarketFigures& figures, const Market& split, const WholeStakes& best, const std::vector<Exact>& bestProfits)
+{
+    if (const int order = cmp(figures.guaranteed, best.guaranteed); order != 0)
+        return order > 0;
+    if (const int money = cmp(figures.money, best.money); money != 0)
+        return money < 0;
+    std::vector<Exact> mine = figures.profits, theirs = bestProfits;
+    std::sort(mine.begin(), mine.end());
+    std::sort(theirs.begin(), theirs.end());
+    for (size_t o = 0; o < mine.size() && o < theirs.size(); ++o)
+        if (const int order = cmp(mine[o], theirs[o]); order != 0)
+            return order > 0;
+    for (size_t i = 0; i < split.bets.size() && i < best.stakes.size(); ++i)
+        if (split.bets[i].stakeCents != best.stakes[i])
+            return split.bets[i].stakeCents > best.stakes[i];
+    return false;
+}
+
+namespace {
+
 class Search {
 public:
     explicit Search(const WholeStakesQuery& q) : q_(q), market_(*q.market) {}
@@ -53,7 +79,7 @@ public:
         WholeStakes out;
         const size_t outcomes = static_cast<size_t>(market_.outcomeCount);
         for (size_t i = 0; i < market_.bets.size(); ++i)
-            if (!keptBySolver(market_.bets[i]))
+            if (!keptBySolver(market_.bets[i]) && !outpaid(i))
                 open_.push_back(i);
         Market kept = market_;
         for (size_t i : open_)
@@ -110,32 +136,218 @@ public:
         for (size_t o = 0; o < outcomes; ++o)
             profits[o] = base.profits[o].get_d();
         steps_.assign(n, 0);
-        descend(0, profits, room);
+        buildRelaxation(base, room);
+        try {
+            descend(0, profits, room);
+        } catch (const GiveUp&) {
+            WholeStakes stopped;
+            stopped.gaveUp = true;
+            return stopped;
+        }
         return finish();
     }
 
 private:
-    // A first split near the continuous optimum, so that branches are cut
-    // from the start.
+    // A back bet another back bet on its outcome pays more for (or as much,
+    // from an earlier row): moving its stake there loses nothing and wins
+    // the ties, so the best split stakes nothing on it.
+    bool outpaid(size_t i) const
+    {
+        const Bet& bet = market_.bets[i];
+        if (bet.side != BetSide::Back || bet.isFree())
+            return false;
+        const Exact g = netIfWinsPerUnit(bet);
+        for (size_t j = 0; j < market_.bets.size(); ++j) {
+            const Bet& other = market_.bets[j];
+            if (j == i || other.outcome != bet.outcome || other.side != BetSide::Back || other.isFree() || keptBySolver(other))
+                continue;
+            const int order = cmp(netIfWinsPerUnit(other), g);
+            if (order > 0 || (order == 0 && j < i))
+                return true;
+        }
+        return false;
+    }
+
+    struct ProblemDeleter {
+        void operator()(glp_prob* p) const { glp_delete_prob(p); }
+    };
+
+    // Steps of every open bet (continuous), the level t, each outcome's
+    // profit at least t, the money within the room.
+    void buildRelaxation(const MarketFigures& base, double room)
+    {
+        const int n = static_cast<int>(open_.size());
+        const int outcomes = market_.outcomeCount;
+        lp_.reset(glp_create_prob());
+        glp_prob* lp = lp_.get();
+        glp_add_cols(lp, n + 1);
+        for (int j = 1; j <= n; ++j)
+            glp_set_col_bnds(lp, j, GLP_LO, 0, 0);
+        glp_add_rows(lp, outcomes + 1);
+        std::vector<int> ia{0}, ja{0};
+        std::vector<double> ar{0};
+        for (int o = 1; o <= outcomes; ++o) {
+            glp_set_row_bnds(lp, o, GLP_LO, -base.profits[static_cast<size_t>(o - 1)].get_d(), 0);
+            for (int j = 1; j <= n; ++j)
+                ia.push_back(o), ja.push_back(j), ar.push_back(gain_[static_cast<size_t>(j - 1)][static_cast<size_t>(o - 1)]);
+            ia.push_back(o), ja.push_back(n + 1), ar.push_back(-1);
+        }
+        glp_set_row_bnds(lp, outcomes + 1, GLP_UP, 0, room);
+        for (int j = 1; j <= n; ++j)
+            ia.push_back(outcomes + 1), ja.push_back(j), ar.push_back(money_[static_cast<size_t>(j - 1)]);
+        glp_load_matrix(lp, static_cast<int>(ia.size()) - 1, ia.data(), ja.data(), ar.data());
+        lpEps_ = 1e-7 * eps_ / 1e-11;
+    }
+
+    // The least and most steps of bet k, with the bets before it fixed,
+    // at which the level can still reach the best found; false when none.
+    bool stepRange(size_t k, double& lo, double& hi)
+    {
+        glp_prob* lp = lp_.get();
+        const int n = static_cast<int>(open_.size());
+        glp_set_col_bnds(lp, n + 1, GLP_LO, floorD_ - lpEps_, 0);
+        for (int j = 1; j <= n; ++j)
+            glp_set_obj_coef(lp, j, 0);
+        glp_set_obj_coef(lp, n + 1, 0);
+        glp_set_obj_coef(lp, static_cast<int>(k) + 1, 1);
+        double ends[2];
+        for (int side = 0; side < 2; ++side) {
+            glp_set_obj_dir(lp, side == 0 ? GLP_MIN : GLP_MAX);
+            glp_term_out(GLP_OFF);
+            glp_smcp parm;
+            glp_init_smcp(&parm);
+            parm.msg_lev = GLP_MSG_OFF;
+            int ret = glp_simplex(lp, &parm);
+            if (ret != 0) {
+                glp_std_basis(lp);
+                ret = glp_simplex(lp, &parm);
+            }
+            if (ret != 0)
+                return true; // no cut without a sound answer
+            const int status = glp_get_status(lp);
+            if (status == GLP_NOFEAS)
+                return false;
+            if (status != GLP_OPT)
+                return true;
+            ends[side] = glp_get_obj_val(lp);
+        }
+        const double slack = 1e-6 * (1 + std::fabs(ends[1]));
+        lo = std::max(lo, std::ceil(ends[0] - slack));
+        hi = std::min(hi, std::floor(ends[1] + slack));
+        return true;
+    }
+
+    void fixStep(size_t k, double x) { glp_set_col_bnds(lp_.get(), static_cast<int>(k) + 1, GLP_FX, x, x); }
+    void freeStep(size_t k) { glp_set_col_bnds(lp_.get(), static_cast<int>(k) + 1, GLP_LO, 0, 0); }
+
+    // First splits near the best, so that branches are cut from the start:
+    // the continuous split in whole steps, then each bet in turn moved to
+    // its own best step while that gains; and, where every outcome has an
+    // open back bet, the level sieve over the best-paying one of each.
     void seed(const MarketFigures& base)
     {
-        std::vector<int64_t> split;
+        const size_t n = open_.size();
+        std::vector<double> steps(n, 0);
         try {
-            split = splitBets(market_, q_.investmentCents);
+            const std::vector<int64_t> split = splitBets(market_, q_.investmentCents);
+            for (size_t k = 0; k < n; ++k)
+                steps[k] = split[open_[k]] > 0 ? static_cast<double>(split[open_[k]] / q_.stepCents) : 0;
         } catch (const CalcError&) {
-            return;
         }
-        for (size_t i : open_)
-            current_.bets[i].stakeCents = split[i] > 0 ? split[i] / q_.stepCents * q_.stepCents : 0;
-        if (evaluateBets(current_).money <= q_.investmentCents)
-            consider();
+        const double room = Exact(Exact(q_.investmentCents) - base.money).get_d();
+        auto spent = [&] {
+            double m = 0;
+            for (size_t k = 0; k < n; ++k)
+                m += steps[k] * money_[k];
+            return m;
+        };
+        for (size_t k = 0; k < n && spent() > room; ++k)
+            steps[k] = 0;
+        std::vector<double> profits(static_cast<size_t>(market_.outcomeCount));
+        for (int pass = 0; pass < 8; ++pass) {
+            bool moved = false;
+            for (size_t k = 0; k < n; ++k) {
+                for (size_t o = 0; o < profits.size(); ++o) {
+                    profits[o] = base.profits[o].get_d();
+                    for (size_t j = 0; j < n; ++j)
+                        if (j != k)
+                            profits[o] += steps[j] * gain_[j][o];
+                }
+                const double left = room - (spent() - steps[k] * money_[k]);
+                const double x = topStep(k, profits, std::floor((left - eps_) / money_[k]));
+                if (x >= 0 && valueAt(k, profits, x) > valueAt(k, profits, steps[k]) + eps_) {
+                    steps[k] = x;
+                    moved = true;
+                }
+            }
+            if (!moved)
+                break;
+        }
+        for (size_t k = 0; k < n; ++k)
+            current_.bets[open_[k]].stakeCents = static_cast<int64_t>(steps[k]) * q_.stepCents;
+        consider();
         for (size_t i : open_)
             current_.bets[i].stakeCents = 0;
-        (void)base;
+        seedFromBestBacks(base);
     }
+
+    void seedFromBestBacks(const MarketFigures& base)
+    {
+        if (base.money != 0 || std::any_of(market_.bets.begin(), market_.bets.end(), keptBySolver))
+            return;
+        std::vector<int> bestOf(static_cast<size_t>(market_.outcomeCount), -1);
+        std::vector<Exact> rate(bestOf.size());
+        for (size_t i = 0; i < market_.bets.size(); ++i) {
+            const Bet& bet = market_.bets[i];
+            if (bet.side != BetSide::Back)
+                continue;
+            const Exact g = netIfWinsPerUnit(bet) + 1;
+            const size_t o = static_cast<size_t>(bet.outcome);
+            if (bestOf[o] < 0 || g > rate[o])
+                bestOf[o] = static_cast<int>(i), rate[o] = g;
+        }
+        std::vector<MarketRow> rows;
+        for (int i : bestOf) {
+            if (i < 0)
+                return;
+            MarketRow row;
+            row.odds = market_.bets[static_cast<size_t>(i)].price;
+            row.commPercent = market_.bets[static_cast<size_t>(i)].commPercent;
+            rows.push_back(row);
+        }
+        const WholeSplit split = bestWholeSplit({rows, q_.investmentCents, q_.stepCents});
+        if (split.status != WholeSplitStatus::Found)
+            return;
+        for (size_t o = 0; o < bestOf.size(); ++o)
+            current_.bets[static_cast<size_t>(bestOf[o])].stakeCents = split.stakes[o];
+        consider();
+        for (size_t i : open_)
+            current_.bets[i].stakeCents = 0;
+    }
+
+    // The smallest step of bet k, from 0 to most, where the concave profit
+    // stops rising; -1 when most is below 0.
+    double topStep(size_t k, const std::vector<double>& profits, double most) const
+    {
+        if (most < 0)
+            return -1;
+        double lo = 0, hi = most;
+        while (lo < hi) {
+            const double mid = std::floor((lo + hi) / 2);
+            if (valueAt(k, profits, mid + 1) > valueAt(k, profits, mid))
+                lo = mid + 1;
+            else
+                hi = mid;
+        }
+        return lo;
+    }
+
+    struct GiveUp {};
 
     void descend(size_t k, std::vector<double>& profits, double room)
     {
+        if (++lookedAt_ > kMostSplitsLookedAt)
+            throw GiveUp();
         const size_t outcomes = profits.size();
         const double need = floorD_ - eps_;
         if (k + 1 == open_.size()) {
@@ -156,13 +368,17 @@ private:
             else if (e < 0)
                 return;
         }
+        if (lo > hi || !stepRange(k, lo, hi))
+            return;
         for (double x = hi; x >= lo; --x) {
             std::vector<double> next = profits;
             for (size_t o = 0; o < outcomes; ++o)
                 next[o] += x * gain_[k][o];
             steps_[k] = static_cast<int64_t>(x);
+            fixStep(k, x);
             descend(k + 1, next, room - x * money_[k]);
         }
+        freeStep(k);
         steps_[k] = 0;
     }
 
@@ -177,18 +393,8 @@ private:
     void leaf(size_t k, const std::vector<double>& profits, double room)
     {
         const double most = std::floor((room + eps_) / money_[k]);
-        if (most < 0)
-            return;
-        // The smallest step where the concave profit stops rising.
-        double lo = 0, hi = most;
-        while (lo < hi) {
-            const double mid = std::floor((lo + hi) / 2);
-            if (valueAt(k, profits, mid + 1) > valueAt(k, profits, mid))
-                lo = mid + 1;
-            else
-                hi = mid;
-        }
-        if (valueAt(k, profits, lo) < floorD_ - eps_)
+        const double lo = topStep(k, profits, most);
+        if (lo < 0 || valueAt(k, profits, lo) < floorD_ - eps_)
             return;
         // Exactly now: walk to the true top and its first step.
         auto exactAt = [&](int64_t x) {
@@ -239,35 +445,20 @@ private:
     {
         if (figures.money > q_.investmentCents || !isProfit(figures.guaranteed))
             return;
-        if (found_) {
-            const int order = cmp(figures.guaranteed, best_.guaranteed);
-            if (order < 0)
-                return;
-            if (order == 0) {
-                const int money = cmp(figures.money, best_.money);
-                if (money > 0)
-                    return;
-                if (money == 0) {
-                    bool smaller = false;
-                    for (size_t i = 0; i < current_.bets.size(); ++i)
-                        if (current_.bets[i].stakeCents != best_.stakes[i]) {
-                            smaller = current_.bets[i].stakeCents < best_.stakes[i];
-                            break;
-                        }
-                    if (!smaller)
-                        return;
-                }
-            }
-        }
+        if (found_ && !splitBeats(figures, current_, best_, bestProfits_))
+            return;
         found_ = true;
         best_.status = WholeSplitStatus::Found;
         best_.guaranteed = figures.guaranteed;
         best_.money = figures.money;
+        bestProfits_ = figures.profits;
         best_.stakes.clear();
         for (const Bet& bet : current_.bets)
             best_.stakes.push_back(bet.stakeCents);
         floorD_ = figures.guaranteed.get_d();
     }
+
+    std::vector<Exact> bestProfits_;
 
     WholeStakes finish() { return found_ ? best_ : WholeStakes{}; }
 
@@ -280,6 +471,9 @@ private:
     std::vector<std::vector<double>> rate_;  // [k][outcome] per cent of money
     std::vector<int64_t> steps_;
     double eps_ = 0;
+    std::unique_ptr<glp_prob, ProblemDeleter> lp_; // the relaxation
+    double lpEps_ = 0; // GLPK's tolerances are far coarser than our doubles
+    long lookedAt_ = 0;
     double floorD_ = 0.5; // half a cent until a split makes a profit
     bool found_ = false;
     WholeStakes best_;

@@ -19,12 +19,24 @@ struct WholeStakes {
     std::vector<int64_t> stakes; // every bet's stake in cents when Found
     Exact money;                 // cents the trade needs
     Exact guaranteed;            // cents
+    // The search stopped before it could prove which split is best (too
+    // many come near it); status is then NoProfit and nothing else is set.
+    bool gaveUp = false;
 };
+
+// The splits the search of a market may look at before it gives up.
+inline constexpr long kMostSplitsLookedAt = 20'000;
 
 // Each bet not kept a whole multiple of the step, kept bets unchanged, the
 // money needed not above the investment: the largest guaranteed profit
-// (half a cent or more), ties to the least money, then to the smaller
-// stakes in bet order. Exact.
+// (half a cent or more); among equal ones the least money, then the most
+// in the other outcomes (the profits from the smallest up), then the
+// larger stakes on earlier bets. Exact.
 WholeStakes bestWholeStakes(const WholeStakesQuery& query);
+
+// Whether a split (its figures and stakes) comes before the best so far in
+// that order.
+bool splitBeats(const MarketFigures& figures, const Market& split, const WholeStakes& best,
+    const std::vector<Exact>& bestProfits);
 
 } // namespace calc

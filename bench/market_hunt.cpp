@@ -1,0 +1,72 @@
+// Hunts for markets of back and lay bets whose best whole stakes take
+// long: random markets of 2 to 12 bets, prices near an arbitrage, at the
+// largest investments. Prints the slowest found.
+//   market_hunt [seconds] [seed]
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <random>
+#include <string>
+
+#include "market/whole_stakes.h"
+
+using namespace calc;
+
+int main(int argc, char** argv)
+{
+    const double seconds = argc > 1 ? std::atof(argv[1]) : 20;
+    std::mt19937_64 random(argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1);
+    const auto start = std::chrono::steady_clock::now();
+    double worst[2] = {0, 0};
+    int cases = 0, over[2] = {0, 0};
+    const int64_t investments[2] = {99'999'900, 1'000'000'000};
+    const double bounds[2] = {10, 100};
+    while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < seconds) {
+        const int outcomes = 2 + static_cast<int>(random() % 6);
+        const int bets = 2 + static_cast<int>(random() % 11);
+        Market market{outcomes, {}};
+        std::string text;
+        // Fair prices for the outcomes, then each bet a little off them.
+        std::vector<double> weight(static_cast<size_t>(outcomes));
+        double sum = 0;
+        for (double& w : weight)
+            sum += (w = 0.5 + static_cast<double>(random() % 1000) / 100);
+        for (int b = 0; b < bets; ++b) {
+            Bet bet;
+            bet.outcome = b < outcomes ? b : static_cast<int>(random() % static_cast<unsigned>(outcomes));
+            const double fair = sum / weight[static_cast<size_t>(bet.outcome)];
+            const bool isLay = b >= outcomes && random() % 2;
+            const double edge = static_cast<double>(random() % 2001) / 1e5 * (random() % 4 == 0 ? 1e-3 : 1);
+            double odds = isLay ? fair * (1 - edge) : fair * (1 + edge);
+            if (odds < 1.01)
+                odds = 1.01;
+            const long hundredths = static_cast<long>(odds * 100 + 0.5);
+            bet.price = Exact(hundredths, 100);
+            bet.price.canonicalize();
+            bet.side = isLay ? BetSide::Lay : BetSide::Back;
+            const int comm = random() % 3 == 0 ? static_cast<int>(random() % 6) : 0;
+            bet.commPercent = comm;
+            market.bets.push_back(bet);
+            char buf[64];
+            std::snprintf(buf, sizeof buf, "%s%d@%.2f/%d ", isLay ? "L" : "B", bet.outcome, static_cast<double>(hundredths) / 100, comm);
+            text += buf;
+        }
+        if (std::getenv("HUNT_TRACE"))
+            std::fprintf(stderr, "%s\n", text.c_str());
+        for (int which = 0; which < 2; ++which) {
+            const auto t0 = std::chrono::steady_clock::now();
+            WholeStakesQuery query{&market, investments[which], 100};
+            bestWholeStakes(query);
+            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            if (ms > bounds[which])
+                ++over[which];
+            if (ms > worst[which]) {
+                worst[which] = ms;
+                std::printf("%s %.1f ms at %lld: %s\n", which ? "10M" : "999999", ms, static_cast<long long>(investments[which]), text.c_str());
+                std::fflush(stdout);
+            }
+        }
+        ++cases;
+    }
+    std::printf("%d markets; over bound: %d at 999999, %d at 10M; worst %.1f / %.1f ms\n", cases, over[0], over[1], worst[0], worst[1]);
+}
