@@ -278,8 +278,9 @@ TEST_F(MultiwayWindowTest, BadLayInputEmptiesTheFiguresAndKeepsTheStakes)
         ASSERT_EQ(text("MW_Stake2"), QStringLiteral("$9.74"));
         paste(c.field, QString::fromLatin1(c.value));
         EXPECT_EQ(text("MW_Message"), QString::fromLatin1(c.message));
-        if (QLatin1String(c.field) != QLatin1String("MW_Stake2"))
+        if (QLatin1String(c.field) != QLatin1String("MW_Stake2")) {
             EXPECT_EQ(text("MW_Stake2"), QStringLiteral("$9.74"));
+        }
         EXPECT_EQ(text("MW_Stake1"), QStringLiteral("10"));
         for (const char* figure : {"MW_Liability2", "MW_Return2", "MW_Profit1", "MW_ProfitPercent2", "MW_Total",
                  "MW_Guaranteed", "MW_GuaranteedPercent", "MW_OutcomeProfit1", "MW_OutcomeProfit2"})
@@ -331,6 +332,16 @@ TEST_F(MultiwayWindowTest, TheLayShiftStepsWithTheArrowKeysAndSaysWhenItCannotAp
     EXPECT_EQ(text("MW_LayShift"), QStringLiteral("-100"));
     EXPECT_EQ(text("MW_Stake2"), QStringLiteral("$9.52"));
     EXPECT_EQ(text("MW_OutcomeProfit1"), QStringLiteral("Arsenal: $0.01"));
+    // A new name for the same outcome moves nothing.
+    paste("MW_Text1", QStringLiteral("ARSENAL"));
+    EXPECT_EQ(text("MW_Stake2"), QStringLiteral("$9.52"));
+    EXPECT_TRUE(text("MW_Message").startsWith(QStringLiteral("Lay shift -100: row 2's lay stake is $9.52")));
+    EXPECT_EQ(text("MW_OutcomeProfit1"), QStringLiteral("ARSENAL: $0.01"));
+    // A stake typed over the split is the user's.
+    paste("MW_Stake2", QStringLiteral("9.60"));
+    EXPECT_TRUE(text("MW_Message").startsWith(QStringLiteral("The lay shift moves the lay stake of a split")));
+    paste("MW_LayShift", QStringLiteral("-100"));
+    EXPECT_EQ(text("MW_Stake2"), QStringLiteral("$9.52"));
 
     // Two lays to move, or none: the message says the shift is not used.
     window_->addRow();

@@ -450,6 +450,8 @@ void MultiwayWindow::stakeEdited(int index)
     const Row& row = rows_[static_cast<size_t>(index)];
     // A kept stake sets the others; a stake typed over a split is only
     // evaluated, and stays until the next change splits again.
+    if (!row.kept())
+        stakesSplit_ = false;
     recompute(row.kept());
 }
 
@@ -664,9 +666,9 @@ bool MultiwayWindow::layMoneyFits(const calc::Market& market, const calc::Exact&
     return false;
 }
 
-QString MultiwayWindow::shiftLayStake(calc::Market& market, int shift)
+QString MultiwayWindow::shiftLayStake(calc::Market& market, int shift, int& applied) const
 {
-    shiftShown_ = 0;
+    applied = 0;
     std::vector<size_t> openLays;
     for (size_t i = 0; i < market.bets.size(); ++i)
         if (market.bets[i].side == calc::BetSide::Lay && !market.bets[i].kept)
@@ -683,7 +685,7 @@ QString MultiwayWindow::shiftLayStake(calc::Market& market, int shift)
     const size_t index = openLays.front();
     const calc::LayShift moved = calc::shiftLay(market, index, calc::Exact(shift));
     market.bets[index].stakeCents = moved.stakeCents;
-    shiftShown_ = shift;
+    applied = shift;
     const QString n = QString::number(index + 1);
     return QStringLiteral("Lay shift ") + QString::number(shift) + QStringLiteral(": row ") + n
         + QStringLiteral("'s lay stake is ") + qs(calc::formatCents(moved.stakeCents)) + QStringLiteral(", between ")
@@ -787,7 +789,6 @@ void MultiwayWindow::recompute(bool split)
         ui_->MW_Arbs->clear();
 
     QString shiftNote;
-    shiftShown_ = 0;
     if (split) {
         calc::Market& market = reading.market;
         const bool anyKept = std::any_of(market.bets.begin(), market.bets.end(),
@@ -805,7 +806,8 @@ void MultiwayWindow::recompute(bool split)
         for (size_t i = 0; i < market.bets.size(); ++i)
             if (!market.bets[i].kept)
                 market.bets[i].stakeCents = stakes[i];
-        shiftNote = shiftLayStake(market, shift);
+        int applied = 0;
+        shiftNote = shiftLayStake(market, shift, applied);
         // Stakes that do not fit are not written: the fields stay as they were.
         if (reading.hasLay && !layMoneyFits(market, calc::evaluateBets(market).money, problem)) {
             fail();
@@ -814,8 +816,14 @@ void MultiwayWindow::recompute(bool split)
         for (size_t i = 0; i < market.bets.size(); ++i)
             if (!market.bets[i].kept)
                 rows_[i].stake->setText(qs(calc::formatCents(market.bets[i].stakeCents)));
+        stakesSplit_ = true;
+        shiftShown_ = applied;
+        shiftNote_ = shiftNote;
+    } else if (stakesSplit_) {
+        shiftNote = shiftNote_;
     } else if (shift != 0) {
-        shiftNote = QStringLiteral("Stakes typed over the split are shown as typed; the lay shift moves a split's stake.");
+        shiftNote = QStringLiteral("The lay shift moves the lay stake of a split; these stakes are not one, so it is not "
+                                   "applied.");
     }
 
     if (!readMarket(reading, true, problem)) {
@@ -952,6 +960,7 @@ void MultiwayWindow::findBestWholeStakes()
         for (size_t i = 0; i < reading.market.bets.size(); ++i)
             if (!reading.market.bets[i].kept)
                 rows_[i].stake->setText(wholeStakeText(best.stakes[i], stepCents));
+        stakesSplit_ = false;
         note_ = QStringLiteral("Best whole stakes in steps of ") + stepMoney + QStringLiteral(": a guaranteed profit of ")
             + qs(calc::formatExactMoney(best.guaranteed)) + QStringLiteral(" on ") + qs(calc::formatExactMoney(best.money))
             + QLatin1Char('.');
@@ -1026,7 +1035,7 @@ void MultiwayWindow::saveTrade()
     if (!reading.backOnEach)
         for (int k = 0; k < reading.outcomes.count(); ++k)
             totals.outcomeProfits << outcomeProfits_[static_cast<size_t>(k)]->text();
-    totals.layShift = shiftShown_;
+    totals.layShift = stakesSplit_ ? shiftShown_ : 0;
     const QString note = multiwayTradeText(outcomes, totals);
     try {
         saveLogEntry_(QString(), note);

@@ -150,7 +150,7 @@ private:
     bool layMoneyFits(const calc::Market& market, const calc::Exact& money, QString& problem) const;
     // The lay shift moved to the one lay row whose stake is open; a note
     // when the shift is set but cannot apply.
-    QString shiftLayStake(calc::Market& market, int shift);
+    QString shiftLayStake(calc::Market& market, int shift, int& applied) const;
     void showFigures(const MarketReading& reading);
     // The outcome panel's labels, one for each outcome.
     void showOutcomeNames(const calc::OutcomeNames& outcomes);
@@ -172,7 +172,10 @@ private:
     std::vector<Row> rows_;
     std::vector<QLabel*> outcomeProfits_; // MW_OutcomeProfit1 ...
     calc::OutcomeNames groupingShown_;   // of the figures shown
-    int shiftShown_ = 0;                 // the lay shift in the stakes shown
+    // The stakes shown are the last split's, with this shift and its note.
+    bool stakesSplit_ = false;
+    int shiftShown_ = 0;
+    QString shiftNote_;
     int rowCount_ = 3;
     // Said by the last command (or the settings loader) until the next
     // change of the fields.
