@@ -58,7 +58,7 @@ bool readTick(const storage::ProfileFile& file, const QString& name, bool& ok, b
     return value.value_or(0) != 0;
 }
 
-// A key of the lay bets' time: written when it is not its default, or when
+// A key that came with lay bets: written when it is not its default, or when
 // the file has it already (it would otherwise stay at a value now gone).
 void writeNewKey(storage::ProfileFile& file, const QString& name, const QString& value, const QString& fallback)
 {
