@@ -436,12 +436,13 @@ calc::OutcomeNames MultiwayWindow::outcomeNames() const
 void MultiwayWindow::namesEdited()
 {
     // Rows that now share an outcome, or no longer do, make another
-    // market; a new name alone only renames an outcome.
+    // market; a new name alone only renames an outcome, and a split of the
+    // same market is the same split.
     const calc::OutcomeNames names = outcomeNames();
     if (names.outcomeOfRow != groupingShown_.outcomeOfRow || names.anythingElse != groupingShown_.anythingElse)
         marketEdited();
     else
-        recompute(false);
+        recompute(stakesSplit_);
 }
 
 void MultiwayWindow::stakeEdited(int index)
