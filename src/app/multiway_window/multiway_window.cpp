@@ -968,6 +968,11 @@ void MultiwayWindow::findBestWholeStakes()
         noteIsProblem_ = false;
         break;
     case calc::WholeSplitStatus::NoProfit:
+        if (best.gaveUp) {
+            note_ = QStringLiteral("Too many whole splits of this market come near the best to tell which is best; the "
+                                   "stakes are left as they were. A larger step may answer.");
+            break;
+        }
         note_ = QStringLiteral("No whole split of ") + qs(calc::formatMoney(investment)) + QStringLiteral(" in steps of ")
             + stepMoney + QStringLiteral(" makes a profit; the stakes are left as they were.");
         break;
