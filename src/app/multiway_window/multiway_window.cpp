@@ -836,7 +836,7 @@ void MultiwayWindow::recompute(bool split)
         fail();
         return;
     }
-    showFigures(reading);
+    showFigures(reading, figures);
 
     const bool anyFree = std::any_of(reading.market.bets.begin(), reading.market.bets.end(),
         [](const calc::Bet& bet) { return bet.isFree(); });
@@ -886,9 +886,8 @@ QString MultiwayWindow::outcomeTitle(const calc::OutcomeNames& outcomes, int out
     return name;
 }
 
-void MultiwayWindow::showFigures(const MarketReading& reading)
+void MultiwayWindow::showFigures(const MarketReading& reading, const calc::MarketFigures& figures)
 {
-    const calc::MarketFigures figures = calc::evaluateBets(reading.market);
     // Nothing staked (free bets only): the percentages have no base.
     const bool hasBase = figures.money > 0;
     auto percentOfMoney = [&](const calc::Exact& profit) {

@@ -151,7 +151,7 @@ private:
     // The lay shift moved to the one lay row whose stake is open; a note
     // when the shift is set but cannot apply.
     QString shiftLayStake(calc::Market& market, int shift, int& applied) const;
-    void showFigures(const MarketReading& reading);
+    void showFigures(const MarketReading& reading, const calc::MarketFigures& figures);
     // The outcome panel's labels, one for each outcome.
     void showOutcomeNames(const calc::OutcomeNames& outcomes);
     QString outcomeTitle(const calc::OutcomeNames& outcomes, int outcome) const;
