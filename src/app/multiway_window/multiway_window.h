@@ -25,7 +25,8 @@ namespace Ui {
 class MultiwayWindow;
 }
 
-// The calculator for markets of 2 to 12 outcomes, beside the main window.
+// The calculator for markets of 2 to 12 bets, back or lay, beside the main
+// window; its figures come from the market engine.
 // Like the main window it computes from its fields as shown; unlike it,
 // a problem is told in the window's message line, never in a box, so no
 // text typed or pasted can raise a stack of boxes.
