@@ -120,25 +120,35 @@ public:
                 gain_[k][o] = static_cast<int>(o) == bet.outcome ? wins : loses;
             money_[k] = moneyPerUnit(bet).get_d() * h;
         }
-        // rate_[k][o]: the most outcome o can gain per cent of money spent
-        // on bets k on.
-        rate_.assign(n + 1, std::vector<double>(outcomes, 0.0));
-        for (size_t k = n; k-- > 0;)
-            for (size_t o = 0; o < outcomes; ++o)
-                rate_[k][o] = std::max(rate_[k + 1][o], gain_[k][o] / money_[k]);
         const double room = Exact(Exact(q_.investmentCents) - base.money).get_d();
         double scale = static_cast<double>(q_.investmentCents) + 1;
         for (size_t o = 0; o < outcomes; ++o)
-            scale += std::fabs(base.profits[o].get_d()) + room * rate_[0][o];
+        {
+            double rate = 0;
+            for (size_t k = 0; k < n; ++k)
+                rate = std::max(rate, std::fabs(gain_[k][o]) / money_[k]);
+            scale += std::fabs(base.profits[o].get_d()) + room * rate;
+        }
         eps_ = 1e-11 * scale;
         seed(base);
         std::vector<double> profits(outcomes);
         for (size_t o = 0; o < outcomes; ++o)
             profits[o] = base.profits[o].get_d();
         steps_.assign(n, 0);
+        set_.assign(n, false);
+        baseProfits_ = base.profits;
+        baseMoney_ = base.money;
+        for (size_t k = 0; k < n; ++k) {
+            const Bet& bet = market_.bets[open_[k]];
+            std::vector<Exact> gains(outcomes);
+            for (size_t o = 0; o < outcomes; ++o)
+                gains[o] = (static_cast<int>(o) == bet.outcome ? netIfWinsPerUnit(bet) : netIfLosesPerUnit(bet)) * q_.stepCents;
+            gainExact_.push_back(std::move(gains));
+            moneyExact_.push_back(moneyPerUnit(bet) * q_.stepCents);
+        }
         buildRelaxation(base, room);
         try {
-            descend(0, profits, room);
+            descend(n, profits, room);
         } catch (const GiveUp&) {
             WholeStakes stopped;
             stopped.gaveUp = true;
@@ -344,21 +354,19 @@ private:
 
     struct GiveUp {};
 
-    void descend(size_t k, std::vector<double>& profits, double room)
+    // The steps of open bet k that leave every outcome within reach of the
+    // best found, the other bets not yet set taking the money left in any
+    // amounts; false when there are none.
+    bool reachable(size_t k, const std::vector<double>& profits, double room, double& lo, double& hi)
     {
-        if (++lookedAt_ > kMostSplitsLookedAt)
-            throw GiveUp();
-        const size_t outcomes = profits.size();
         const double need = floorD_ - eps_;
-        if (k + 1 == open_.size()) {
-            leaf(k, profits, room);
-            return;
-        }
-        // The steps of bet k that leave every outcome within reach.
-        double lo = 0;
-        double hi = std::floor((room + eps_) / money_[k]);
-        for (size_t o = 0; o < outcomes; ++o) {
-            const double rest = rate_[k + 1][o] > 0 ? rate_[k + 1][o] : 0;
+        lo = 0;
+        hi = std::floor((room + eps_) / money_[k]);
+        for (size_t o = 0; o < profits.size(); ++o) {
+            double rest = 0;
+            for (size_t j = 0; j < open_.size(); ++j)
+                if (j != k && !set_[j])
+                    rest = std::max(rest, gain_[j][o] / money_[j]);
             const double e = profits[o] + room * rest - need;
             const double d = gain_[k][o] - money_[k] * rest;
             if (d > 0)
@@ -366,19 +374,47 @@ private:
             else if (d < 0)
                 hi = std::min(hi, std::floor(e / -d + 1e-9));
             else if (e < 0)
-                return;
+                return false;
         }
-        if (lo > hi || !stepRange(k, lo, hi))
+        return lo <= hi && stepRange(k, lo, hi) && lo <= hi;
+    }
+
+    // The bets not yet set, the narrowest range first; the last is solved
+    // alone.
+    void descend(size_t left, std::vector<double>& profits, double room)
+    {
+        if (++lookedAt_ > kMostSplitsLookedAt)
+            throw GiveUp();
+        const size_t outcomes = profits.size();
+        if (left == 1) {
+            for (size_t k = 0; k < open_.size(); ++k)
+                if (!set_[k])
+                    leaf(k, profits, room);
             return;
-        for (double x = hi; x >= lo; --x) {
+        }
+        size_t pick = open_.size();
+        double pickLo = 0, pickHi = -1;
+        for (size_t k = 0; k < open_.size(); ++k) {
+            if (set_[k])
+                continue;
+            double lo = 0, hi = 0;
+            if (!reachable(k, profits, room, lo, hi))
+                return;
+            if (pick == open_.size() || hi - lo < pickHi - pickLo)
+                pick = k, pickLo = lo, pickHi = hi;
+        }
+        const size_t k = pick;
+        set_[k] = true;
+        for (double x = pickHi; x >= pickLo; --x) {
             std::vector<double> next = profits;
             for (size_t o = 0; o < outcomes; ++o)
                 next[o] += x * gain_[k][o];
             steps_[k] = static_cast<int64_t>(x);
             fixStep(k, x);
-            descend(k + 1, next, room - x * money_[k]);
+            descend(left - 1, next, room - x * money_[k]);
         }
         freeStep(k);
+        set_[k] = false;
         steps_[k] = 0;
     }
 
@@ -396,40 +432,43 @@ private:
         const double lo = topStep(k, profits, most);
         if (lo < 0 || valueAt(k, profits, lo) < floorD_ - eps_)
             return;
-        // Exactly now: walk to the true top and its first step.
-        auto exactAt = [&](int64_t x) {
-            steps_[k] = x;
-            applySteps();
-            return evaluateBets(current_);
-        };
-        int64_t x = static_cast<int64_t>(lo);
-        const int64_t last = static_cast<int64_t>(most);
-        MarketFigures here = exactAt(x);
-        while (x < last) {
-            MarketFigures right = exactAt(x + 1);
-            if (right.guaranteed <= here.guaranteed)
-                break;
-            ++x;
-            here = std::move(right);
+        // Exactly now: the money that is left, and the first step of the
+        // top, found by halving as the doubles were.
+        std::vector<Exact> exact = baseProfits_;
+        Exact money = baseMoney_;
+        for (size_t j = 0; j < open_.size(); ++j) {
+            if (j == k || steps_[j] == 0)
+                continue;
+            for (size_t o = 0; o < exact.size(); ++o)
+                exact[o] += gainExact_[j][o] * steps_[j];
+            money += moneyExact_[j] * steps_[j];
         }
-        while (x > 0) {
-            MarketFigures left = exactAt(x - 1);
-            if (left.guaranteed < here.guaranteed)
-                break;
-            --x;
-            here = std::move(left);
-        }
-        // Past the money's end the split does not count.
-        while (x >= 0 && here.money > q_.investmentCents) {
-            --x;
-            if (x >= 0)
-                here = exactAt(x);
-        }
-        if (x < 0)
+        const Exact left = Exact(q_.investmentCents) - money;
+        if (sgn(left) < 0)
             return;
-        steps_[k] = x;
+        const Exact stepsLeft = left / moneyExact_[k];
+        mpz_class top;
+        mpz_fdiv_q(top.get_mpz_t(), stepsLeft.get_num_mpz_t(), stepsLeft.get_den_mpz_t());
+        auto at = [&](const mpz_class& x) {
+            Exact v;
+            for (size_t o = 0; o < exact.size(); ++o) {
+                Exact p = exact[o] + gainExact_[k][o] * x;
+                if (o == 0 || p < v)
+                    v = p;
+            }
+            return v;
+        };
+        mpz_class a = 0, b = top;
+        while (a < b) {
+            const mpz_class mid = (a + b) / 2;
+            if (at(mid + 1) > at(mid))
+                a = mid + 1;
+            else
+                b = mid;
+        }
+        steps_[k] = a.get_si();
         applySteps();
-        consider(here);
+        consider();
         steps_[k] = 0;
     }
 
@@ -468,8 +507,12 @@ private:
     std::vector<size_t> open_;               // bets the search sets, in search order
     std::vector<std::vector<double>> gain_;  // [k][outcome] per step
     std::vector<double> money_;              // per step
-    std::vector<std::vector<double>> rate_;  // [k][outcome] per cent of money
     std::vector<int64_t> steps_;
+    std::vector<bool> set_; // the bets whose steps the branch has set
+    std::vector<Exact> baseProfits_;            // of the kept bets
+    Exact baseMoney_;
+    std::vector<std::vector<Exact>> gainExact_; // [k][outcome] per step
+    std::vector<Exact> moneyExact_;             // per step
     double eps_ = 0;
     std::unique_ptr<glp_prob, ProblemDeleter> lp_; // the relaxation
     double lpEps_ = 0; // GLPK's tolerances are far coarser than our doubles

@@ -1,0 +1,81 @@
+// The market engine on the markets a bettor meets: a matched bet, a back
+// and lay arbitrage of one selection, a three-way market with a lay, and
+// the slowest mixed market the hunt (market_hunt) has found, where the
+// search gives up after its budget.
+#include <benchmark/benchmark.h>
+
+#include <string>
+#include <vector>
+
+#include "market/market_split.h"
+#include "market/whole_stakes.h"
+
+namespace {
+
+using namespace calc;
+
+struct BetText {
+    int outcome;
+    bool lay;
+    const char* price;
+    const char* comm;
+    bool kept;
+    BetKind kind;
+    int64_t stake;
+};
+
+Market market(int outcomes, const std::vector<BetText>& texts)
+{
+    Market m{outcomes, {}};
+    for (const BetText& t : texts) {
+        Bet bet;
+        bet.outcome = t.outcome;
+        bet.side = t.lay ? BetSide::Lay : BetSide::Back;
+        bet.price = exactDecimal(t.price);
+        bet.commPercent = exactDecimal(t.comm);
+        bet.kept = t.kept;
+        bet.kind = t.kind;
+        bet.stakeCents = t.stake;
+        m.bets.push_back(bet);
+    }
+    return m;
+}
+
+const Market kMatchedBet = market(2, {{0, false, "6.0", "0", true, BetKind::FreeBet, 1000}, {0, true, "6.2", "2", false, BetKind::Money, 0}});
+const Market kBackLay = market(2, {{0, false, "3.4", "0", false, BetKind::Money, 0}, {0, true, "3.2", "2", false, BetKind::Money, 0}});
+const Market kThreeWayLay = market(3, {{0, false, "2.60", "0", false, BetKind::Money, 0}, {1, false, "3.60", "0", false, BetKind::Money, 0},
+                                          {2, false, "3.40", "0", false, BetKind::Money, 0}, {0, true, "2.30", "2", false, BetKind::Money, 0}});
+// market_hunt 30 1: the search looks at its whole budget of splits.
+const Market kHuntedMixed = market(6, {{0, false, "14.21", "0", false, BetKind::Money, 0}, {1, false, "11.20", "1", false, BetKind::Money, 0},
+                                          {2, false, "4.79", "2", false, BetKind::Money, 0}, {3, false, "9.99", "0", false, BetKind::Money, 0},
+                                          {4, false, "4.09", "0", false, BetKind::Money, 0}, {5, false, "3.57", "0", false, BetKind::Money, 0},
+                                          {4, true, "4.07", "5", false, BetKind::Money, 0}, {2, false, "4.74", "1", false, BetKind::Money, 0},
+                                          {4, true, "4.07", "0", false, BetKind::Money, 0}, {3, false, "10.03", "0", false, BetKind::Money, 0},
+                                          {5, true, "3.52", "0", false, BetKind::Money, 0}});
+
+const Market* const kMarkets[] = {&kMatchedBet, &kBackLay, &kThreeWayLay, &kHuntedMixed};
+const char* const kNames[] = {"matched bet", "back and lay", "three-way and lay", "hunted mixed"};
+
+void split(benchmark::State& state)
+{
+    const Market& m = *kMarkets[state.range(0)];
+    state.SetLabel(kNames[state.range(0)]);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(splitBets(m, Exact(99'999'900)));
+}
+BENCHMARK(split)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
+
+// Investment $999,999 or $10,000,000, in $1 steps.
+void wholeStakes(benchmark::State& state)
+{
+    const Market& m = *kMarkets[state.range(0)];
+    const int64_t investment = state.range(1);
+    state.SetLabel(kNames[state.range(0)]);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bestWholeStakes({&m, investment, 100}));
+}
+BENCHMARK(wholeStakes)->ArgsProduct({{0, 1, 2, 3}, {99'999'900, 1'000'000'000}})->Unit(benchmark::kMillisecond);
+
+} // namespace
+
+BENCHMARK_MAIN();
