@@ -18,7 +18,7 @@ int main(int argc, char** argv)
     std::mt19937_64 random(argc > 2 ? std::strtoull(argv[2], nullptr, 10) : 1);
     const auto start = std::chrono::steady_clock::now();
     double worst[2] = {0, 0};
-    int cases = 0, over[2] = {0, 0};
+    int cases = 0, over[2] = {0, 0}, gaveUp[2] = {0, 0};
     const int64_t investments[2] = {99'999'900, 1'000'000'000};
     const double bounds[2] = {10, 100};
     while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < seconds) {
@@ -56,7 +56,8 @@ int main(int argc, char** argv)
         for (int which = 0; which < 2; ++which) {
             const auto t0 = std::chrono::steady_clock::now();
             WholeStakesQuery query{&market, investments[which], 100};
-            bestWholeStakes(query);
+            if (bestWholeStakes(query).gaveUp)
+                ++gaveUp[which];
             const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
             if (ms > bounds[which])
                 ++over[which];
@@ -68,5 +69,6 @@ int main(int argc, char** argv)
         }
         ++cases;
     }
-    std::printf("%d markets; over bound: %d at 999999, %d at 10M; worst %.1f / %.1f ms\n", cases, over[0], over[1], worst[0], worst[1]);
+    std::printf("%d markets; over bound: %d at 999999, %d at 10M; gave up: %d / %d; worst %.1f / %.1f ms\n", cases, over[0], over[1],
+        gaveUp[0], gaveUp[1], worst[0], worst[1]);
 }

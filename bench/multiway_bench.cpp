@@ -1,7 +1,7 @@
 // The best whole split of twelve-way markets: the everyday ones, the
-// thin and unprofitable ones where a level-by-level walk ran long, and the
-// worst the hunt (multiway_hunt) has found; and, on small markets, the
-// search over every split it is checked against.
+// thin and unprofitable ones where a level-by-level walk ran long (now
+// the lattice's), and the worst the hunt (multiway_hunt) has found; and,
+// on small markets, the search over every split it is checked against.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -146,6 +146,17 @@ const Hunted kHunted[] = {
     {"thin, cents, $10M, by hand", kTenMillion, 1,
         {"12.35", "11.52", "13.92", "11.15", "13.37", "12.56", "11.08", "13.24", "10.98", "12.88", "11.14",
             "10.86684788143043229475"}},
+    // The worst once the thin ones went to the lattice (seeds 1 and 2).
+    {"thin, cents, $999,999, lattice", kMillion, 1,
+        {"12.11", "17.66", "27.30", "18.65", "16.26", "19.81", "23.20", "25.65", "26.96", "23.16", "8.08", "2.684946759"}},
+    {"thin, cents, $999,999, lattice, seed 2", kMillion, 1,
+        {"11.05", "19.52", "9.05", "18.27", "14.08", "8.22", "25.58", "20.44", "22.82", "19.53", "14.97", "3.991670373"}},
+    {"thin, cents, $20,000.01, lattice", 2'000'001, 1,
+        {"19.01", "18.44", "20.80", "17.23", "15.34", "22.54", "8.01", "16.77", "11.13", "12.76", "7.09", "5.441881448"}},
+    {"thin, cents, $10M, lattice", kTenMillion, 1,
+        {"22.19", "17.98", "15.54", "26.10", "21.59", "26.94", "4.17", "6.27", "27.79", "20.90", "24.78", "5.270597854"}},
+    {"thin, $1, $10M, lattice", kTenMillion, 100,
+        {"17.75", "18.03", "23.12", "27.77", "9.57", "14.29", "5.33", "8.76", "18.25", "6.87", "7.69", "435.288746804"}},
     {"long, cents, $10M", kTenMillion, 1,
         {"3001.54@38.1", "2992.10@36.6", "3029.69@48.1", "3001.26@66.1", "2988.09@17.8", "2996.50@53.3",
             "3000.86@14.0", "2997.65@38.6", "3024.38@38.3", "3012.68@59.7", "2993.96@40.1", "1.006696329"}},

@@ -3,12 +3,14 @@
 // commission, everyday margins with fixed and free-bet rows, at every
 // step from a cent to $10 and investments up to $10,000,000. Prints the
 // slowest market of each family, step and investment class, with the
-// texts to type. Usage: multiway_hunt [seconds] [seed]
+// texts to type, by the clock and by its own CPU time (the machine may be
+// shared). Usage: multiway_hunt [seconds] [seed]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <ctime>
 #include <map>
 #include <random>
 #include <string>
@@ -29,11 +31,19 @@ struct Market {
 
 struct Worst {
     double seconds = 0;
+    double cpu = 0; // of this thread: the machine's other work left out
     std::string input;
     std::string outcome;
 };
 
 std::mt19937_64 random64;
+
+double threadSeconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) + static_cast<double>(t.tv_nsec) * 1e-9;
+}
 
 double uniform(double a, double b) { return std::uniform_real_distribution<double>(a, b)(random64); }
 
@@ -135,6 +145,7 @@ int main(int argc, char** argv)
     std::map<std::string, Worst> worst;
     std::map<std::string, long> runs;
     std::map<std::string, long> over; // past 10 ms up to $999,999, past 100 ms above
+    std::map<std::string, long> overCpu;
     const auto end = Clock::now() + std::chrono::duration<double>(seconds);
     while (Clock::now() < end) {
         const int family = static_cast<int>(random64() % 3);
@@ -151,24 +162,31 @@ int main(int argc, char** argv)
         const int64_t investment = investments[investmentClass];
         calc::WholeSplit best;
         double took = 1e9;
+        double cpu = 1e9;
         // A slow run is timed again: the least of three is the market's,
         // not the machine's.
         for (int run = 0; run < 3 && took > 1e-3; ++run) {
             const auto start = Clock::now();
+            const double startCpu = threadSeconds();
             best = calc::bestWholeSplit({m.rows, investment, step});
+            cpu = std::min(cpu, threadSeconds() - startCpu);
             took = std::min(took, std::chrono::duration<double>(Clock::now() - start).count());
         }
         const std::string key = std::string(families[family]) + " step " + calc::formatCents(step) + " up to "
             + calc::formatCents(investment);
         ++runs[key];
-        if (took > (investment > 99'999'900 ? 0.1 : 0.01))
+        const double bound = investment > 99'999'900 ? 0.1 : 0.01;
+        if (took > bound)
             ++over[key];
+        if (cpu > bound)
+            ++overCpu[key];
         if (took > worst[key].seconds)
-            worst[key] = {took, describe(m, investment, step),
+            worst[key] = {took, cpu, describe(m, investment, step),
                 best.status == calc::WholeSplitStatus::Found ? "profit " + calc::formatExactMoney(best.guaranteed)
                                                               : "no profit"};
     }
     for (const auto& [key, w] : worst)
-        std::printf("%-40s %6ld markets, %4ld over the bound, worst %8.3f ms (%s)\n    %s\n", key.c_str(), runs[key],
-            over[key], w.seconds * 1e3, w.outcome.c_str(), w.input.c_str());
+        std::printf("%-40s %6ld markets, %4ld over the bound (%ld by CPU), worst %8.3f ms (CPU %.3f ms, %s)\n    %s\n",
+            key.c_str(), runs[key], over[key], overCpu[key], w.seconds * 1e3, w.cpu * 1e3, w.outcome.c_str(),
+            w.input.c_str());
 }

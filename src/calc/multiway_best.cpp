@@ -14,6 +14,11 @@
 // investment, so only levels where every row's rounding fits the margin
 // are walked. The bounds are worked in doubles with a margin far above
 // their rounding; a split that comes near the best is valued exactly.
+//
+// On a thin market that walk still covers every level of the first row
+// from where the margin alone makes the floor, tens of millions in cents;
+// there the levels whose gaps fit are found on a lattice instead
+// (thinSearch, level_lattice) and valued the same way.
 #include "multiway_best.h"
 
 #include <algorithm>
@@ -21,6 +26,7 @@
 #include <limits>
 
 #include "calc_error.h"
+#include "level_lattice.h"
 
 namespace calc {
 
@@ -91,7 +97,8 @@ public:
                 investmentD_ = static_cast<double>(q_.investmentCents);
                 eps_ = margin(top, investmentD_);
                 // No split beats top (1 - s) less the kept money.
-                if (top * (1 - sigma.get_d()) - static_cast<double>(keptMoney_) >= 0.5 - eps_)
+                if (top * (1 - sigma.get_d()) - static_cast<double>(keptMoney_) >= 0.5 - eps_
+                    && !thinSearch(sigma, top))
                     descend(0, 0.0, top, 0);
             }
         }
@@ -148,6 +155,120 @@ private:
             steps_[k] = m;
             descend(k + 1, newLo, newHi, newMoney);
         }
+    }
+
+    // A thin market leaves the sieve a long walk over the first row's
+    // levels: every level from where the margin alone makes the floor up to
+    // the top. Then each row's levels are taken in turn as the smallest
+    // return and only those whose gaps fit are enumerated (level_lattice),
+    // first for a floor a step's worth of gaps below the top and lower
+    // only when nothing makes it, so that every split above the floor has
+    // been seen. False when the walk is short or the lattice gave up.
+    bool thinSearch(const Exact& sigma, double top)
+    {
+        const double h = static_cast<double>(q_.stepCents);
+        const double margin = Exact(1 - sigma).get_d();
+        const double kept = static_cast<double>(keptMoney_);
+        const double reach = top * margin - kept; // no split makes more
+        // The sieve walks about min(top, 2 h / margin) / unit first levels.
+        if (open_.size() < 3 || std::min(top, 2 * h / margin) / open_[0].unit < 60000)
+            return false;
+        if (hasKeptLevel_)
+            keptLevelSplit();
+        const double sigmaD = sigma.get_d();
+        // Levels whose gaps fit g, expected: (s / margin) G(g), G(g) the
+        // integral of P(sum of n - 1 uniform gaps <= x) up to g. Start
+        // where about ten are: fewer are found than expected, and a pass
+        // that finds none costs about half the next.
+        const double first = expectedGaps(open_.size() - 1, 10 * margin / sigmaD);
+        for (double gaps = first;; gaps += 0.1 * first) {
+            const double guess = std::max(0.5, reach - gaps * h);
+            for (size_t k = 0; k < open_.size(); ++k) {
+                const double floor = std::max(guess, floorD_);
+                LevelLatticeQuery query;
+                for (size_t j = 0; j < open_.size(); ++j)
+                    if (j != k)
+                        query.beta.push_back(open_[k].gd / open_[j].gd);
+                query.unit = open_[k].unit;
+                query.margin = margin;
+                query.sigma = sigmaD;
+                query.kept = kept;
+                query.room = static_cast<double>(room_);
+                query.step = h;
+                const double lowest = (kept + floor) / (query.unit * margin) * (1 - 1e-9) - 1;
+                const double highest =
+                    std::min(static_cast<double>(room_) / (query.unit * sigmaD), keptLevelD_ / query.unit) * (1 + 1e-9) + 1;
+                query.mLo = std::max<int64_t>(1, static_cast<int64_t>(std::max(0.0, lowest)));
+                query.mHi = static_cast<int64_t>(std::min(highest, static_cast<double>(room_ / q_.stepCents)));
+                if (!enumerateLevels(query, floor, [&](int64_t m) { return levelSplit(k, m); }))
+                    return false;
+            }
+            if (guess <= 0.5 || (found_ && bestProfit_ >= Exact(guess)))
+                return true;
+        }
+    }
+
+    // The g with G(g) = target for `others` gaps (see thinSearch).
+    static double expectedGaps(size_t others, double target)
+    {
+        auto integral = [others](double g) {
+            double sum = 0;
+            double choose = 1;
+            double factorial = 1;
+            for (size_t i = 2; i <= others + 1; ++i)
+                factorial *= static_cast<double>(i);
+            for (size_t k = 0; k <= others && static_cast<double>(k) < g; ++k) {
+                sum += (k % 2 == 0 ? 1 : -1) * choose * std::pow(g - static_cast<double>(k), static_cast<double>(others + 1));
+                choose = choose * static_cast<double>(others - k) / static_cast<double>(k + 1);
+            }
+            return sum / factorial;
+        };
+        double lo = 0;
+        double hi = static_cast<double>(others) + 1;
+        for (int i = 0; i < 50; ++i) {
+            const double mid = (lo + hi) / 2;
+            (integral(mid) < target ? lo : hi) = mid;
+        }
+        return std::max(hi, 0.05);
+    }
+
+    // The least stakes returning row k's m steps or more, valued exactly.
+    double levelSplit(size_t k, int64_t m)
+    {
+        int64_t money = 0;
+        for (size_t j = 0; j < open_.size(); ++j) {
+            if (j == k) {
+                steps_[j] = m;
+            } else {
+                const Exact steps = open_[k].g * m / open_[j].g;
+                mpz_class least;
+                mpz_cdiv_q(least.get_mpz_t(), steps.get_num_mpz_t(), steps.get_den_mpz_t());
+                steps_[j] = least.get_si();
+            }
+            money += steps_[j] * q_.stepCents;
+            if (money > room_)
+                return floorD_;
+        }
+        leaf(money);
+        return floorD_;
+    }
+
+    // The least stakes returning what the smallest kept row does.
+    void keptLevelSplit()
+    {
+        int64_t money = 0;
+        for (size_t j = 0; j < open_.size(); ++j) {
+            const Exact steps = keptLevel_ / (open_[j].g * q_.stepCents);
+            mpz_class least;
+            mpz_cdiv_q(least.get_mpz_t(), steps.get_num_mpz_t(), steps.get_den_mpz_t());
+            if (!least.fits_slong_p() || least > room_)
+                return;
+            steps_[j] = least.get_si();
+            money += steps_[j] * q_.stepCents;
+            if (money > room_)
+                return;
+        }
+        leaf(money);
     }
 
     void leaf(int64_t money)

@@ -5,10 +5,12 @@
 #include <cstdint>
 #include <cstdio>
 #include <random>
+#include <set>
 #include <string>
 #include <vector>
 
 #include "calc_error.h"
+#include "level_lattice.h"
 #include "market/exact.h"
 #include "multiway.h"
 #include "multiway_best.h"
@@ -567,4 +569,75 @@ TEST(BestWholeSplit, ThinTwelveWayMarketsMatchEveryLevel)
             EXPECT_EQ(actual.stakes, expected.stakes);
         }
     }
+}
+
+// The lattice must hand over every level whose least stakes make the
+// floor: checked against every level of the range, worked exactly, over
+// markets of three to eight rows with thin margins and a floor a gap or
+// two below the most any level can make.
+TEST(LevelLattice, VisitsEveryLevelThatMakesTheFloor)
+{
+    std::mt19937_64 random(20261217);
+    std::uniform_real_distribution<double> unit(0.0, 1.0);
+    int levels = 0; // that make the floor, where the range is a long walk
+    for (int trial = 0; trial < 40; ++trial) {
+        const size_t rowCount = 3 + static_cast<size_t>(trial % 6);
+        std::vector<Exact> g;
+        Exact sigma = 0;
+        while (g.size() + 1 < rowCount) {
+            const auto hundredths = static_cast<long>(100 * (1.2 * static_cast<double>(rowCount) + 2 * unit(random)));
+            g.emplace_back(hundredths, 100);
+            g.back().canonicalize();
+            sigma += 1 / g.back();
+        }
+        const double thin = std::pow(10.0, -2.5 - 1.5 * unit(random));
+        const Exact left = 1 - Exact(thin) - sigma;
+        if (left <= 0)
+            continue;
+        g.emplace_back(mpz_class(static_cast<long>(1e6 / left.get_d())), mpz_class(1'000'000));
+        g.back().canonicalize();
+        sigma += 1 / g.back();
+        if (sigma >= 1)
+            continue;
+        const int64_t step = trial % 3 == 0 ? 5 : 1;
+        const int64_t kept = trial % 4 == 0 ? 1234 : 0;
+        const int64_t room = 200'000 + static_cast<int64_t>(800'000 * unit(random));
+        const double margin = Exact(1 - sigma).get_d();
+        const double top = static_cast<double>(room) / sigma.get_d();
+        const double floor = std::max(0.5, top * margin - static_cast<double>(kept) - (1 + unit(random)) * static_cast<double>(step));
+        for (size_t k = 0; k < g.size(); ++k) {
+            LevelLatticeQuery query;
+            for (size_t j = 0; j < g.size(); ++j)
+                if (j != k)
+                    query.beta.push_back(Exact(g[k] / g[j]).get_d());
+            query.unit = g[k].get_d() * static_cast<double>(step);
+            query.margin = margin;
+            query.sigma = sigma.get_d();
+            query.kept = static_cast<double>(kept);
+            query.room = static_cast<double>(room);
+            query.step = static_cast<double>(step);
+            query.mLo = std::max<int64_t>(1, static_cast<int64_t>((static_cast<double>(kept) + floor) / (query.unit * margin)) - 1);
+            query.mHi = static_cast<int64_t>(top / query.unit) + 1;
+            std::set<int64_t> visited;
+            ASSERT_TRUE(enumerateLevels(query, floor, [&](int64_t m) {
+                visited.insert(m);
+                return floor;
+            }));
+            for (int64_t m = query.mLo; m <= query.mHi; ++m) {
+                int64_t total = kept;
+                for (size_t j = 0; j < g.size(); ++j) {
+                    const Exact steps = g[k] * m / g[j];
+                    mpz_class least;
+                    mpz_cdiv_q(least.get_mpz_t(), steps.get_num_mpz_t(), steps.get_den_mpz_t());
+                    total += least.get_si() * step;
+                }
+                const bool makes = total - kept <= room && g[k] * (m * step) - total >= Exact(floor);
+                if (makes) {
+                    EXPECT_TRUE(visited.count(m)) << "row " << k << " of " << g.size() << ", " << m << " steps";
+                    levels += query.mHi - query.mLo >= 64 ? 1 : 0;
+                }
+            }
+        }
+    }
+    EXPECT_GT(levels, 100);
 }

@@ -13,6 +13,24 @@ Exact keepRate(const Bet& bet) { return 1 - bet.commPercent / 100; }
 
 } // namespace
 
+Settlement Bet::settlementIn(int o) const
+{
+    if (!settlements.empty())
+        return settlements[static_cast<size_t>(o)];
+    return o == outcome ? Settlement{1, 0} : Settlement{0, 1};
+}
+
+Exact netPerUnitIn(const Bet& bet, int o)
+{
+    const Settlement s = bet.settlementIn(o);
+    Exact net = 0;
+    if (sgn(s.won) != 0)
+        net += s.won * netIfWinsPerUnit(bet);
+    if (sgn(s.lost) != 0)
+        net += s.lost * netIfLosesPerUnit(bet);
+    return net;
+}
+
 Exact netIfWinsPerUnit(const Bet& bet)
 {
     if (bet.side == BetSide::Lay)
@@ -56,6 +74,13 @@ void checkMarket(const Market& market)
             throw CalcError("A lay cannot be a free bet");
         if (bet.stakeCents < 0)
             throw CalcError("A stake cannot be below 0");
+        if (!bet.settlements.empty()) {
+            if (bet.settlements.size() != static_cast<size_t>(market.outcomeCount))
+                throw CalcError("A bet settles on outcomes the market does not have");
+            for (const Settlement& s : bet.settlements)
+                if (sgn(s.won) < 0 || sgn(s.lost) < 0 || s.won + s.lost > 1)
+                    throw CalcError("A bet settles more than its stake");
+        }
     }
 }
 
@@ -65,10 +90,8 @@ MarketFigures evaluateBets(const Market& market)
     MarketFigures figures;
     figures.profits.assign(static_cast<size_t>(market.outcomeCount), Exact(0));
     for (const Bet& bet : market.bets) {
-        const Exact wins = netIfWinsPerUnit(bet) * bet.stakeCents;
-        const Exact loses = netIfLosesPerUnit(bet) * bet.stakeCents;
         for (int o = 0; o < market.outcomeCount; ++o)
-            figures.profits[static_cast<size_t>(o)] += o == bet.outcome ? wins : loses;
+            figures.profits[static_cast<size_t>(o)] += netPerUnitIn(bet, o) * bet.stakeCents;
         figures.money += moneyNeeded(bet);
     }
     if (!figures.profits.empty())
@@ -106,6 +129,32 @@ OutcomeNames nameOutcomes(const std::vector<std::string>& rowNames, bool allCove
         out.names.push_back("anything else");
     }
     return out;
+}
+
+} // namespace calc
+
+namespace calc {
+
+std::optional<std::vector<MarketRow>> asBackRows(const Market& market)
+{
+    std::vector<bool> seen(static_cast<size_t>(market.outcomeCount), false);
+    std::vector<MarketRow> rows;
+    for (const Bet& bet : market.bets) {
+        if (bet.side != BetSide::Back || bet.kind == BetKind::FreeBetStakeReturned || !bet.settlements.empty()
+            || seen[static_cast<size_t>(bet.outcome)])
+            return std::nullopt;
+        seen[static_cast<size_t>(bet.outcome)] = true;
+        MarketRow row;
+        row.odds = bet.price;
+        row.commPercent = bet.commPercent;
+        row.freeBet = bet.kind == BetKind::FreeBet;
+        row.fixed = bet.kept && !row.freeBet;
+        row.stakeCents = bet.stakeCents;
+        rows.push_back(row);
+    }
+    if (std::find(seen.begin(), seen.end(), false) != seen.end())
+        return std::nullopt;
+    return rows;
 }
 
 } // namespace calc

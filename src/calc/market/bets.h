@@ -4,7 +4,10 @@
 #include <string>
 #include <vector>
 
+#include <optional>
+
 #include "exact.h"
+#include "multiway.h"
 
 namespace calc {
 
@@ -20,8 +23,18 @@ enum class BetKind {
     FreeBetStakeReturned, // a win pays the stake too; a loss costs nothing
 };
 
+// How a bet settles where some outcome happens: the share of its stake
+// that wins and the share that loses; the rest is returned (a push).
+struct Settlement {
+    Exact won;
+    Exact lost;
+};
+
 struct Bet {
-    int outcome = 0;
+    int outcome = 0;      // where it wins, unless it settles by parts
+    // Per outcome, for a bet that settles in parts (a line): empty for one
+    // that wins on its outcome and loses on every other.
+    std::vector<Settlement> settlements;
     BetSide side = BetSide::Back;
     Exact price;          // decimal, above 1
     Exact commPercent;    // taken from the winnings, from 0 to below 100
@@ -30,6 +43,9 @@ struct Bet {
     int64_t stakeCents = 0; // for a lay, the backer's stake
 
     bool isFree() const { return kind != BetKind::Money; }
+    // No solver changes the stake: the user's, or a free bet's.
+    bool setByUser() const { return kept || kind != BetKind::Money; }
+    Settlement settlementIn(int o) const;
 };
 
 struct Market {
@@ -42,6 +58,8 @@ struct Market {
 // is returned] / - 1 (0 for a free bet). Lay: - (l - 1) / + (1 - c).
 Exact netIfWinsPerUnit(const Bet& bet);
 Exact netIfLosesPerUnit(const Bet& bet);
+// Per unit of stake, the bet's net result where outcome o happens.
+Exact netPerUnitIn(const Bet& bet, int o);
 // The money the bet needs per unit of stake: 1 for a money back bet, 0
 // for a free bet, its liability l - 1 for a lay.
 Exact moneyPerUnit(const Bet& bet);
@@ -80,5 +98,10 @@ struct OutcomeNames {
     int count() const { return static_cast<int>(names.size()); }
 };
 OutcomeNames nameOutcomes(const std::vector<std::string>& rowNames, bool allCovered);
+
+// The market as today's multi-way rows, when it is one: a back bet on
+// each outcome, each winning or losing whole, and no free bet whose stake
+// is returned.
+std::optional<std::vector<MarketRow>> asBackRows(const Market& market);
 
 } // namespace calc

@@ -19,30 +19,7 @@ namespace calc {
 
 namespace {
 
-// Free bets need no money, so no solver may set their stakes.
-bool keptBySolver(const Bet& bet) { return bet.kept || bet.isFree(); }
 
-// The bets as today's market rows when the closed form applies.
-std::optional<std::vector<MarketRow>> asBackRows(const Market& market)
-{
-    std::vector<bool> seen(static_cast<size_t>(market.outcomeCount), false);
-    std::vector<MarketRow> rows;
-    for (const Bet& bet : market.bets) {
-        if (bet.side != BetSide::Back || bet.kind == BetKind::FreeBetStakeReturned || seen[static_cast<size_t>(bet.outcome)])
-            return std::nullopt;
-        seen[static_cast<size_t>(bet.outcome)] = true;
-        MarketRow row;
-        row.odds = bet.price;
-        row.commPercent = bet.commPercent;
-        row.freeBet = bet.kind == BetKind::FreeBet;
-        row.fixed = bet.kept && !row.freeBet;
-        row.stakeCents = bet.stakeCents;
-        rows.push_back(row);
-    }
-    if (std::find(seen.begin(), seen.end(), false) != seen.end())
-        return std::nullopt;
-    return rows;
-}
 
 struct ProblemDeleter {
     void operator()(glp_prob* p) const { glp_delete_prob(p); }
@@ -90,7 +67,7 @@ public:
     SplitProgramme(const Market& market) : market_(market)
     {
         for (size_t i = 0; i < market.bets.size(); ++i)
-            if (!keptBySolver(market.bets[i]))
+            if (!market.bets[i].setByUser())
                 open_.push_back(i);
         base_.assign(static_cast<size_t>(market.outcomeCount), Exact(0));
         coef_.assign(base_.size(), std::vector<Exact>(open_.size()));
@@ -103,7 +80,7 @@ public:
         for (size_t k = 0; k < open_.size(); ++k) {
             const Bet& bet = market.bets[open_[k]];
             for (size_t o = 0; o < base_.size(); ++o)
-                coef_[o][k] = static_cast<int>(o) == bet.outcome ? netIfWinsPerUnit(bet) : netIfLosesPerUnit(bet);
+                coef_[o][k] = netPerUnitIn(bet, static_cast<int>(o));
             money_.push_back(moneyPerUnit(bet));
         }
     }
@@ -184,6 +161,7 @@ private:
         glp_init_smcp(&parm);
         parm.msg_lev = GLP_MSG_OFF;
         parm.presolve = GLP_OFF; // the basis is what is checked
+        parm.it_lim = 5000;
         const int ret = glp_simplex(lp, &parm);
         return ret == 0 && glp_get_status(lp) == GLP_OPT;
     }
@@ -308,6 +286,8 @@ LayShift shiftLay(const Market& market, size_t layIndex, const Exact& shift)
     if (layIndex >= market.bets.size() || market.bets[layIndex].side != BetSide::Lay)
         throw CalcError(kInvalidOperation);
     const Bet& lay = market.bets[layIndex];
+    if (!lay.settlements.empty())
+        throw CalcError("Only a lay that wins or loses whole can be shifted");
     Market others = market;
     others.bets[layIndex].stakeCents = 0;
     const MarketFigures without = evaluateBets(others);

@@ -25,28 +25,7 @@ namespace calc {
 
 namespace {
 
-bool keptBySolver(const Bet& bet) { return bet.kept || bet.isFree(); }
 
-std::optional<std::vector<MarketRow>> asBackRows(const Market& market)
-{
-    std::vector<bool> seen(static_cast<size_t>(market.outcomeCount), false);
-    std::vector<MarketRow> rows;
-    for (const Bet& bet : market.bets) {
-        if (bet.side != BetSide::Back || bet.kind == BetKind::FreeBetStakeReturned || seen[static_cast<size_t>(bet.outcome)])
-            return std::nullopt;
-        seen[static_cast<size_t>(bet.outcome)] = true;
-        MarketRow row;
-        row.odds = bet.price;
-        row.commPercent = bet.commPercent;
-        row.freeBet = bet.kind == BetKind::FreeBet;
-        row.fixed = bet.kept && !row.freeBet;
-        row.stakeCents = bet.stakeCents;
-        rows.push_back(row);
-    }
-    if (std::find(seen.begin(), seen.end(), false) != seen.end())
-        return std::nullopt;
-    return rows;
-}
 
 } // namespace
 
@@ -79,7 +58,7 @@ public:
         WholeStakes out;
         const size_t outcomes = static_cast<size_t>(market_.outcomeCount);
         for (size_t i = 0; i < market_.bets.size(); ++i)
-            if (!keptBySolver(market_.bets[i]) && !outpaid(i))
+            if (!market_.bets[i].setByUser() && !outpaid(i))
                 open_.push_back(i);
         Market kept = market_;
         for (size_t i : open_)
@@ -114,10 +93,8 @@ public:
         money_.resize(n);
         for (size_t k = 0; k < n; ++k) {
             const Bet& bet = market_.bets[open_[k]];
-            const double wins = netIfWinsPerUnit(bet).get_d() * h;
-            const double loses = netIfLosesPerUnit(bet).get_d() * h;
             for (size_t o = 0; o < outcomes; ++o)
-                gain_[k][o] = static_cast<int>(o) == bet.outcome ? wins : loses;
+                gain_[k][o] = netPerUnitIn(bet, static_cast<int>(o)).get_d() * h;
             money_[k] = moneyPerUnit(bet).get_d() * h;
         }
         const double room = Exact(Exact(q_.investmentCents) - base.money).get_d();
@@ -142,7 +119,7 @@ public:
             const Bet& bet = market_.bets[open_[k]];
             std::vector<Exact> gains(outcomes);
             for (size_t o = 0; o < outcomes; ++o)
-                gains[o] = (static_cast<int>(o) == bet.outcome ? netIfWinsPerUnit(bet) : netIfLosesPerUnit(bet)) * q_.stepCents;
+                gains[o] = netPerUnitIn(bet, static_cast<int>(o)) * q_.stepCents;
             gainExact_.push_back(std::move(gains));
             moneyExact_.push_back(moneyPerUnit(bet) * q_.stepCents);
         }
@@ -164,12 +141,12 @@ private:
     bool outpaid(size_t i) const
     {
         const Bet& bet = market_.bets[i];
-        if (bet.side != BetSide::Back || bet.isFree())
+        if (bet.side != BetSide::Back || bet.isFree() || !bet.settlements.empty())
             return false;
         const Exact g = netIfWinsPerUnit(bet);
         for (size_t j = 0; j < market_.bets.size(); ++j) {
             const Bet& other = market_.bets[j];
-            if (j == i || other.outcome != bet.outcome || other.side != BetSide::Back || other.isFree() || keptBySolver(other))
+            if (j == i || other.outcome != bet.outcome || !other.settlements.empty() || other.side != BetSide::Back || other.isFree() || other.setByUser())
                 continue;
             const int order = cmp(netIfWinsPerUnit(other), g);
             if (order > 0 || (order == 0 && j < i))
@@ -206,7 +183,7 @@ private:
         for (int j = 1; j <= n; ++j)
             ia.push_back(outcomes + 1), ja.push_back(j), ar.push_back(money_[static_cast<size_t>(j - 1)]);
         glp_load_matrix(lp, static_cast<int>(ia.size()) - 1, ia.data(), ja.data(), ar.data());
-        lpEps_ = 1e-7 * eps_ / 1e-11;
+        lpEps_ = 1e-9 * eps_ / 1e-11;
     }
 
     // The least and most steps of bet k, with the bets before it fixed,
@@ -227,6 +204,7 @@ private:
             glp_smcp parm;
             glp_init_smcp(&parm);
             parm.msg_lev = GLP_MSG_OFF;
+            parm.it_lim = 400; // a stalled solve cuts nothing, and costs little
             int ret = glp_simplex(lp, &parm);
             if (ret != 0) {
                 glp_std_basis(lp);
@@ -303,13 +281,13 @@ private:
 
     void seedFromBestBacks(const MarketFigures& base)
     {
-        if (base.money != 0 || std::any_of(market_.bets.begin(), market_.bets.end(), keptBySolver))
+        if (base.money != 0 || std::any_of(market_.bets.begin(), market_.bets.end(), [](const Bet& b) { return b.setByUser(); }))
             return;
         std::vector<int> bestOf(static_cast<size_t>(market_.outcomeCount), -1);
         std::vector<Exact> rate(bestOf.size());
         for (size_t i = 0; i < market_.bets.size(); ++i) {
             const Bet& bet = market_.bets[i];
-            if (bet.side != BetSide::Back)
+            if (bet.side != BetSide::Back || !bet.settlements.empty())
                 continue;
             const Exact g = netIfWinsPerUnit(bet) + 1;
             const size_t o = static_cast<size_t>(bet.outcome);

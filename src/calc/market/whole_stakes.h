@@ -25,7 +25,7 @@ struct WholeStakes {
 };
 
 // The splits the search of a market may look at before it gives up.
-inline constexpr long kMostSplitsLookedAt = 20'000;
+inline constexpr long kMostSplitsLookedAt = 5'000;
 
 // Each bet not kept a whole multiple of the step, kept bets unchanged, the
 // money needed not above the investment: the largest guaranteed profit

@@ -1,0 +1,32 @@
+#pragma once
+
+#include <cstdint>
+#include <functional>
+#include <vector>
+
+namespace calc {
+
+// The levels m * unit of one row whose least stakes on the other rows
+// waste little: for each other row j the steps n_j = ceil(m beta_j) leave
+// a gap w_j = n_j - m beta_j, and the split can make `floor` only if
+//   step * sum w <= m unit margin - kept - floor      (the profit)
+//   step * sum w <= room - m unit sigma                (the investment)
+// All in doubles: a filter, widened far past its rounding. The caller
+// values every level it is handed exactly.
+struct LevelLatticeQuery {
+    std::vector<double> beta; // g_row / g_j for each other open row j
+    double unit = 0;          // the row's return of one step, in cents
+    double margin = 0;        // 1 - sum 1/g over the open rows
+    double sigma = 0;         // sum 1/g over the open rows
+    double kept = 0;          // cents staked on kept rows
+    double room = 0;          // cents the open rows may take
+    double step = 0;          // cents
+    int64_t mLo = 1, mHi = 0; // the row's steps to search
+};
+
+// Calls visit(m) for every m in [mLo, mHi] that may make the floor; visit
+// returns the floor to make from then on (it only rises). False when the
+// doubles could not be trusted: some levels may then not have been seen.
+bool enumerateLevels(const LevelLatticeQuery& query, double floorCents, const std::function<double(int64_t m)>& visit);
+
+} // namespace calc

@@ -1,0 +1,258 @@
+#include <gtest/gtest.h>
+
+#include <functional>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "calc_error.h"
+#include "market/lines.h"
+#include "market/market_split.h"
+#include "market/whole_stakes.h"
+
+using namespace calc;
+
+namespace {
+
+// W win, HW half win, P push, HL half lose, L lose.
+std::string verdict(const Settlement& s)
+{
+    if (s.won == 1)
+        return "W";
+    if (s.lost == 1)
+        return "L";
+    if (s.won == Exact(1, 2))
+        return "HW";
+    if (s.lost == Exact(1, 2))
+        return "HL";
+    return s.won == 0 && s.lost == 0 ? "P" : "?";
+}
+
+} // namespace
+
+TEST(Lines, ReadsWhatBookmakersPrint)
+{
+    const struct {
+        const char* text;
+        Line::Kind kind;
+        Line::Side side;
+        const char* points;
+    } rows[] = {
+        {"home", Line::Kind::Result, Line::Side::Home, "0"},
+        {" Draw ", Line::Kind::Result, Line::Side::Draw, "0"},
+        {"A", Line::Kind::Result, Line::Side::Away, "0"},
+        {"home -0.25", Line::Kind::Handicap, Line::Side::Home, "-0.25"},
+        {"AWAY +1.5", Line::Kind::Handicap, Line::Side::Away, "1.5"},
+        {"home 0", Line::Kind::Handicap, Line::Side::Home, "0"},
+        {"h -0.5,-1", Line::Kind::Handicap, Line::Side::Home, "-0.75"},
+        {"a +0.5, +1", Line::Kind::Handicap, Line::Side::Away, "0.75"},
+        {"home 0,-0.5", Line::Kind::Handicap, Line::Side::Home, "-0.25"},
+        {"over 2.5", Line::Kind::Total, Line::Side::Over, "2.5"},
+        {"u 2.75", Line::Kind::Total, Line::Side::Under, "2.75"},
+        {"O 2.5,3", Line::Kind::Total, Line::Side::Over, "2.75"},
+        {"home -1 (3-way)", Line::Kind::EuropeanHandicap, Line::Side::Home, "-1"},
+        {"draw (home -1)", Line::Kind::EuropeanHandicap, Line::Side::Draw, "-1"},
+        {"away +1 (3-way)", Line::Kind::EuropeanHandicap, Line::Side::Away, "-1"},
+    };
+    for (const auto& r : rows) {
+        SCOPED_TRACE(r.text);
+        const Line line = readLine(r.text);
+        EXPECT_EQ(line.kind, r.kind);
+        EXPECT_EQ(line.side, r.side);
+        EXPECT_EQ(line.points, exactDecimal(r.points));
+    }
+    EXPECT_EQ(readLine("x2").chance, "X2");
+    EXPECT_EQ(readLine("1 X").kind, Line::Kind::DoubleChance);
+    for (const char* bad : {"", "home -0.3", "over -2.5", "over", "draw +1", "home -0.5,-1.5", "sideways 1", "home -25",
+             "over 2.5.5", "home -1.5 (3-way)", "draw (home -1", "home +1e3"}) {
+        SCOPED_TRACE(bad);
+        EXPECT_THROW(readLine(bad), CalcError);
+    }
+    EXPECT_TRUE(looksLikeLine("Home -0.25"));
+    EXPECT_TRUE(looksLikeLine("over 2.5"));
+    EXPECT_FALSE(looksLikeLine("Arsenal"));
+    EXPECT_FALSE(looksLikeLine("Osasuna"));
+}
+
+// A line settles on its margin: the goal difference from the side's view
+// plus the handicap, or the total against the goal line.
+TEST(Lines, EveryLineSettlesOnItsMargin)
+{
+    auto byMargin = [](const Exact& m) {
+        if (m >= Exact(1, 2))
+            return "W";
+        if (m == Exact(1, 4))
+            return "HW";
+        if (m == 0)
+            return "P";
+        if (m == Exact(-1, 4))
+            return "HL";
+        return "L";
+    };
+    for (int q = -12; q <= 12; ++q) {
+        Exact h(q, 4);
+        h.canonicalize();
+        for (const bool home : {true, false})
+            for (int hg = 0; hg <= 6; ++hg)
+                for (int ag = 0; ag <= 6; ++ag) {
+                    Line line;
+                    line.kind = Line::Kind::Handicap;
+                    line.side = home ? Line::Side::Home : Line::Side::Away;
+                    line.points = h;
+                    const Exact margin = Exact(home ? hg - ag : ag - hg) + h;
+                    ASSERT_EQ(verdict(settleLine(line, hg, ag)), byMargin(margin)) << q << ' ' << hg << '-' << ag;
+                }
+    }
+    for (int q = 2; q <= 26; ++q) {
+        Exact goals(q, 4);
+        goals.canonicalize();
+        for (const bool over : {true, false})
+            for (int total = 0; total <= 9; ++total) {
+                Line line;
+                line.kind = Line::Kind::Total;
+                line.side = over ? Line::Side::Over : Line::Side::Under;
+                line.points = goals;
+                const Exact margin = over ? Exact(total - goals) : Exact(goals - total);
+                ASSERT_EQ(verdict(settleLine(line, total, 0)), byMargin(margin)) << q << ' ' << total;
+                ASSERT_EQ(verdict(settleLine(line, 0, total)), byMargin(margin));
+            }
+    }
+    // The bookmakers' own examples.
+    const struct {
+        const char* line;
+        int home, away;
+        const char* result;
+    } rows[] = {
+        {"home -0.25", 1, 1, "HL"}, {"away +0.25", 1, 1, "HW"}, {"home -0.75", 2, 1, "HW"}, {"home -0.75", 3, 1, "W"},
+        {"home -1", 2, 1, "P"},      {"home 0", 0, 0, "P"},        {"over 2.75", 2, 1, "HW"},  {"under 2.25", 1, 1, "HW"},
+        {"over 2.25", 1, 1, "HL"},  {"over 2.25", 2, 1, "W"},    {"1X", 0, 0, "W"},          {"12", 2, 2, "L"},
+        {"X2", 1, 0, "L"},          {"draw (home -1)", 2, 1, "W"}, {"home -1 (3-way)", 2, 1, "L"}, {"away +1 (3-way)", 1, 1, "W"},
+    };
+    for (const auto& r : rows)
+        EXPECT_EQ(verdict(settleLine(readLine(r.line), r.home, r.away)), r.result) << r.line << ' ' << r.home << '-' << r.away;
+}
+
+TEST(Lines, ScoresFallIntoNamedClasses)
+{
+    const struct {
+        std::vector<const char*> lines;
+        std::vector<std::string> names;
+    } rows[] = {
+        {{"home -0.25", "away +0.25"}, {"Home by 1 or more", "Draw", "Away by 1 or more"}},
+        {{"over 2.5", "under 2.5"}, {"0 to 2 goals", "3 goals or more"}},
+        {{"home 0", "X2"}, {"Home by 1 or more", "Draw", "Away by 1 or more"}},
+        {{"home -1.5", "away +2.5"}, {"Home by 3 or more", "Home by 2", "Home by 1, Draw or Away by 1 or more"}},
+        {{"over 2.75", "under 2.75"}, {"0 to 2 goals", "3 goals", "4 goals or more"}},
+        {{"home -0.5", "over 2.5"},
+            {"Home by 1 or more and 1 or 2 goals", "Home by 1 or more and 3 goals or more", "Draw or Away by 1 or more and 0 to 2 goals",
+                "Draw or Away by 1 or more and 3 goals or more"}},
+    };
+    for (const auto& r : rows) {
+        std::vector<Line> lines;
+        for (const char* text : r.lines)
+            lines.push_back(readLine(text));
+        const ScoreClasses classes = classifyScores(lines);
+        EXPECT_EQ(classes.names, r.names) << r.lines[0];
+        ASSERT_EQ(classes.settlements.size(), lines.size());
+        for (const auto& perClass : classes.settlements)
+            EXPECT_EQ(perClass.size(), r.names.size());
+    }
+}
+
+TEST(Lines, AsianHandicapArbitrageSplit)
+{
+    // Home -0.25 at 2.10 against away +0.25 at 2.00: a push-free
+    // arbitrage except on the draw, where the home half loses.
+    const std::vector<Line> lines = {readLine("home -0.25"), readLine("away +0.25")};
+    const ScoreClasses classes = classifyScores(lines);
+    Market market{static_cast<int>(classes.names.size()), {}};
+    for (size_t i = 0; i < lines.size(); ++i) {
+        Bet bet;
+        bet.price = exactDecimal(i == 0 ? "2.10" : "2.00");
+        bet.settlements = classes.settlements[i];
+        market.bets.push_back(bet);
+    }
+    const std::vector<int64_t> stakes = splitBets(market, 100000);
+    EXPECT_EQ(stakes[0] + stakes[1], 100000);
+    for (size_t i = 0; i < 2; ++i)
+        market.bets[i].stakeCents = stakes[i];
+    const MarketFigures figures = evaluateBets(market);
+    // The split evens the worst outcomes out; none loses.
+    EXPECT_GE(figures.guaranteed, 0);
+    EXPECT_EQ(figures.profits.size(), 3u);
+}
+
+namespace {
+
+WholeStakes everySplit(const Market& market, int64_t investment, int64_t step)
+{
+    WholeStakes best;
+    Market now = market;
+    std::vector<Exact> bestProfits;
+    bool found = false;
+    std::function<void(size_t)> walk = [&](size_t i) {
+        if (evaluateBets(now).money > investment)
+            return;
+        if (i == now.bets.size()) {
+            const MarketFigures figures = evaluateBets(now);
+            if (!(figures.guaranteed * 2 >= 1) || (found && !splitBeats(figures, now, best, bestProfits)))
+                return;
+            found = true;
+            best.status = WholeSplitStatus::Found;
+            best.guaranteed = figures.guaranteed;
+            best.money = figures.money;
+            bestProfits = figures.profits;
+            best.stakes.clear();
+            for (const Bet& bet : now.bets)
+                best.stakes.push_back(bet.stakeCents);
+            return;
+        }
+        for (int64_t s = 0;; s += step) {
+            now.bets[i].stakeCents = s;
+            if (evaluateBets(now).money > investment)
+                break;
+            walk(i + 1);
+        }
+        now.bets[i].stakeCents = 0;
+    };
+    walk(0);
+    return best;
+}
+
+} // namespace
+
+TEST(Lines, BestWholeStakesMatchEverySplitOnLineMarkets)
+{
+    const char* texts[] = {"home -0.25", "away +0.25", "home -0.75", "away +0.75", "home 0", "away 0", "over 2.5", "under 2.5",
+        "over 2.25", "under 2.75", "1X", "X2", "12", "draw", "home", "away", "home -1 (3-way)", "draw (home -1)", "away +1 (3-way)"};
+    const char* prices[] = {"1.85", "1.95", "2.02", "2.10", "2.25", "3.40", "4.5"};
+    std::mt19937 random(22);
+    int found = 0;
+    for (int round = 0; round < 120; ++round) {
+        const size_t count = 2 + random() % 3;
+        std::vector<Line> lines;
+        for (size_t i = 0; i < count; ++i)
+            lines.push_back(readLine(texts[random() % 19]));
+        const ScoreClasses classes = classifyScores(lines);
+        Market market{static_cast<int>(classes.names.size()), {}};
+        for (size_t i = 0; i < count; ++i) {
+            Bet bet;
+            bet.price = exactDecimal(prices[random() % 7]);
+            bet.side = random() % 4 == 0 ? BetSide::Lay : BetSide::Back;
+            bet.commPercent = random() % 3 == 0 ? 2 : 0;
+            bet.settlements = classes.settlements[i];
+            market.bets.push_back(bet);
+        }
+        const int64_t investment = 100 * (3 + static_cast<int64_t>(random() % 8));
+        SCOPED_TRACE(round);
+        const WholeStakes fast = bestWholeStakes({&market, investment, 100});
+        const WholeStakes slow = everySplit(market, investment, 100);
+        ASSERT_EQ(fast.status, slow.status);
+        if (slow.status != WholeSplitStatus::Found)
+            continue;
+        ++found;
+        EXPECT_EQ(fast.stakes, slow.stakes);
+        EXPECT_EQ(fast.guaranteed, slow.guaranteed);
+    }
+    EXPECT_GT(found, 5);
+}
