@@ -200,6 +200,7 @@ WholeStakes everySplit(const Market& market, int64_t investment, int64_t step)
             found = true;
             best.status = WholeSplitStatus::Found;
             best.guaranteed = figures.guaranteed;
+            best.level = figures.level;
             best.money = figures.money;
             bestProfits = figures.profits;
             best.stakes.clear();

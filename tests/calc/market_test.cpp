@@ -207,13 +207,14 @@ WholeStakes everySplit(const Market& market, int64_t investment, int64_t step)
         if (figures.money > investment)
             return;
         if (k == open.size()) {
-            if (!(figures.guaranteed * 2 >= 1))
+            if (!figures.coversHold || !(figures.level * 2 >= 1))
                 return;
             const bool better = !found || splitBeats(figures, now, best, bestProfits);
             if (better) {
                 found = true;
                 best.status = WholeSplitStatus::Found;
                 best.guaranteed = figures.guaranteed;
+                best.level = figures.level;
                 best.money = figures.money;
                 bestProfits = figures.profits;
                 best.stakes.clear();
@@ -222,7 +223,9 @@ WholeStakes everySplit(const Market& market, int64_t investment, int64_t step)
             }
             return;
         }
-        for (int64_t s = 0;; s += step) {
+        const Bet& bet = market.bets[open[k]];
+        const int64_t own = bet.stepCents > 0 ? bet.stepCents : step;
+        for (int64_t s = 0; bet.maxCents < 0 || s <= bet.maxCents; s += own) {
             now.bets[open[k]].stakeCents = s;
             if (evaluateBets(now).money > investment)
                 break;
@@ -264,6 +267,23 @@ TEST(MarketWholeStakes, MatchesEverySplitOnSmallMixedMarkets)
                 ++open;
             }
         }
+        // An outcome brought to break-even now and then.
+        if (random() % 4 == 0) {
+            market.covered.assign(static_cast<size_t>(outcomes), false);
+            market.covered[random() % static_cast<unsigned>(outcomes)] = true;
+        }
+        // Some bets in another currency, or with a step or a limit of their own.
+        for (Bet& bet : market.bets) {
+            const unsigned extra = random() % 10;
+            if (extra == 0)
+                bet.rate = Exact(5, 4);
+            else if (extra == 1)
+                bet.rate = Exact(4, 5);
+            else if (extra == 2)
+                bet.stepCents = 150;
+            else if (extra == 3)
+                bet.maxCents = 300;
+        }
         const int64_t step = random() % 2 ? 100 : 50;
         const int64_t investment = 100 * (2 + static_cast<int64_t>(random() % 9));
         SCOPED_TRACE(round);
@@ -292,4 +312,51 @@ TEST(MarketWholeStakes, MatchedBetInWholeLayStakes)
     const WholeStakes cents = bestWholeStakes({&market, 10000, 1});
     EXPECT_EQ(cents.stakes[1], 809);
     EXPECT_EQ(bestWholeStakes({&market, kMaxWholeInvestmentCents + 1, 1}).status, WholeSplitStatus::TooLarge);
+}
+
+TEST(MarketSplit, ABookmakersLimitHoldsItsRowAndTheOthersFollow)
+{
+    // $1000 over 2.60 / 3.60 / 3.40 stakes $402.27 on Home; capped at $300,
+    // Home is held there and the others return what it returns.
+    Market market{3, {back(0, "2.60"), back(1, "3.60"), back(2, "3.40")}};
+    market.bets[0].maxCents = 30000;
+    EXPECT_EQ(splitBets(market, 100000), (std::vector<int64_t>{30000, 21667, 22941}));
+    // A limit above the split changes nothing.
+    market.bets[0].maxCents = 50000;
+    Market plain{3, {back(0, "2.60"), back(1, "3.60"), back(2, "3.40")}};
+    EXPECT_EQ(splitBets(market, 100000), splitBets(plain, 100000));
+}
+
+TEST(MarketSplit, ABetInAnotherCurrencyCountsAtItsRate)
+{
+    // A euro bet worth $1.10 a euro: its stake is in euros, the profits in
+    // dollars, and the split returns the same in dollars.
+    Market market{2, {back(0, "2.00"), back(1, "2.20")}};
+    market.bets[1].rate = Exact(11, 10);
+    const std::vector<int64_t> stakes = splitBets(market, 100000);
+    for (size_t i = 0; i < 2; ++i)
+        market.bets[i].stakeCents = stakes[i];
+    const MarketFigures figures = evaluateBets(market);
+    EXPECT_LE(abs(figures.money - 100000), 1);
+    EXPECT_LE(abs(figures.profits[0] - figures.profits[1]), 3);
+    EXPECT_EQ(stakes[1], 43290); // 1000 / 2.2 / (1/2 + 1/2.2) / 1.1 euros
+}
+
+TEST(MarketSplit, ACoveredOutcomeBreaksEvenAndTheOthersShareTheRest)
+{
+    // "Only break even if the draw comes in": $1000 over 2.60 / 3.60 / 3.40.
+    Market market{3, {back(0, "2.60"), back(1, "3.60"), back(2, "3.40")}};
+    market.covered = {false, true, false};
+    const std::vector<int64_t> stakes = splitBets(market, 100000);
+    EXPECT_EQ(stakes, (std::vector<int64_t>{40926, 27778, 31296}));
+    for (size_t i = 0; i < 3; ++i)
+        market.bets[i].stakeCents = stakes[i];
+    const MarketFigures figures = evaluateBets(market);
+    EXPECT_TRUE(figures.coversHold);
+    EXPECT_LT(abs(figures.profits[1]), 4);
+    EXPECT_GT(figures.level, 6400); // $64.07 on Home and on Away
+    // Covering every outcome is covering none.
+    market.covered = {true, true, true};
+    Market plain{3, {back(0, "2.60"), back(1, "3.60"), back(2, "3.40")}};
+    EXPECT_EQ(splitBets(market, 100000), splitBets(plain, 100000));
 }

@@ -13,6 +13,13 @@ Exact keepRate(const Bet& bet) { return 1 - bet.commPercent / 100; }
 
 } // namespace
 
+bool Market::isCovered(int o) const
+{
+    if (covered.empty() || std::all_of(covered.begin(), covered.end(), [](bool c) { return c; }))
+        return false;
+    return covered[static_cast<size_t>(o)];
+}
+
 Settlement Bet::settlementIn(int o) const
 {
     if (!settlements.empty())
@@ -28,7 +35,7 @@ Exact netPerUnitIn(const Bet& bet, int o)
         net += s.won * netIfWinsPerUnit(bet);
     if (sgn(s.lost) != 0)
         net += s.lost * netIfLosesPerUnit(bet);
-    return net;
+    return net * bet.rate;
 }
 
 Exact netIfWinsPerUnit(const Bet& bet)
@@ -51,8 +58,8 @@ Exact netIfLosesPerUnit(const Bet& bet)
 Exact moneyPerUnit(const Bet& bet)
 {
     if (bet.side == BetSide::Lay)
-        return bet.price - 1;
-    return bet.isFree() ? Exact(0) : Exact(1);
+        return (bet.price - 1) * bet.rate;
+    return bet.isFree() ? Exact(0) : bet.rate;
 }
 
 Exact moneyNeeded(const Bet& bet) { return moneyPerUnit(bet) * bet.stakeCents; }
@@ -63,6 +70,8 @@ Exact layReturnCents(const Bet& bet) { return liabilityCents(bet) + keepRate(bet
 
 void checkMarket(const Market& market)
 {
+    if (!market.covered.empty() && market.covered.size() != static_cast<size_t>(market.outcomeCount))
+        throw CalcError("Covers are given for outcomes the market does not have");
     for (const Bet& bet : market.bets) {
         if (bet.outcome < 0 || bet.outcome >= market.outcomeCount)
             throw CalcError("A bet is on an outcome the market does not have");
@@ -74,6 +83,10 @@ void checkMarket(const Market& market)
             throw CalcError("A lay cannot be a free bet");
         if (bet.stakeCents < 0)
             throw CalcError("A stake cannot be below 0");
+        if (!(bet.rate > 0))
+            throw CalcError("A currency's rate must be above 0");
+        if (bet.stepCents < 0)
+            throw CalcError("A step cannot be below 0");
         if (!bet.settlements.empty()) {
             if (bet.settlements.size() != static_cast<size_t>(market.outcomeCount))
                 throw CalcError("A bet settles on outcomes the market does not have");
@@ -96,6 +109,16 @@ MarketFigures evaluateBets(const Market& market)
     }
     if (!figures.profits.empty())
         figures.guaranteed = *std::min_element(figures.profits.begin(), figures.profits.end());
+    bool first = true;
+    for (int o = 0; o < market.outcomeCount; ++o) {
+        const Exact& p = figures.profits[static_cast<size_t>(o)];
+        if (market.isCovered(o)) {
+            figures.coversHold = figures.coversHold && sgn(p) >= 0;
+        } else if (first || p < figures.level) {
+            figures.level = p;
+            first = false;
+        }
+    }
     return figures;
 }
 
@@ -120,7 +143,12 @@ OutcomeNames nameOutcomes(const std::vector<std::string>& rowNames, bool allCove
         }
         out.outcomeOfRow.push_back(static_cast<int>(keys.size()));
         // An empty name is an outcome of its own that no other row can join.
-        keys.push_back(k.empty() ? std::string(1, '\0') + std::to_string(keys.size()) : k);
+        std::string own = k;
+        if (own.empty()) {
+            own.assign(1, '\0');
+            own += std::to_string(keys.size());
+        }
+        keys.push_back(std::move(own));
         out.names.push_back(name);
         ++named;
     }
@@ -137,11 +165,14 @@ namespace calc {
 
 std::optional<std::vector<MarketRow>> asBackRows(const Market& market)
 {
+    for (int o = 0; o < market.outcomeCount; ++o)
+        if (market.isCovered(o))
+            return std::nullopt;
     std::vector<bool> seen(static_cast<size_t>(market.outcomeCount), false);
     std::vector<MarketRow> rows;
     for (const Bet& bet : market.bets) {
         if (bet.side != BetSide::Back || bet.kind == BetKind::FreeBetStakeReturned || !bet.settlements.empty()
-            || seen[static_cast<size_t>(bet.outcome)])
+            || bet.rate != 1 || bet.maxCents >= 0 || seen[static_cast<size_t>(bet.outcome)])
             return std::nullopt;
         seen[static_cast<size_t>(bet.outcome)] = true;
         MarketRow row;

@@ -40,7 +40,10 @@ struct Bet {
     Exact commPercent;    // taken from the winnings, from 0 to below 100
     BetKind kind = BetKind::Money; // a lay is always money
     bool kept = false;    // the stake is the user's: no solver changes it
-    int64_t stakeCents = 0; // for a lay, the backer's stake
+    int64_t stakeCents = 0; // for a lay, the backer's stake; in the bet's currency
+    Exact rate = 1;       // base currency units per unit of the bet's currency
+    int64_t stepCents = 0; // whole stakes in steps of this; 0: the search's step
+    int64_t maxCents = -1; // the most the bookmaker takes; below 0: no limit
 
     bool isFree() const { return kind != BetKind::Money; }
     // No solver changes the stake: the user's, or a free bet's.
@@ -49,8 +52,16 @@ struct Bet {
 };
 
 struct Market {
+    Market() = default;
+    Market(int outcomes, std::vector<Bet> bets_) : outcomeCount(outcomes), bets(std::move(bets_)) {}
+
     int outcomeCount = 0;
     std::vector<Bet> bets;
+    // Per outcome: brought to break-even rather than to the level the
+    // others share. Empty, or every outcome covered, means none is.
+    std::vector<bool> covered;
+
+    bool isCovered(int o) const;
 };
 
 // Per unit of stake: the bet's net result if its outcome happens, and if
@@ -58,23 +69,27 @@ struct Market {
 // is returned] / - 1 (0 for a free bet). Lay: - (l - 1) / + (1 - c).
 Exact netIfWinsPerUnit(const Bet& bet);
 Exact netIfLosesPerUnit(const Bet& bet);
-// Per unit of stake, the bet's net result where outcome o happens.
+// Per unit of stake, the bet's net result where outcome o happens, in the
+// base currency.
 Exact netPerUnitIn(const Bet& bet, int o);
-// The money the bet needs per unit of stake: 1 for a money back bet, 0
-// for a free bet, its liability l - 1 for a lay.
+// The money the bet needs per unit of stake, in the base currency: 1 for a
+// money back bet, 0 for a free bet, its liability l - 1 for a lay.
 Exact moneyPerUnit(const Bet& bet);
-// The money a bet needs: its stake, its liability, or nothing.
+// The money a bet needs in the base currency: its stake, its liability,
+// or nothing.
 Exact moneyNeeded(const Bet& bet);
-// A lay's liability in cents: stake (l - 1), exactly.
+// A lay's liability in cents of its currency: stake (l - 1), exactly.
 Exact liabilityCents(const Bet& bet);
 // What the exchange pays back if a lay wins: the liability and the
 // backer's stake after commission.
 Exact layReturnCents(const Bet& bet);
 
 struct MarketFigures {
-    std::vector<Exact> profits; // per outcome, in cents
+    std::vector<Exact> profits; // per outcome, in cents of the base currency
     Exact money;                // cents the trade needs
     Exact guaranteed;           // the smallest profit
+    Exact level;                // the smallest over outcomes not covered
+    bool coversHold = true;     // every covered outcome at 0 or more
 };
 // Throws CalcError when the market is not one the solvers take (see
 // checkMarket).
@@ -100,8 +115,8 @@ struct OutcomeNames {
 OutcomeNames nameOutcomes(const std::vector<std::string>& rowNames, bool allCovered);
 
 // The market as today's multi-way rows, when it is one: a back bet on
-// each outcome, each winning or losing whole, and no free bet whose stake
-// is returned.
+// each outcome, each winning or losing whole, in the base currency, with
+// no limit of its own, and no free bet whose stake is returned.
 std::optional<std::vector<MarketRow>> asBackRows(const Market& market);
 
 } // namespace calc

@@ -106,7 +106,10 @@ public:
         const int tCol = n + 1;
         glp_add_cols(lp.get(), n + 1);
         for (int j = 1; j <= n; ++j)
-            glp_set_col_bnds(lp.get(), j, GLP_LO, 0, 0);
+            if (const int64_t most = market_.bets[open_[static_cast<size_t>(j - 1)]].maxCents; most >= 0)
+                glp_set_col_bnds(lp.get(), j, most > 0 ? GLP_DB : GLP_FX, 0, static_cast<double>(most));
+            else
+                glp_set_col_bnds(lp.get(), j, GLP_LO, 0, 0);
         glp_set_col_bnds(lp.get(), tCol, GLP_FR, 0, 0);
         glp_add_rows(lp.get(), outcomes + (money == Money::Free ? 0 : 1));
         std::vector<int> ia{0}, ja{0};
@@ -116,7 +119,8 @@ public:
             for (int j = 1; j <= n; ++j) {
                 ia.push_back(o), ja.push_back(j), ar.push_back(coef_[static_cast<size_t>(o - 1)][static_cast<size_t>(j - 1)].get_d());
             }
-            ia.push_back(o), ja.push_back(tCol), ar.push_back(-1);
+            if (!market_.isCovered(o - 1))
+                ia.push_back(o), ja.push_back(tCol), ar.push_back(-1);
         }
         if (money != Money::Free) {
             const int r = outcomes + 1;
@@ -197,8 +201,8 @@ private:
             b.push_back(value);
         };
         for (size_t j = 0; j < n; ++j)
-            if (glp_get_col_stat(lp, static_cast<int>(j) + 1) != GLP_BS)
-                unit(j, 0);
+            if (const int stat = glp_get_col_stat(lp, static_cast<int>(j) + 1); stat != GLP_BS)
+                unit(j, stat == GLP_NU ? Exact(market_.bets[open_[j]].maxCents) : Exact(0));
         if (level)
             unit(n, *level);
         else if (glp_get_col_stat(lp, static_cast<int>(n) + 1) != GLP_BS)
@@ -207,7 +211,7 @@ private:
             if (glp_get_row_stat(lp, static_cast<int>(o) + 1) == GLP_BS)
                 continue;
             std::vector<Exact> row(coef_[o]);
-            row.push_back(-1);
+            row.push_back(market_.isCovered(static_cast<int>(o)) ? 0 : -1);
             a.push_back(std::move(row));
             b.push_back(-base_[o]);
         }
@@ -225,7 +229,8 @@ private:
         const size_t n = open_.size();
         Exact spent = 0;
         for (size_t j = 0; j < n; ++j) {
-            if (sgn(x[j]) < 0)
+            const int64_t most = market_.bets[open_[j]].maxCents;
+            if (sgn(x[j]) < 0 || (most >= 0 && x[j] > most))
                 return false;
             spent += money_[j] * x[j];
         }
@@ -237,7 +242,7 @@ private:
             Exact profit = base_[o];
             for (size_t j = 0; j < n; ++j)
                 profit += coef_[o][j] * x[j];
-            if (profit < x[n])
+            if (profit < (market_.isCovered(static_cast<int>(o)) ? Exact(0) : x[n]))
                 return false;
         }
         return true;
@@ -253,9 +258,10 @@ private:
 
 } // namespace
 
-std::vector<int64_t> splitBets(const Market& market, const Exact& investmentCents)
+namespace {
+
+std::vector<int64_t> splitOnce(const Market& market, const Exact& investmentCents)
 {
-    checkMarket(market);
     if (auto rows = asBackRows(market))
         return splitMarket(*rows, investmentCents);
     std::vector<int64_t> stakes;
@@ -278,6 +284,32 @@ std::vector<int64_t> splitBets(const Market& market, const Exact& investmentCent
     for (size_t k = 0; k < programme.open().size(); ++k)
         stakes[programme.open()[k]] = roundToCents(answer.stakes[k] / 100);
     return stakes;
+}
+
+} // namespace
+
+std::vector<int64_t> splitBets(const Market& market, const Exact& investmentCents)
+{
+    checkMarket(market);
+    // A bet over the bookmaker's limit is held at it, as if placed, and
+    // the others are split again.
+    Market held = market;
+    for (Bet& bet : held.bets)
+        bet.maxCents = -1;
+    for (;;) {
+        const std::vector<int64_t> stakes = splitOnce(held, investmentCents);
+        bool capped = false;
+        for (size_t i = 0; i < stakes.size(); ++i) {
+            const int64_t most = market.bets[i].maxCents;
+            if (!held.bets[i].setByUser() && most >= 0 && stakes[i] > most) {
+                held.bets[i].kept = true;
+                held.bets[i].stakeCents = most;
+                capped = true;
+            }
+        }
+        if (!capped)
+            return stakes;
+    }
 }
 
 LayShift shiftLay(const Market& market, size_t layIndex, const Exact& shift)

@@ -31,7 +31,7 @@ namespace {
 
 bool splitBeats(const MarketFigures& figures, const Market& split, const WholeStakes& best, const std::vector<Exact>& bestProfits)
 {
-    if (const int order = cmp(figures.guaranteed, best.guaranteed); order != 0)
+    if (const int order = cmp(figures.level, best.level); order != 0)
         return order > 0;
     if (const int money = cmp(figures.money, best.money); money != 0)
         return money < 0;
@@ -76,10 +76,9 @@ public:
             return finish();
         }
         // Fewest steps first: the last bet, solved in one go, may have many.
-        const double h = static_cast<double>(q_.stepCents);
         std::vector<double> moneyPerStep;
         for (size_t i : open_)
-            moneyPerStep.push_back(moneyPerUnit(market_.bets[i]).get_d() * h);
+            moneyPerStep.push_back(moneyPerUnit(market_.bets[i]).get_d() * static_cast<double>(stepOf(i)));
         std::vector<size_t> order(open_.size());
         for (size_t k = 0; k < order.size(); ++k)
             order[k] = k;
@@ -91,11 +90,14 @@ public:
         const size_t n = open_.size();
         gain_.assign(n, std::vector<double>(outcomes));
         money_.resize(n);
+        mostSteps_.resize(n);
         for (size_t k = 0; k < n; ++k) {
             const Bet& bet = market_.bets[open_[k]];
+            const double h = static_cast<double>(stepOf(open_[k]));
             for (size_t o = 0; o < outcomes; ++o)
                 gain_[k][o] = netPerUnitIn(bet, static_cast<int>(o)).get_d() * h;
             money_[k] = moneyPerUnit(bet).get_d() * h;
+            mostSteps_[k] = bet.maxCents >= 0 ? static_cast<double>(bet.maxCents / stepOf(open_[k])) : HUGE_VAL;
         }
         const double room = Exact(Exact(q_.investmentCents) - base.money).get_d();
         double scale = static_cast<double>(q_.investmentCents) + 1;
@@ -119,9 +121,9 @@ public:
             const Bet& bet = market_.bets[open_[k]];
             std::vector<Exact> gains(outcomes);
             for (size_t o = 0; o < outcomes; ++o)
-                gains[o] = netPerUnitIn(bet, static_cast<int>(o)) * q_.stepCents;
+                gains[o] = netPerUnitIn(bet, static_cast<int>(o)) * stepOf(open_[k]);
             gainExact_.push_back(std::move(gains));
-            moneyExact_.push_back(moneyPerUnit(bet) * q_.stepCents);
+            moneyExact_.push_back(moneyPerUnit(bet) * stepOf(open_[k]));
         }
         buildRelaxation(base, room);
         try {
@@ -141,12 +143,13 @@ private:
     bool outpaid(size_t i) const
     {
         const Bet& bet = market_.bets[i];
-        if (bet.side != BetSide::Back || bet.isFree() || !bet.settlements.empty())
+        if (bet.side != BetSide::Back || bet.isFree() || !bet.settlements.empty() || bet.maxCents >= 0)
             return false;
         const Exact g = netIfWinsPerUnit(bet);
         for (size_t j = 0; j < market_.bets.size(); ++j) {
             const Bet& other = market_.bets[j];
-            if (j == i || other.outcome != bet.outcome || !other.settlements.empty() || other.side != BetSide::Back || other.isFree() || other.setByUser())
+            if (j == i || other.outcome != bet.outcome || !other.settlements.empty() || other.rate != bet.rate
+                || stepOf(j) != stepOf(i) || other.maxCents >= 0 || other.side != BetSide::Back || other.isFree() || other.setByUser())
                 continue;
             const int order = cmp(netIfWinsPerUnit(other), g);
             if (order > 0 || (order == 0 && j < i))
@@ -169,7 +172,7 @@ private:
         glp_prob* lp = lp_.get();
         glp_add_cols(lp, n + 1);
         for (int j = 1; j <= n; ++j)
-            glp_set_col_bnds(lp, j, GLP_LO, 0, 0);
+            freeStep(static_cast<size_t>(j - 1));
         glp_add_rows(lp, outcomes + 1);
         std::vector<int> ia{0}, ja{0};
         std::vector<double> ar{0};
@@ -177,7 +180,8 @@ private:
             glp_set_row_bnds(lp, o, GLP_LO, -base.profits[static_cast<size_t>(o - 1)].get_d(), 0);
             for (int j = 1; j <= n; ++j)
                 ia.push_back(o), ja.push_back(j), ar.push_back(gain_[static_cast<size_t>(j - 1)][static_cast<size_t>(o - 1)]);
-            ia.push_back(o), ja.push_back(n + 1), ar.push_back(-1);
+            if (!market_.isCovered(o - 1))
+                ia.push_back(o), ja.push_back(n + 1), ar.push_back(-1);
         }
         glp_set_row_bnds(lp, outcomes + 1, GLP_UP, 0, room);
         for (int j = 1; j <= n; ++j)
@@ -226,7 +230,20 @@ private:
     }
 
     void fixStep(size_t k, double x) { glp_set_col_bnds(lp_.get(), static_cast<int>(k) + 1, GLP_FX, x, x); }
-    void freeStep(size_t k) { glp_set_col_bnds(lp_.get(), static_cast<int>(k) + 1, GLP_LO, 0, 0); }
+    void freeStep(size_t k)
+    {
+        const int col = static_cast<int>(k) + 1;
+        if (std::isfinite(mostSteps_[k]))
+            glp_set_col_bnds(lp_.get(), col, mostSteps_[k] > 0 ? GLP_DB : GLP_FX, 0, mostSteps_[k]);
+        else
+            glp_set_col_bnds(lp_.get(), col, GLP_LO, 0, 0);
+    }
+
+    int64_t stepOf(size_t bet) const
+    {
+        const int64_t own = market_.bets[bet].stepCents;
+        return own > 0 ? own : q_.stepCents;
+    }
 
     // First splits near the best, so that branches are cut from the start:
     // the continuous split in whole steps, then each bet in turn moved to
@@ -239,7 +256,7 @@ private:
         try {
             const std::vector<int64_t> split = splitBets(market_, q_.investmentCents);
             for (size_t k = 0; k < n; ++k)
-                steps[k] = split[open_[k]] > 0 ? static_cast<double>(split[open_[k]] / q_.stepCents) : 0;
+                steps[k] = split[open_[k]] > 0 ? std::min(static_cast<double>(split[open_[k]] / stepOf(open_[k])), mostSteps_[k]) : 0;
         } catch (const CalcError&) {
         }
         const double room = Exact(Exact(q_.investmentCents) - base.money).get_d();
@@ -262,7 +279,7 @@ private:
                             profits[o] += steps[j] * gain_[j][o];
                 }
                 const double left = room - (spent() - steps[k] * money_[k]);
-                const double x = topStep(k, profits, std::floor((left - eps_) / money_[k]));
+                const double x = topStep(k, profits, std::min(std::floor((left - eps_) / money_[k]), mostSteps_[k]));
                 if (x >= 0 && valueAt(k, profits, x) > valueAt(k, profits, steps[k]) + eps_) {
                     steps[k] = x;
                     moved = true;
@@ -272,7 +289,7 @@ private:
                 break;
         }
         for (size_t k = 0; k < n; ++k)
-            current_.bets[open_[k]].stakeCents = static_cast<int64_t>(steps[k]) * q_.stepCents;
+            current_.bets[open_[k]].stakeCents = static_cast<int64_t>(steps[k]) * stepOf(open_[k]);
         consider();
         for (size_t i : open_)
             current_.bets[i].stakeCents = 0;
@@ -281,7 +298,9 @@ private:
 
     void seedFromBestBacks(const MarketFigures& base)
     {
-        if (base.money != 0 || std::any_of(market_.bets.begin(), market_.bets.end(), [](const Bet& b) { return b.setByUser(); }))
+        if (base.money != 0 || std::any_of(market_.bets.begin(), market_.bets.end(), [](const Bet& b) {
+                return b.setByUser() || b.rate != 1 || b.stepCents != 0 || b.maxCents >= 0;
+            }) || !market_.covered.empty())
             return;
         std::vector<int> bestOf(static_cast<size_t>(market_.outcomeCount), -1);
         std::vector<Exact> rate(bestOf.size());
@@ -313,13 +332,31 @@ private:
             current_.bets[i].stakeCents = 0;
     }
 
+    // The steps of bet k that keep every covered outcome at 0 or more,
+    // within [lo, hi] (give or take the margin).
+    void keepCovers(size_t k, const std::vector<double>& profits, double& lo, double& hi) const
+    {
+        for (size_t o = 0; o < profits.size(); ++o) {
+            if (!market_.isCovered(static_cast<int>(o)))
+                continue;
+            const double g = gain_[k][o], p = profits[o] + eps_;
+            if (g > 0)
+                lo = std::max(lo, std::ceil(-p / g - 1e-9));
+            else if (g < 0)
+                hi = std::min(hi, std::floor(p / -g + 1e-9));
+            else if (p < 0)
+                hi = -1;
+        }
+    }
+
     // The smallest step of bet k, from 0 to most, where the concave profit
-    // stops rising; -1 when most is below 0.
+    // stops rising with the covers kept; -1 when there is none.
     double topStep(size_t k, const std::vector<double>& profits, double most) const
     {
-        if (most < 0)
-            return -1;
         double lo = 0, hi = most;
+        keepCovers(k, profits, lo, hi);
+        if (hi < lo || hi < 0)
+            return -1;
         while (lo < hi) {
             const double mid = std::floor((lo + hi) / 2);
             if (valueAt(k, profits, mid + 1) > valueAt(k, profits, mid))
@@ -339,13 +376,13 @@ private:
     {
         const double need = floorD_ - eps_;
         lo = 0;
-        hi = std::floor((room + eps_) / money_[k]);
+        hi = std::min(std::floor((room + eps_) / money_[k]), mostSteps_[k]);
         for (size_t o = 0; o < profits.size(); ++o) {
             double rest = 0;
             for (size_t j = 0; j < open_.size(); ++j)
                 if (j != k && !set_[j])
                     rest = std::max(rest, gain_[j][o] / money_[j]);
-            const double e = profits[o] + room * rest - need;
+            const double e = profits[o] + room * rest - (market_.isCovered(static_cast<int>(o)) ? -eps_ : need);
             const double d = gain_[k][o] - money_[k] * rest;
             if (d > 0)
                 lo = std::max(lo, std::ceil(-e / d - 1e-9));
@@ -400,13 +437,14 @@ private:
     {
         double v = std::numeric_limits<double>::infinity();
         for (size_t o = 0; o < profits.size(); ++o)
-            v = std::min(v, profits[o] + x * gain_[k][o]);
+            if (!market_.isCovered(static_cast<int>(o)))
+                v = std::min(v, profits[o] + x * gain_[k][o]);
         return v;
     }
 
     void leaf(size_t k, const std::vector<double>& profits, double room)
     {
-        const double most = std::floor((room + eps_) / money_[k]);
+        const double most = std::min(std::floor((room + eps_) / money_[k]), mostSteps_[k]);
         const double lo = topStep(k, profits, most);
         if (lo < 0 || valueAt(k, profits, lo) < floorD_ - eps_)
             return;
@@ -427,16 +465,43 @@ private:
         const Exact stepsLeft = left / moneyExact_[k];
         mpz_class top;
         mpz_fdiv_q(top.get_mpz_t(), stepsLeft.get_num_mpz_t(), stepsLeft.get_den_mpz_t());
+        if (const int64_t cap = market_.bets[open_[k]].maxCents; cap >= 0 && top > cap / stepOf(open_[k]))
+            top = cap / stepOf(open_[k]);
+        mpz_class a = 0, b = top;
+        for (size_t o = 0; o < exact.size(); ++o) {
+            if (!market_.isCovered(static_cast<int>(o)))
+                continue;
+            const Exact& g = gainExact_[k][o];
+            if (sgn(g) == 0) {
+                if (sgn(exact[o]) < 0)
+                    return;
+                continue;
+            }
+            const Exact bound = -exact[o] / g;
+            mpz_class end;
+            if (sgn(g) > 0) {
+                mpz_cdiv_q(end.get_mpz_t(), bound.get_num_mpz_t(), bound.get_den_mpz_t());
+                a = std::max(a, end);
+            } else {
+                mpz_fdiv_q(end.get_mpz_t(), bound.get_num_mpz_t(), bound.get_den_mpz_t());
+                b = std::min(b, end);
+            }
+        }
+        if (a > b)
+            return;
         auto at = [&](const mpz_class& x) {
             Exact v;
+            bool first = true;
             for (size_t o = 0; o < exact.size(); ++o) {
+                if (market_.isCovered(static_cast<int>(o)))
+                    continue;
                 Exact p = exact[o] + gainExact_[k][o] * x;
-                if (o == 0 || p < v)
+                if (first || p < v)
                     v = p;
+                first = false;
             }
             return v;
         };
-        mpz_class a = 0, b = top;
         while (a < b) {
             const mpz_class mid = (a + b) / 2;
             if (at(mid + 1) > at(mid))
@@ -453,26 +518,27 @@ private:
     void applySteps()
     {
         for (size_t k = 0; k < open_.size(); ++k)
-            current_.bets[open_[k]].stakeCents = steps_[k] * q_.stepCents;
+            current_.bets[open_[k]].stakeCents = steps_[k] * stepOf(open_[k]);
     }
 
     void consider() { consider(evaluateBets(current_)); }
 
     void consider(const MarketFigures& figures)
     {
-        if (figures.money > q_.investmentCents || !isProfit(figures.guaranteed))
+        if (figures.money > q_.investmentCents || !figures.coversHold || !isProfit(figures.level))
             return;
         if (found_ && !splitBeats(figures, current_, best_, bestProfits_))
             return;
         found_ = true;
         best_.status = WholeSplitStatus::Found;
         best_.guaranteed = figures.guaranteed;
+        best_.level = figures.level;
         best_.money = figures.money;
         bestProfits_ = figures.profits;
         best_.stakes.clear();
         for (const Bet& bet : current_.bets)
             best_.stakes.push_back(bet.stakeCents);
-        floorD_ = figures.guaranteed.get_d();
+        floorD_ = figures.level.get_d();
     }
 
     std::vector<Exact> bestProfits_;
@@ -485,6 +551,7 @@ private:
     std::vector<size_t> open_;               // bets the search sets, in search order
     std::vector<std::vector<double>> gain_;  // [k][outcome] per step
     std::vector<double> money_;              // per step
+    std::vector<double> mostSteps_;          // the bookmaker's limit, in steps
     std::vector<int64_t> steps_;
     std::vector<bool> set_; // the bets whose steps the branch has set
     std::vector<Exact> baseProfits_;            // of the kept bets
@@ -513,13 +580,15 @@ WholeStakes bestWholeStakes(const WholeStakesQuery& query)
         out.status = WholeSplitStatus::TooLarge;
         return out;
     }
-    if (auto rows = asBackRows(market)) {
+    const bool ownSteps = std::any_of(market.bets.begin(), market.bets.end(), [](const Bet& b) { return b.stepCents != 0; });
+    if (auto rows = ownSteps ? std::nullopt : asBackRows(market)) {
         const WholeSplit split = bestWholeSplit({*rows, query.investmentCents, query.stepCents});
         out.status = split.status;
         if (split.status == WholeSplitStatus::Found) {
             out.stakes = split.stakes;
             out.money = split.total;
             out.guaranteed = split.guaranteed;
+            out.level = split.guaranteed;
         }
         return out;
     }

@@ -19,6 +19,7 @@ struct WholeStakes {
     std::vector<int64_t> stakes; // every bet's stake in cents when Found
     Exact money;                 // cents the trade needs
     Exact guaranteed;            // cents
+    Exact level;                 // the smallest profit of the outcomes not covered
     // The search stopped before it could prove which split is best (too
     // many come near it); status is then NoProfit and nothing else is set.
     bool gaveUp = false;
@@ -28,8 +29,9 @@ struct WholeStakes {
 inline constexpr long kMostSplitsLookedAt = 5'000;
 
 // Each bet not kept a whole multiple of the step, kept bets unchanged, the
-// money needed not above the investment: the largest guaranteed profit
-// (half a cent or more); among equal ones the least money, then the most
+// money needed not above the investment, every covered outcome at 0 or
+// more: the largest level (the guaranteed profit of the outcomes not
+// covered, half a cent or more); among equal ones the least money, then the most
 // in the other outcomes (the profits from the smallest up), then the
 // larger stakes on earlier bets. Exact.
 WholeStakes bestWholeStakes(const WholeStakesQuery& query);
