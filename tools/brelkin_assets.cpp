@@ -263,6 +263,7 @@ const struct {
     {"log-entry-dialog.png", [](Studio& s) { s.typeExample(); return s.logEntryDialogPicture(); }},
     {"window-rolled-up.png", [](Studio& s) { s.typeExample(); s.click("mxCaptionRollup"); return s.windowPicture(); }},
     {"multiway-window.png", [](Studio&) { return enlarged(multiwayWindowPicture().toImage()); }},
+    {"multiway-matched-bet.png", [](Studio&) { return enlarged(multiwayMatchedBetPicture().toImage()); }},
     {"history-window.png", historyWindowPicture},
 };
 

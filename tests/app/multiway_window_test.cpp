@@ -2,6 +2,7 @@
 
 #include <QAbstractButton>
 #include <QApplication>
+#include <QCheckBox>
 #include <QClipboard>
 #include <QDir>
 #include <QKeyEvent>
@@ -16,6 +17,7 @@
 #include "multiway_edit.h"
 #include "multiway_picture.h"
 #include "multiway_window.h"
+#include "profile_file.h"
 #include "recording_desktop.h"
 
 namespace {
@@ -44,6 +46,23 @@ protected:
     {
         field(name)->selectAll();
         field(name)->insert(text);
+    }
+    QCheckBox* tick(const char* name) { return window_->findChild<QCheckBox*>(QString::fromLatin1(name)); }
+    void click(const char* name) { window_->findChild<QAbstractButton*>(QString::fromLatin1(name))->click(); }
+    // Two rows on one selection: the bookmaker's bet, kept, and its lay.
+    void typeMatchedBet(const QString& stake, const QString& back, const QString& lay, const QString& comm)
+    {
+        window_->removeRow();
+        paste("MW_Text1", QStringLiteral("Arsenal"));
+        paste("MW_Odds1", back);
+        paste("MW_Stake1", stake);
+        if (!tick("MW_Fixed1")->isChecked())
+            click("MW_Fixed1");
+        paste("MW_Text2", QStringLiteral("Arsenal"));
+        paste("MW_Odds2", lay);
+        paste("MW_Comm2", comm);
+        if (!tick("MW_Lay2")->isChecked())
+            click("MW_Lay2");
     }
     void press(const char* name, int key, Qt::KeyboardModifiers modifiers, const QString& text = QString())
     {
@@ -165,6 +184,218 @@ TEST_F(MultiwayWindowTest, AWindowLargerThanTheScreenScrollsItsRows)
     // With room enough, no scroll bar and the whole window.
     window_->fitInto(QSize(5000, 5000));
     EXPECT_EQ(window_->size(), scroll->widget()->size());
+}
+
+// Published matched-betting examples: the lay that makes both results
+// alike, to the cent.
+TEST_F(MultiwayWindowTest, LaysAMatchedBetByTheStandardFormulas)
+{
+    struct Case {
+        const char* kind; // the bookmaker row's tick: none, MW_Free1, MW_FreeReturned1
+        const char *stake, *back, *lay, *comm;
+        const char *layStake, *liability, *ifWins, *ifLoses;
+    };
+    const Case cases[] = {
+        // 10 x 3.0 / 3.08 = 9.7403; 20 - 20.454; -10 + 9.5452
+        {nullptr, "10", "3.0", "3.1", "2", "$9.74", "$20.45", "$-0.45", "$-0.45"},
+        // 25 x 2.0 / 1.99 = 25.1256; 25 - 26.1352; -25 + 23.8735
+        {nullptr, "25", "2.0", "2.04", "5", "$25.13", "$26.14", "$-1.14", "$-1.13"},
+        // 10 x 5 / 6.18 = 8.0906; 50 - 42.068; 7.9282
+        {"MW_Free1", "10", "6.0", "6.2", "2", "$8.09", "$42.07", "$7.93", "$7.93"},
+        // 20 x 4.5 / 5.75 = 15.6522; 90 - 75.1296; 15.6522 x 0.95 = 14.8675
+        {"MW_Free1", "20", "5.5", "5.8", "5", "$15.65", "$75.12", "$14.88", "$14.87"},
+        // 10 x 6.0 / 6.18 = 9.7087; 60 - 50.492; 9.5158
+        {"MW_FreeReturned1", "10", "6.0", "6.2", "2", "$9.71", "$50.49", "$9.51", "$9.52"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.layStake);
+        paste("MW_Investment", QStringLiteral("1000"));
+        for (const char* free : {"MW_Free1", "MW_FreeReturned1"})
+            if (tick(free)->isChecked() != (c.kind && QLatin1String(c.kind) == QLatin1String(free)))
+                click(free);
+        typeMatchedBet(QString::fromLatin1(c.stake), QString::fromLatin1(c.back), QString::fromLatin1(c.lay),
+            QString::fromLatin1(c.comm));
+        EXPECT_EQ(text("MW_Stake2"), QString::fromLatin1(c.layStake));
+        EXPECT_EQ(text("MW_Liability2"), QString::fromLatin1(c.liability));
+        EXPECT_EQ(text("MW_Liability1"), QString());
+        EXPECT_EQ(text("MW_OutcomeProfit1"), QStringLiteral("Arsenal: ") + QString::fromLatin1(c.ifWins));
+        EXPECT_EQ(text("MW_OutcomeProfit2"), QStringLiteral("anything else: ") + QString::fromLatin1(c.ifLoses));
+        // Both rows are on Arsenal: their Profit columns are its profit.
+        EXPECT_EQ(text("MW_Profit2"), QString::fromLatin1(c.ifWins));
+        EXPECT_EQ(text("MW_Arbs"), QString());
+        EXPECT_TRUE(text("MW_Message").startsWith(QStringLiteral("Rows 1 and 2 are on Arsenal.")));
+    }
+}
+
+TEST_F(MultiwayWindowTest, ALayTakesNoFreeBetAndTheFreeKindsExcludeEachOther)
+{
+    click("MW_Free1");
+    click("MW_FreeReturned1");
+    EXPECT_FALSE(tick("MW_Free1")->isChecked());
+    EXPECT_TRUE(tick("MW_FreeReturned1")->isChecked());
+    click("MW_Free1");
+    EXPECT_FALSE(tick("MW_FreeReturned1")->isChecked());
+
+    click("MW_Lay1");
+    EXPECT_FALSE(tick("MW_Free1")->isChecked());
+    EXPECT_FALSE(tick("MW_Free1")->isEnabled());
+    EXPECT_FALSE(tick("MW_FreeReturned1")->isEnabled());
+    click("MW_Lay1");
+    EXPECT_TRUE(tick("MW_Free1")->isEnabled());
+    EXPECT_TRUE(tick("MW_FreeReturned1")->isEnabled());
+    // A row that comes back keeps the rule.
+    click("MW_Lay3");
+    window_->removeRow();
+    window_->addRow();
+    EXPECT_FALSE(tick("MW_Lay3")->isChecked());
+    EXPECT_TRUE(tick("MW_Free3")->isEnabled());
+}
+
+// Bad input on a lay: the message says what, every figure goes, and the
+// stakes stay as they were.
+TEST_F(MultiwayWindowTest, BadLayInputEmptiesTheFiguresAndKeepsTheStakes)
+{
+    struct Case {
+        const char* field;
+        const char* value;
+        const char* message;
+    };
+    const Case cases[] = {
+        {"MW_Odds2", "1", "Row 2 is a lay: its price must be above 1."},
+        {"MW_Odds2", "0.5", "Row 2 is a lay: its price must be above 1."},
+        {"MW_Comm2", "100", "Row 2 is a lay: its commission must be from 0 to below 100 %, or it can win nothing."},
+        {"MW_Investment", "30",
+            "With the lay liabilities this trade needs $30.45, more than the investment of $30.00: raise the investment "
+            "or lower the stakes."},
+        {"MW_Stake2", "50",
+            "With the lay liabilities this trade needs $115.00, more than the investment of $100.00: raise the "
+            "investment or lower the stakes."},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.value);
+        paste("MW_Investment", QStringLiteral("100"));
+        typeMatchedBet(QStringLiteral("10"), QStringLiteral("3.0"), QStringLiteral("3.1"), QStringLiteral("2"));
+        ASSERT_EQ(text("MW_Stake2"), QStringLiteral("$9.74"));
+        paste(c.field, QString::fromLatin1(c.value));
+        EXPECT_EQ(text("MW_Message"), QString::fromLatin1(c.message));
+        if (QLatin1String(c.field) != QLatin1String("MW_Stake2")) {
+            EXPECT_EQ(text("MW_Stake2"), QStringLiteral("$9.74"));
+        }
+        EXPECT_EQ(text("MW_Stake1"), QStringLiteral("10"));
+        for (const char* figure : {"MW_Liability2", "MW_Return2", "MW_Profit1", "MW_ProfitPercent2", "MW_Total",
+                 "MW_Guaranteed", "MW_GuaranteedPercent", "MW_OutcomeProfit1", "MW_OutcomeProfit2"})
+            EXPECT_EQ(text(figure), QString()) << figure;
+    }
+}
+
+TEST_F(MultiwayWindowTest, RowsNameTheirOutcomes)
+{
+    // Equal ignoring case and blanks: one outcome, the rows' first name.
+    paste("MW_Text1", QStringLiteral("Man Utd"));
+    paste("MW_On3", QStringLiteral(" man  UTD "));
+    EXPECT_EQ(text("MW_Message"), QStringLiteral("Rows 1 and 3 are on Man Utd."));
+    EXPECT_EQ(text("MW_OutcomeProfit1").section(QLatin1Char(':'), 0, 0), QStringLiteral("Man Utd"));
+    EXPECT_EQ(text("MW_OutcomeProfit2").section(QLatin1Char(':'), 0, 0), QStringLiteral("Outcome 2"));
+    EXPECT_EQ(text("MW_OutcomeProfit3"), QString());
+
+    // An empty name matches none: two unnamed rows are two outcomes.
+    paste("MW_On3", QString());
+    paste("MW_Text1", QString());
+    paste("MW_Text3", QString());
+    EXPECT_EQ(text("MW_Message"), QString());
+    EXPECT_EQ(text("MW_OutcomeProfit1").section(QLatin1Char(':'), 0, 0), QStringLiteral("Row 1"));
+    EXPECT_EQ(text("MW_OutcomeProfit3").section(QLatin1Char(':'), 0, 0), QStringLiteral("Row 3"));
+    EXPECT_EQ(text("MW_OutcomeProfit4"), QString());
+    // The back market of old is as before.
+    EXPECT_EQ(text("MW_Stake1"), QStringLiteral("$402.10"));
+    EXPECT_EQ(text("MW_Arbs"), QStringLiteral("95.65%"));
+
+    // Rows that do not cover every outcome: anything else loses every back.
+    click("MW_AllOutcomes");
+    EXPECT_EQ(text("MW_OutcomeProfit4").section(QLatin1Char(':'), 0, 0), QStringLiteral("anything else"));
+    EXPECT_EQ(text("MW_Arbs"), QString());
+    EXPECT_EQ(text("MW_Guaranteed"), QStringLiteral("$-1000.00"));
+}
+
+TEST_F(MultiwayWindowTest, TheLayShiftStepsWithTheArrowKeysAndSaysWhenItCannotApply)
+{
+    paste("MW_Investment", QStringLiteral("100"));
+    typeMatchedBet(QStringLiteral("10"), QStringLiteral("3.0"), QStringLiteral("3.1"), QStringLiteral("2"));
+    field("MW_LayShift")->setFocus();
+    for (int i = 0; i < 3; ++i)
+        press("MW_LayShift", Qt::Key_Up, Qt::NoModifier);
+    EXPECT_EQ(text("MW_LayShift"), QStringLiteral("3"));
+    // 974 + 0.03 x (1020.41 - 974) = 975.39 cents
+    EXPECT_EQ(text("MW_Stake2"), QStringLiteral("$9.75"));
+    paste("MW_LayShift", QStringLiteral("-100"));
+    press("MW_LayShift", Qt::Key_Down, Qt::NoModifier);
+    EXPECT_EQ(text("MW_LayShift"), QStringLiteral("-100"));
+    EXPECT_EQ(text("MW_Stake2"), QStringLiteral("$9.52"));
+    EXPECT_EQ(text("MW_OutcomeProfit1"), QStringLiteral("Arsenal: $0.01"));
+    // A new name for the same outcome moves nothing.
+    paste("MW_Text1", QStringLiteral("ARSENAL"));
+    EXPECT_EQ(text("MW_Stake2"), QStringLiteral("$9.52"));
+    EXPECT_TRUE(text("MW_Message").startsWith(QStringLiteral("Lay shift -100: row 2's lay stake is $9.52")));
+    EXPECT_EQ(text("MW_OutcomeProfit1"), QStringLiteral("ARSENAL: $0.01"));
+    // A stake typed over the split is the user's.
+    paste("MW_Stake2", QStringLiteral("9.60"));
+    EXPECT_TRUE(text("MW_Message").startsWith(QStringLiteral("The lay shift moves the lay stake of a split")));
+    paste("MW_LayShift", QStringLiteral("-100"));
+    EXPECT_EQ(text("MW_Stake2"), QStringLiteral("$9.52"));
+
+    // Two lays to move, or none: the message says the shift is not used.
+    window_->addRow();
+    paste("MW_Odds3", QStringLiteral("2.5"));
+    paste("MW_On3", QStringLiteral("Arsenal"));
+    click("MW_Lay3");
+    EXPECT_TRUE(text("MW_Message").startsWith(
+        QStringLiteral("The lay shift moves the stake of one lay row that is not fixed; this market has 2, so")))
+        << text("MW_Message").toStdString();
+    click("MW_Lay3");
+    click("MW_Lay2");
+    EXPECT_TRUE(text("MW_Message").contains(QStringLiteral("this market has none")));
+}
+
+// A settings file of back bets reads as before; lay rows, their names and
+// free kinds come back, and a row that is two kinds at once does not.
+TEST(MultiwayWindowSettings, LoadAndSaveLayRows)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("brelkin.ini"));
+    {
+        QFile file(path);
+        ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+        file.write("[Multiway]\r\nRows=3\r\nText1=Arsenal\r\nOdds1=3.0\r\nFixed1=1\r\nStake1=10\r\n"
+                   "Text2=Lay\r\nOn2=arsenal\r\nOdds2=3.1\r\nComm2=2\r\nLay2=1\r\nFreeReturned1=1\r\n"
+                   "Odds3=4\r\nLay3=1\r\nFree3=1\r\nAllOutcomes=1\r\nLayShift=-40\r\n");
+    }
+    std::ostringstream ignored;
+    RecordingDesktop desktop(&ignored);
+    MultiwayWindow window(desktop, path, [](const QString&, const QString&) {});
+    auto shown = [&](const char* name) {
+        if (auto* box = window.findChild<QCheckBox*>(QString::fromLatin1(name)))
+            return QString::number(box->isChecked());
+        if (auto* label = window.findChild<QLabel*>(QString::fromLatin1(name)))
+            return label->text();
+        return window.findChild<QLineEdit*>(QString::fromLatin1(name))->text();
+    };
+    EXPECT_EQ(shown("MW_On2"), QStringLiteral("arsenal"));
+    EXPECT_EQ(shown("MW_Lay2"), QStringLiteral("1"));
+    EXPECT_EQ(shown("MW_FreeReturned1"), QStringLiteral("1"));
+    EXPECT_EQ(shown("MW_LayShift"), QStringLiteral("-40"));
+    EXPECT_EQ(shown("MW_Odds3"), QString());
+    EXPECT_EQ(shown("MW_Lay3"), QStringLiteral("0"));
+    EXPECT_TRUE(shown("MW_Message").startsWith(QStringLiteral("Saved row 3 could not be read and starts empty.")));
+
+    // Unticked, a stored tick is written as unticked, not left behind.
+    window.findChild<QCheckBox*>(QStringLiteral("MW_Lay2"))->click();
+    storage::ProfileFile file(path);
+    window.saveSettings(file);
+    EXPECT_EQ(file.readString(QStringLiteral("Multiway"), QStringLiteral("Lay2"), QString()), QStringLiteral("0"));
+    EXPECT_EQ(file.readString(QStringLiteral("Multiway"), QStringLiteral("On2"), QString()), QStringLiteral("arsenal"));
+    // Keys that were never set are not written.
+    EXPECT_EQ(file.readString(QStringLiteral("Multiway"), QStringLiteral("Lay1"), QStringLiteral("absent")),
+        QStringLiteral("absent"));
 }
 
 } // namespace

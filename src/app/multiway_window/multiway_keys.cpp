@@ -1,7 +1,8 @@
 // The multi-way window under the keyboard: Tab runs across a row, and the
 // column keys of a spreadsheet run down it (Enter and Down to the next
 // row, Up to the one before; Enter on the last row goes on to the
-// investment), so prices can be typed straight down a column.
+// investment), so prices can be typed straight down a column. Up and Down
+// step the lay shift.
 #include "multiway_window.h"
 #include "ui_multiway_window.h"
 
@@ -25,7 +26,7 @@ struct Cell {
 QWidget* MultiwayWindow::cellAt(int row, int column) const
 {
     const Row& r = rows_[static_cast<size_t>(row)];
-    QWidget* cells[] = {r.text, r.odds, r.comm, r.fixed, r.freeBet, r.stake};
+    QWidget* cells[] = {r.text, r.on, r.odds, r.comm, r.lay, r.fixed, r.freeBet, r.freeReturned, r.stake};
     return cells[column];
 }
 
@@ -39,6 +40,8 @@ void MultiwayWindow::wireKeyboardPaths()
     ui_->MW_Heading2->setBuddy(rows_[0].odds);
     ui_->MW_Heading4->setBuddy(rows_[0].comm);
     ui_->MW_Heading7->setBuddy(rows_[0].stake);
+    ui_->MW_HeadingOn->setBuddy(rows_[0].on);
+    ui_->MW_HeadingLay->setBuddy(rows_[0].lay);
 }
 
 void MultiwayWindow::enterCell(QWidget* cell)
@@ -63,6 +66,11 @@ bool MultiwayWindow::eventFilter(QObject* watched, QEvent* event)
     const bool down = enter || key->key() == Qt::Key_Down;
     if (modifiers != Qt::NoModifier || !(down || key->key() == Qt::Key_Up))
         return QWidget::eventFilter(watched, event);
+    // The shift steps as a spin box does.
+    if (watched == ui_->MW_LayShift && !enter) {
+        nudgeLayShift(down ? -1 : 1);
+        return true;
+    }
 
     Cell at;
     for (int row = 0; row < rowCount_ && at.row < 0; ++row)

@@ -6,3 +6,6 @@
 // draw 3.60 with 5 % commission, away 3.40, $1000 in best whole stakes of
 // $1), drawn off screen for the manual. Needs a QApplication.
 QPixmap multiwayWindowPicture();
+// A matched bet's qualifying bet: $10 on Arsenal at 3.0, laid at 3.1 with
+// 2 % commission.
+QPixmap multiwayMatchedBetPicture();

@@ -1,6 +1,8 @@
 // The multi-way window's section of the settings file: its place, the
-// investment, the step and each row's inputs. A stored row that does not
-// read starts empty and says so; the other rows load as stored.
+// investment, the step, the market's ticks and each row's inputs. A stored
+// row that does not read starts empty and says so; the other rows load as
+// stored. Keys that came with lay bets are written only once they are set,
+// so a file of back bets stays as it was.
 #include "multiway_window.h"
 #include "ui_multiway_window.h"
 
@@ -48,13 +50,24 @@ bool readsAsOdds(const QString& text)
 }
 
 // A tick as the profile functions read it: absent is unticked.
-bool readTick(const storage::ProfileFile& file, const QString& name, bool& ok)
+bool readTick(const storage::ProfileFile& file, const QString& name, bool& ok, bool fallback = false)
 {
-    const QString raw = file.readString(kSection, name, QStringLiteral("0"));
+    const QString raw = file.readString(kSection, name, fallback ? QStringLiteral("1") : QStringLiteral("0"));
     const std::optional<int> value = storage::parseProfileInteger(raw);
     ok = ok && value.has_value();
     return value.value_or(0) != 0;
 }
+
+// A key that came with lay bets: written when it is not its default, or when
+// the file has it already (it would otherwise stay at a value now gone).
+void writeNewKey(storage::ProfileFile& file, const QString& name, const QString& value, const QString& fallback)
+{
+    const QString absent = QStringLiteral("\x01");
+    if (value != fallback || file.readString(kSection, name, absent) != absent)
+        file.writeString(kSection, name, value);
+}
+
+QString tickText(bool on) { return on ? QStringLiteral("1") : QStringLiteral("0"); }
 
 } // namespace
 
@@ -70,9 +83,11 @@ void MultiwayWindow::saveSettings(storage::ProfileFile& file) const
     file.writeInteger(kSection, QStringLiteral("Rows"), rowCount_);
     file.writeString(kSection, QStringLiteral("Investment"), ui_->MW_Investment->text());
     file.writeString(kSection, QStringLiteral("Step"), ui_->MW_StepBox->currentText());
+    writeNewKey(file, QStringLiteral("AllOutcomes"), tickText(ui_->MW_AllOutcomes->isChecked()), tickText(true));
+    writeNewKey(file, QStringLiteral("LayShift"), ui_->MW_LayShift->text(), QStringLiteral("0"));
     for (int i = 0; i < rowCount_; ++i) {
         const Row& row = rows_[static_cast<size_t>(i)];
-        const bool kept = row.fixed->isChecked() || row.freeBet->isChecked();
+        const bool kept = row.kept();
         file.writeString(kSection, key("Text", i), row.text->text());
         file.writeString(kSection, key("Odds", i), row.odds->text());
         file.writeString(kSection, key("Comm", i), row.comm->text());
@@ -80,6 +95,9 @@ void MultiwayWindow::saveSettings(storage::ProfileFile& file) const
         file.writeBool(kSection, key("Free", i), row.freeBet->isChecked());
         // Only a kept stake is the user's; the others are worked out.
         file.writeString(kSection, key("Stake", i), kept ? row.stake->text() : QString());
+        writeNewKey(file, key("On", i), row.on->text(), QString());
+        writeNewKey(file, key("Lay", i), tickText(row.lay->isChecked()), tickText(false));
+        writeNewKey(file, key("FreeReturned", i), tickText(row.freeReturned->isChecked()), tickText(false));
     }
 }
 
@@ -97,6 +115,15 @@ void MultiwayWindow::loadSettings(const storage::ProfileFile& file)
     }
     ui_->MW_Investment->setText(oneLine(file.readString(kSection, QStringLiteral("Investment"), QStringLiteral("100")), 12));
     ui_->MW_StepBox->setEditText(oneLine(file.readString(kSection, QStringLiteral("Step"), QStringLiteral("1")), 10));
+    bool allOk = true;
+    const bool allOutcomes = readTick(file, QStringLiteral("AllOutcomes"), allOk, true);
+    ui_->MW_AllOutcomes->setChecked(allOk ? allOutcomes : true);
+    // A shift that does not read is no shift.
+    const QString shift = file.readString(kSection, QStringLiteral("LayShift"), QStringLiteral("0"));
+    bool shiftOk = false;
+    const int shiftValue = shift.size() <= 4 ? shift.toInt(&shiftOk) : 0;
+    ui_->MW_LayShift->setText(shiftOk && shiftValue >= -100 && shiftValue <= 100 ? QString::number(shiftValue)
+                                                                                 : QStringLiteral("0"));
 
     QStringList unread;
     for (int i = 0; i < rowCount_; ++i) {
@@ -105,6 +132,7 @@ void MultiwayWindow::loadSettings(const storage::ProfileFile& file)
         const QString odds = file.readString(kSection, key("Odds", i), QString());
         const QString comm = file.readString(kSection, key("Comm", i), QString());
         const QString stake = file.readString(kSection, key("Stake", i), QString());
+        const QString on = oneLine(file.readString(kSection, key("On", i), QString()), kLongestDescription);
         bool ok = readsAsOdds(odds);
         ok = ok && (comm.isEmpty() || (comm.size() <= 10 && readsAsNumber(comm, 0, 100)));
         QString bareStake = stake;
@@ -112,6 +140,10 @@ void MultiwayWindow::loadSettings(const storage::ProfileFile& file)
         ok = ok && (stake.isEmpty() || (stake.size() <= 15 && readsAsNumber(bareStake, 0, 1e9)));
         const bool fixed = readTick(file, key("Fixed", i), ok);
         const bool freeBet = readTick(file, key("Free", i), ok);
+        const bool lay = readTick(file, key("Lay", i), ok);
+        const bool freeReturned = readTick(file, key("FreeReturned", i), ok);
+        // No row is two kinds of bet at once.
+        ok = ok && !(freeBet && freeReturned) && !(lay && (freeBet || freeReturned));
         if (!ok) {
             clearRow(i);
             unread << QString::number(i + 1);
@@ -120,9 +152,13 @@ void MultiwayWindow::loadSettings(const storage::ProfileFile& file)
         row.text->setText(text);
         row.odds->setText(odds);
         row.comm->setText(comm);
+        row.on->setText(on);
+        row.lay->setChecked(lay);
         row.fixed->setChecked(fixed);
         row.freeBet->setChecked(freeBet);
+        row.freeReturned->setChecked(freeReturned);
         row.stake->setText(stake);
+        updateRowTicks(row);
     }
     if (!unread.isEmpty()) {
         note_ = unread.size() == 1

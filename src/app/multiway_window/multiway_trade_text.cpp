@@ -16,8 +16,7 @@ QString leftAligned(const QString& text, qsizetype width)
 
 } // namespace
 
-QString multiwayTradeText(const std::vector<OutcomeTexts>& outcomes, const QString& arbs, const QString& total,
-    const QString& guaranteed, const QString& guaranteedPercent)
+QString multiwayTradeText(const std::vector<OutcomeTexts>& outcomes, const TradeTotals& totals)
 {
     qsizetype width = 0;
     for (const OutcomeTexts& o : outcomes)
@@ -26,10 +25,16 @@ QString multiwayTradeText(const std::vector<OutcomeTexts>& outcomes, const QStri
     QStringList lines;
     for (const OutcomeTexts& o : outcomes) {
         QStringList notes;
+        if (!o.on.isEmpty())
+            notes << QStringLiteral("- On: ") + o.on;
         if (!o.commission.isEmpty())
             notes << QStringLiteral("- Commsn: ") + o.commission + QLatin1Char('%');
+        if (o.lay)
+            notes << QStringLiteral("- Lay, liability ") + o.liability;
         if (o.freeBet)
             notes << QStringLiteral("- Free bet");
+        else if (o.freeReturned)
+            notes << QStringLiteral("- Free bet, stake returned");
         else if (o.fixed)
             notes << QStringLiteral("- Fixed");
         lines << leftAligned(o.description, width) + QLatin1String(" - Odds:") + leftAligned(o.odds, 8)
@@ -37,7 +42,13 @@ QString multiwayTradeText(const std::vector<OutcomeTexts>& outcomes, const QStri
                 + QLatin1String(" - Profit:") + leftAligned(o.profit, 5) + QLatin1String(" - Profit:")
                 + leftAligned(o.percent, 5) + QLatin1Char(' ') + notes.join(QLatin1Char(' '));
     }
-    lines << QStringLiteral("Arbs: ") + leftAligned(arbs, 5) + QStringLiteral(" - Total: ") + total
-            + QStringLiteral(" - Guaranteed: ") + guaranteed + QStringLiteral(" - ") + guaranteedPercent;
+    if (!totals.outcomeProfits.isEmpty())
+        lines << QStringLiteral("If it happens: ") + totals.outcomeProfits.join(QStringLiteral(" - "));
+    if (totals.layShift != 0)
+        lines << QStringLiteral("Lay shift: ") + QString::number(totals.layShift);
+    // The arbitrage percentage belongs to one back bet on each outcome.
+    const QString arbs = totals.arbs.isEmpty() ? QString() : QStringLiteral("Arbs: ") + leftAligned(totals.arbs, 5) + QStringLiteral(" - ");
+    lines << arbs + QStringLiteral("Total: ") + totals.total + QStringLiteral(" - Guaranteed: ") + totals.guaranteed
+            + QStringLiteral(" - ") + totals.guaranteedPercent;
     return lines.join(QLatin1String("\r\n"));
 }

@@ -1,19 +1,28 @@
 #pragma once
 
 #include <QString>
+#include <QStringList>
 
 #include <vector>
 
-// The texts of one outcome as the multi-way window shows them.
+// The texts of one row as the multi-way window shows them.
 struct OutcomeTexts {
-    QString description, odds, stake, ret, profit, percent, commission;
+    QString description, on, odds, stake, liability, ret, profit, percent, commission;
+    bool lay = false;
     bool fixed = false;
-    bool freeBet = false;
+    bool freeBet = false;      // stake not returned
+    bool freeReturned = false; // stake returned with the winnings
+};
+
+struct TradeTotals {
+    QString arbs, total, guaranteed, guaranteedPercent;
+    // "Name: $1.23" for each outcome, where the rows alone do not say it.
+    QStringList outcomeProfits;
+    int layShift = 0; // as applied to the stakes
 };
 
 // A trade of the multi-way window in the shape of the main window's: one
-// line per outcome, lined up on the longest description (widths count
+// line per row, lined up on the longest description (widths count
 // characters), then the totals. Lines are joined by CR LF, none after the
 // last.
-QString multiwayTradeText(const std::vector<OutcomeTexts>& outcomes, const QString& arbs, const QString& total,
-    const QString& guaranteed, const QString& guaranteedPercent);
+QString multiwayTradeText(const std::vector<OutcomeTexts>& outcomes, const TradeTotals& totals);

@@ -16,6 +16,8 @@
 #include "calc_error.h"
 #include "desktop.h"
 #include "form_texts.h"
+#include "market/market_split.h"
+#include "market/whole_stakes.h"
 #include "multiway_best.h"
 #include "multiway_edit.h"
 #include "multiway_trade_text.h"
@@ -61,6 +63,22 @@ void filterAmountKey(const FilterEdit* field, QChar& key, int longest, bool doll
     if (dollar && c == u'$' && field->caretPosition() == 0 && !text.contains(QLatin1Char('$')))
         return;
     judgeAmountKey(text, key, longest);
+}
+
+// A whole number from -100 to 100: a minus sign first, then digits.
+void filterShiftKey(const FilterEdit* field, QChar& key)
+{
+    if (key == QChar(8) || isClipboardControl(key))
+        return;
+    const bool atStart = field->caretPosition() == 0;
+    const QString text = field->text();
+    const int replaced = static_cast<int>(field->selectedText().size());
+    if (key == QLatin1Char('-') && atStart && !(text.startsWith(QLatin1Char('-')) && replaced == 0))
+        return;
+    if (key.isDigit() && key.unicode() < 0x80 && text.size() - replaced < 4
+        && !(atStart && text.startsWith(QLatin1Char('-')) && replaced == 0))
+        return;
+    key = QChar(0);
 }
 
 QString withoutDollars(QString text) { return text.remove(QLatin1Char('$')).trimmed(); }
@@ -149,49 +167,98 @@ void MultiwayWindow::buildRows()
         field->setKind(kind);
         return field;
     };
+    auto tick = [&](const QString& name, const QString& hint) {
+        auto* box = new QCheckBox(this);
+        box->setObjectName(name);
+        box->setToolTip(hint);
+        box->setAccessibleName(hint);
+        return box;
+    };
+    const int onWidth = fm.horizontalAdvance(QStringLiteral("Outcome 12")) + edge;
     for (int i = 0; i < kMaxRows; ++i) {
         const QString n = QString::number(i + 1);
         const QString of = QStringLiteral(" of outcome ") + n;
+        const QString ofRow = QStringLiteral(" of row ") + n;
         Row row{};
         row.number = new QLabel(n + QLatin1Char('.'), this);
         row.text = edit(QStringLiteral("MW_Text") + n, QStringLiteral("Description") + of, textWidth, MultiwayEdit::Kind::Text);
         row.text->setMaxLength(kLongestDescription);
+        row.on = edit(QStringLiteral("MW_On") + n,
+            QStringLiteral("The outcome the bet") + ofRow + QStringLiteral(" is on; empty: its description"), onWidth,
+            MultiwayEdit::Kind::Text);
+        row.on->setMaxLength(kLongestDescription);
         row.odds = edit(QStringLiteral("MW_Odds") + n, QStringLiteral("Odds") + of + QStringLiteral(", eg. 1.23 or -100 or 1/2"),
             oddsWidth, MultiwayEdit::Kind::Odds);
         row.decimal = panel(QStringLiteral("MW_Decimal") + n, QStringLiteral("Decimal odds"), decimalWidth);
         row.comm = edit(QStringLiteral("MW_Comm") + n, QStringLiteral("% commission") + of, commWidth, MultiwayEdit::Kind::Number);
-        row.fixed = new QCheckBox(this);
-        row.fixed->setObjectName(QStringLiteral("MW_Fixed") + n);
-        row.fixed->setToolTip(QStringLiteral("Keep the stake") + of + QStringLiteral(" as typed"));
-        row.fixed->setAccessibleName(row.fixed->toolTip());
-        row.freeBet = new QCheckBox(this);
-        row.freeBet->setObjectName(QStringLiteral("MW_Free") + n);
-        row.freeBet->setToolTip(QStringLiteral("The stake") + of + QStringLiteral(" is a free bet: kept, not money staked"));
-        row.freeBet->setAccessibleName(row.freeBet->toolTip());
+        row.lay = tick(QStringLiteral("MW_Lay") + n,
+            QStringLiteral("Row ") + n + QStringLiteral(" is a lay at an exchange: its stake is the backer's"));
+        row.fixed = tick(QStringLiteral("MW_Fixed") + n, QStringLiteral("Keep the stake") + of + QStringLiteral(" as typed"));
+        row.freeBet = tick(QStringLiteral("MW_Free") + n,
+            QStringLiteral("The stake") + of + QStringLiteral(" is a free bet: kept, not money staked, not returned"));
+        row.freeReturned = tick(QStringLiteral("MW_FreeReturned") + n,
+            QStringLiteral("The stake") + of + QStringLiteral(" is a free bet whose stake comes back with the winnings"));
         row.stake = edit(QStringLiteral("MW_Stake") + n, QStringLiteral("Stake") + of, moneyWidth, MultiwayEdit::Kind::Stake);
+        row.liability = panel(QStringLiteral("MW_Liability") + n,
+            QStringLiteral("Liability of the lay in row ") + n + QStringLiteral(": what it pays if its outcome happens"),
+            moneyWidth);
         row.ret = panel(QStringLiteral("MW_Return") + n, QStringLiteral("Return if outcome ") + n + QStringLiteral(" wins"), moneyWidth);
         row.profit = panel(QStringLiteral("MW_Profit") + n, QStringLiteral("Profit if outcome ") + n + QStringLiteral(" wins"), moneyWidth);
         row.percent = panel(QStringLiteral("MW_ProfitPercent") + n,
             QStringLiteral("Profit if outcome ") + n + QStringLiteral(" wins, as a percentage of the total"), percentWidth);
         row.decimal->setText(kNoValue);
         row.text->setText(QStringLiteral("Outcome ") + n);
-        QWidget* cells[] = {row.number, row.text, row.odds, row.decimal, row.comm, row.fixed, row.freeBet, row.stake,
-            row.ret, row.profit, row.percent};
-        for (int column = 0; column < 11; ++column)
-            ui_->MW_Rows->addWidget(cells[column], i + 1, column,
-                column == 5 || column == 6 ? Qt::AlignCenter : Qt::Alignment());
+        const QList<QWidget*> cells = row.cells();
+        for (int column = 0; column < cells.size(); ++column) {
+            const bool isTick = qobject_cast<QCheckBox*>(cells[column]) != nullptr;
+            ui_->MW_Rows->addWidget(cells[column], i + 1, column, isTick ? Qt::AlignCenter : Qt::Alignment());
+        }
         rows_.push_back(row);
         setRowVisible(rows_.back(), i < rowCount_);
     }
 
+    // "Name: $1.23" for each outcome, four to a line; the outcomes are the
+    // rows' at most, and "anything else".
+    for (int k = 0; k <= kMaxRows; ++k) {
+        auto* label = new QLabel(this);
+        label->setObjectName(QStringLiteral("MW_OutcomeProfit") + QString::number(k + 1));
+        label->setTextFormat(Qt::PlainText);
+        label->setAccessibleName(QStringLiteral("Profit if outcome ") + QString::number(k + 1) + QStringLiteral(" happens"));
+        ui_->MW_Outcomes->addWidget(label, k / 4, k % 4);
+        label->setVisible(false);
+        outcomeProfits_.push_back(label);
+    }
+    auto* shift = ui_->MW_LayShift;
+    shift->setKind(MultiwayEdit::Kind::Number);
+    shift->setFixedWidth(fm.horizontalAdvance(QStringLiteral("-100")) + edge);
+    shift->setAlignment(Qt::AlignRight);
+
     // Row by row, then the inputs and the commands.
     QList<QWidget*> order;
     for (const Row& row : rows_)
-        order << row.text << row.odds << row.comm << row.fixed << row.freeBet << row.stake;
-    order << ui_->MW_Investment << ui_->MW_StepBox << ui_->MW_AddRow << ui_->MW_RemoveRow << ui_->MW_Split
-          << ui_->MW_Best << ui_->MW_Copy << ui_->MW_Save;
+        order << row.text << row.on << row.odds << row.comm << row.lay << row.fixed << row.freeBet << row.freeReturned
+              << row.stake;
+    order << ui_->MW_AllOutcomes << ui_->MW_LayShift << ui_->MW_Investment << ui_->MW_StepBox << ui_->MW_AddRow
+          << ui_->MW_RemoveRow << ui_->MW_Split << ui_->MW_Best << ui_->MW_Copy << ui_->MW_Save;
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
+}
+
+bool MultiwayWindow::Row::kept() const
+{
+    return fixed->isChecked() || freeBet->isChecked() || freeReturned->isChecked();
+}
+
+QString MultiwayWindow::Row::outcomeName() const
+{
+    return on->text().trimmed().isEmpty() ? text->text() : on->text();
+}
+
+QList<QWidget*> MultiwayWindow::Row::cells() const
+{
+    // In the order of the grid's columns.
+    return {number, text, on, odds, decimal, comm, lay, fixed, freeBet, freeReturned, stake, liability, ret, profit,
+        percent};
 }
 
 void MultiwayWindow::updateRowButtons()
@@ -202,12 +269,45 @@ void MultiwayWindow::updateRowButtons()
 
 void MultiwayWindow::setRowVisible(Row& row, bool visible)
 {
-    for (QWidget* w : std::initializer_list<QWidget*>{row.number, row.text, row.odds, row.decimal, row.comm, row.fixed,
-             row.freeBet, row.stake, row.ret, row.profit, row.percent}) {
+    for (QWidget* w : row.cells()) {
         w->setVisible(visible);
         // A row that is not there cannot be typed into, also by a script.
         w->setEnabled(visible);
     }
+    if (visible)
+        updateRowTicks(row);
+}
+
+void MultiwayWindow::updateRowTicks(Row& row)
+{
+    // An exchange gives no free bets: a lay row takes neither free tick.
+    const bool lay = row.lay->isChecked();
+    if (lay) {
+        row.freeBet->setChecked(false);
+        row.freeReturned->setChecked(false);
+    }
+    const bool shown = row.lay->isEnabled();
+    row.freeBet->setEnabled(shown && !lay);
+    row.freeReturned->setEnabled(shown && !lay);
+    const QString n = QString::number(rows_.empty() ? 0 : &row - rows_.data() + 1);
+    row.stake->setToolTip(lay ? QStringLiteral("Backer's stake of the lay in row ") + n
+                              : QStringLiteral("Stake of outcome ") + n);
+    row.stake->setAccessibleName(row.stake->toolTip());
+    // A back row has no liability, and shows no empty box for one.
+    row.liability->setFrameShape(lay ? QFrame::Panel : QFrame::NoFrame);
+    if (!lay)
+        row.liability->clear();
+}
+
+void MultiwayWindow::tickClicked(Row& row, QCheckBox* box)
+{
+    // The two kinds of free bet exclude each other.
+    if (box == row.freeBet && box->isChecked())
+        row.freeReturned->setChecked(false);
+    if (box == row.freeReturned && box->isChecked())
+        row.freeBet->setChecked(false);
+    updateRowTicks(row);
+    marketEdited();
 }
 
 void MultiwayWindow::clearRow(int index)
@@ -215,10 +315,14 @@ void MultiwayWindow::clearRow(int index)
     Row& row = rows_[static_cast<size_t>(index)];
     row.text->setText(QStringLiteral("Outcome ") + QString::number(index + 1));
     row.odds->clear();
+    row.on->clear();
     row.comm->clear();
+    row.lay->setChecked(false);
     row.fixed->setChecked(false);
     row.freeBet->setChecked(false);
+    row.freeReturned->setChecked(false);
     row.stake->clear();
+    updateRowTicks(row);
 }
 
 void MultiwayWindow::wireEvents()
@@ -230,8 +334,10 @@ void MultiwayWindow::wireEvents()
         row.stake->setKeyFilter([field = row.stake](QChar& key) { filterAmountKey(field, key, 11, true); });
         for (MultiwayEdit* field : {row.odds, row.comm})
             connect(field, &QLineEdit::textEdited, this, [this] { guarded([this] { marketEdited(); }); });
-        for (QCheckBox* box : {row.fixed, row.freeBet})
-            connect(box, &QCheckBox::clicked, this, [this] { guarded([this] { marketEdited(); }); });
+        for (MultiwayEdit* field : {row.text, row.on})
+            connect(field, &QLineEdit::textEdited, this, [this] { guarded([this] { namesEdited(); }); });
+        for (QCheckBox* box : {row.lay, row.fixed, row.freeBet, row.freeReturned})
+            connect(box, &QCheckBox::clicked, this, [this, i, box] { guarded([this, i, box] { tickClicked(rows_[i], box); }); });
         connect(row.stake, &QLineEdit::textEdited, this, [this, i] { guarded([this, i] { stakeEdited(static_cast<int>(i)); }); });
         connect(row.text, &QLineEdit::textEdited, this, [this] { note_.clear(); });
     }
@@ -244,6 +350,12 @@ void MultiwayWindow::wireEvents()
     step->setKeyFilter([step](QChar& key) { filterAmountKey(step, key, 7, false); });
     connect(step, &QLineEdit::textEdited, this, [this] { note_.clear(); guarded([this] { recompute(false); }); });
     connect(ui_->MW_StepBox, &QComboBox::textActivated, this, [this] { note_.clear(); guarded([this] { recompute(false); }); });
+
+    connect(ui_->MW_AllOutcomes, &QCheckBox::clicked, this, [this] { guarded([this] { marketEdited(); }); });
+    auto* shift = ui_->MW_LayShift;
+    shift->setKeyFilter([shift](QChar& key) { filterShiftKey(shift, key); });
+    connect(shift, &QLineEdit::textEdited, this, [this] { guarded([this] { marketEdited(); }); });
+    shift->installEventFilter(this);
 
     connect(ui_->MW_AddRow, &QPushButton::clicked, this, [this] { guarded([this] { addRow(); }); });
     connect(ui_->MW_RemoveRow, &QPushButton::clicked, this, [this] { guarded([this] { removeRow(); }); });
@@ -313,13 +425,46 @@ void MultiwayWindow::marketEdited()
     recompute(true);
 }
 
+calc::OutcomeNames MultiwayWindow::outcomeNames() const
+{
+    std::vector<std::string> names;
+    for (int i = 0; i < rowCount_; ++i)
+        names.push_back(rows_[static_cast<size_t>(i)].outcomeName().toStdString());
+    return calc::nameOutcomes(names, ui_->MW_AllOutcomes->isChecked());
+}
+
+void MultiwayWindow::namesEdited()
+{
+    // Rows that now share an outcome, or no longer do, make another
+    // market; a new name alone only renames an outcome, and a split of the
+    // same market is the same split.
+    const calc::OutcomeNames names = outcomeNames();
+    if (names.outcomeOfRow != groupingShown_.outcomeOfRow || names.anythingElse != groupingShown_.anythingElse)
+        marketEdited();
+    else
+        recompute(stakesSplit_);
+}
+
 void MultiwayWindow::stakeEdited(int index)
 {
     note_.clear();
     const Row& row = rows_[static_cast<size_t>(index)];
     // A kept stake sets the others; a stake typed over a split is only
     // evaluated, and stays until the next change splits again.
-    recompute(row.fixed->isChecked() || row.freeBet->isChecked());
+    if (!row.kept())
+        stakesSplit_ = false;
+    recompute(row.kept());
+}
+
+void MultiwayWindow::nudgeLayShift(int by)
+{
+    int shift = 0;
+    QString problem;
+    if (!readLayShift(shift, problem))
+        shift = 0;
+    ui_->MW_LayShift->setText(QString::number(std::clamp(shift + by, -100, 100)));
+    ui_->MW_LayShift->selectAll();
+    guarded([this] { marketEdited(); });
 }
 
 void MultiwayWindow::splitStakes()
@@ -356,9 +501,12 @@ void MultiwayWindow::readOdds(Row& row)
         row.decimal->setToolTip(QStringLiteral("Decimal odds"));
 }
 
-bool MultiwayWindow::readMarket(std::vector<calc::MarketRow>& market, bool withStakes, QString& problem) const
+bool MultiwayWindow::readMarket(MarketReading& reading, bool withStakes, QString& problem) const
 {
-    market.clear();
+    reading = MarketReading();
+    reading.outcomes = outcomeNames();
+    reading.market.outcomeCount = reading.outcomes.count();
+    std::vector<int> backsOn(static_cast<size_t>(reading.market.outcomeCount), 0);
     for (int i = 0; i < rowCount_; ++i) {
         const Row& row = rows_[static_cast<size_t>(i)];
         const QString n = QString::number(i + 1);
@@ -370,40 +518,51 @@ bool MultiwayWindow::readMarket(std::vector<calc::MarketRow>& market, bool withS
             problem = QStringLiteral("Type the odds of row ") + n + QLatin1Char('.');
             return false;
         }
-        calc::MarketRow m;
+        calc::Bet bet;
+        bet.outcome = reading.outcomes.outcomeOfRow[static_cast<size_t>(i)];
+        bet.side = row.lay->isChecked() ? calc::BetSide::Lay : calc::BetSide::Back;
+        const bool lay = bet.side == calc::BetSide::Lay;
         // The price the bookmaker pays; the row shows its label.
-        m.odds = calc::exactOddsPrice(row.readText.toStdString());
-        m.fixed = row.fixed->isChecked();
-        m.freeBet = row.freeBet->isChecked();
+        bet.price = calc::exactOddsPrice(row.readText.toStdString());
+        bet.kind = row.freeBet->isChecked() ? calc::BetKind::FreeBet
+            : row.freeReturned->isChecked() ? calc::BetKind::FreeBetStakeReturned
+                                            : calc::BetKind::Money;
+        bet.kept = row.kept();
         const QString comm = row.comm->text().trimmed();
         if (!comm.isEmpty()) {
             try {
                 readNumber(comm);
-                m.commPercent = exactNumber(comm);
+                bet.commPercent = exactNumber(comm);
             } catch (const calc::CalcError& error) {
                 problem = QStringLiteral("Row ") + n + QStringLiteral(" commission: ") + QString::fromStdString(error.what())
                     + QLatin1Char('.');
                 return false;
             }
-            if (!(m.commPercent >= 0 && m.commPercent < 100)) {
-                problem = QStringLiteral("Row ") + n + QStringLiteral(" commission must be from 0 to below 100 %.");
+            if (!(bet.commPercent >= 0 && bet.commPercent < 100)) {
+                problem = lay ? QStringLiteral("Row ") + n
+                        + QStringLiteral(" is a lay: its commission must be from 0 to below 100 %, or it can win nothing.")
+                              : QStringLiteral("Row ") + n + QStringLiteral(" commission must be from 0 to below 100 %.");
                 return false;
             }
         }
-        if (m.odds > 1'000'000) {
+        if (bet.price > 1'000'000) {
             problem = QStringLiteral("Row ") + n + QStringLiteral(": odds above 1000000 are not taken.");
             return false;
         }
-        if (!(calc::adjustedOdds(m) > 1)) {
+        if (lay && !(bet.price > 1)) {
+            problem = QStringLiteral("Row ") + n + QStringLiteral(" is a lay: its price must be above 1.");
+            return false;
+        }
+        if (!lay && !(calc::netIfWinsPerUnit(bet) > (bet.kind == calc::BetKind::FreeBetStakeReturned ? 1 : 0))) {
             problem = QStringLiteral("Row ") + n + QStringLiteral(": the odds after commission must be above 1.");
             return false;
         }
         const QString stake = withoutDollars(row.stake->text());
-        if (m.kept() || withStakes) {
+        if (bet.kept || withStakes) {
             if (stake.isEmpty()) {
-                problem = m.freeBet ? QStringLiteral("Row ") + n + QStringLiteral(" is a free bet: type its amount.")
-                    : m.fixed       ? QStringLiteral("Row ") + n + QStringLiteral(" is fixed: type its stake.")
-                                    : QStringLiteral("Type the stake of row ") + n + QLatin1Char('.');
+                problem = bet.isFree() ? QStringLiteral("Row ") + n + QStringLiteral(" is a free bet: type its amount.")
+                    : bet.kept         ? QStringLiteral("Row ") + n + QStringLiteral(" is fixed: type its stake.")
+                                       : QStringLiteral("Type the stake of row ") + n + QLatin1Char('.');
                 return false;
             }
             calc::Exact amount;
@@ -420,10 +579,16 @@ bool MultiwayWindow::readMarket(std::vector<calc::MarketRow>& market, bool withS
                 return false;
             }
             // What the bettor places: whole cents.
-            m.stakeCents = calc::roundToCents(amount);
+            bet.stakeCents = calc::roundToCents(amount);
         }
-        market.push_back(m);
+        if (lay)
+            reading.hasLay = true;
+        else
+            ++backsOn[static_cast<size_t>(bet.outcome)];
+        reading.market.bets.push_back(bet);
     }
+    reading.backOnEach = !reading.hasLay && !reading.outcomes.anythingElse
+        && std::all_of(backsOn.begin(), backsOn.end(), [](int count) { return count == 1; });
     return true;
 }
 
@@ -470,14 +635,78 @@ bool MultiwayWindow::readStepCents(int64_t& cents, QString& problem) const
     return true;
 }
 
+bool MultiwayWindow::readLayShift(int& shift, QString& problem) const
+{
+    const QString text = ui_->MW_LayShift->text().trimmed();
+    bool ok = true;
+    shift = text.isEmpty() || text == QLatin1String("-") ? 0 : text.toInt(&ok);
+    if (!ok || shift < -100 || shift > 100) {
+        problem = QStringLiteral("Lay shift: type a whole number from -100 to 100.");
+        return false;
+    }
+    return true;
+}
+
+bool MultiwayWindow::layMoneyFits(const calc::Market& market, const calc::Exact& money, QString& problem) const
+{
+    double investment = 0;
+    if (!readInvestment(investment, problem))
+        return false;
+    // A split rounds each open stake to the cent, which may take its money
+    // past the investment by half a cent times what a cent of it needs.
+    calc::Exact slack;
+    for (const calc::Bet& bet : market.bets)
+        if (!bet.kept && !bet.isFree())
+            slack += calc::moneyPerUnit(bet) / 2;
+    const calc::Exact investmentCents = exactNumber(withoutDollars(ui_->MW_Investment->text())) * 100;
+    if (money <= investmentCents + slack)
+        return true;
+    problem = QStringLiteral("With the lay liabilities this trade needs ") + qs(calc::formatExactMoney(money))
+        + QStringLiteral(", more than the investment of ") + qs(calc::formatExactMoney(investmentCents))
+        + QStringLiteral(": raise the investment or lower the stakes.");
+    return false;
+}
+
+QString MultiwayWindow::shiftLayStake(calc::Market& market, int shift, int& applied) const
+{
+    applied = 0;
+    std::vector<size_t> openLays;
+    for (size_t i = 0; i < market.bets.size(); ++i)
+        if (market.bets[i].side == calc::BetSide::Lay && !market.bets[i].kept)
+            openLays.push_back(i);
+    if (shift == 0 && openLays.size() == 1)
+        return QString();
+    if (openLays.size() != 1) {
+        if (shift == 0)
+            return QString();
+        return QStringLiteral("The lay shift moves the stake of one lay row that is not fixed; this market has ")
+            + (openLays.empty() ? QStringLiteral("none") : QString::number(openLays.size()))
+            + QStringLiteral(", so the shift is not applied.");
+    }
+    const size_t index = openLays.front();
+    const calc::LayShift moved = calc::shiftLay(market, index, calc::Exact(shift));
+    market.bets[index].stakeCents = moved.stakeCents;
+    applied = shift;
+    const QString n = QString::number(index + 1);
+    return QStringLiteral("Lay shift ") + QString::number(shift) + QStringLiteral(": row ") + n
+        + QStringLiteral("'s lay stake is ") + qs(calc::formatCents(moved.stakeCents)) + QStringLiteral(", between ")
+        + qs(calc::formatCents(moved.underlayCents)) + QStringLiteral(" (underlay, -100) and ")
+        + qs(calc::formatCents(moved.overlayCents)) + QStringLiteral(" (overlay, 100).");
+}
+
 void MultiwayWindow::clearResults()
 {
     for (Row& row : rows_) {
+        row.liability->clear();
         row.ret->clear();
         row.profit->clear();
         row.percent->clear();
         setRed(row.profit, false);
         setRed(row.percent, false);
+    }
+    for (QLabel* label : outcomeProfits_) {
+        label->clear();
+        setRed(label, false);
     }
     ui_->MW_Total->clear();
     ui_->MW_Guaranteed->clear();
@@ -502,80 +731,199 @@ void MultiwayWindow::showMessage(const QString& text, bool problem)
     setRed(ui_->MW_Message, problem);
 }
 
+QString MultiwayWindow::sharedOutcomesText(const MarketReading& reading) const
+{
+    QStringList groups;
+    for (int outcome = 0; outcome < reading.outcomes.count(); ++outcome) {
+        QStringList rows;
+        for (size_t i = 0; i < reading.outcomes.outcomeOfRow.size(); ++i)
+            if (reading.outcomes.outcomeOfRow[i] == outcome)
+                rows << QString::number(i + 1);
+        if (rows.size() < 2)
+            continue;
+        const QString last = rows.takeLast();
+        QString name = qs(reading.outcomes.names[static_cast<size_t>(outcome)]).simplified();
+        if (name.size() > 30)
+            name = name.left(29) + QStringLiteral("\u2026");
+        groups << QStringLiteral("rows ") + rows.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last
+                + QStringLiteral(" are on ") + name;
+    }
+    if (groups.isEmpty())
+        return QString();
+    QString text = groups.join(QStringLiteral("; ")) + QLatin1Char('.');
+    text[0] = text[0].toUpper();
+    return text;
+}
+
 void MultiwayWindow::recompute(bool split)
 {
     for (int i = 0; i < rowCount_; ++i)
         readOdds(rows_[static_cast<size_t>(i)]);
     for (int i = rowCount_; i < kMaxRows; ++i) {
         Row& row = rows_[static_cast<size_t>(i)];
+        row.liability->clear();
         row.ret->clear();
         row.profit->clear();
         row.percent->clear();
     }
-    std::vector<calc::MarketRow> market;
+    MarketReading reading;
     QString problem;
-    if (!readMarket(market, false, problem)) {
+    auto fail = [&] {
         clearResults();
-        ui_->MW_Arbs->clear();
         showMessage(problem, !problem.startsWith(QLatin1String("Type")));
+    };
+    int shift = 0;
+    if (!readMarket(reading, false, problem) || !readLayShift(shift, problem)) {
+        ui_->MW_Arbs->clear();
+        showOutcomeNames(outcomeNames());
+        fail();
         return;
     }
-    const calc::Exact arbs = calc::marketArbPercent(market);
-    ui_->MW_Arbs->setText(qs(calc::formatExactPercent(arbs)));
+    showOutcomeNames(reading.outcomes);
+    std::vector<calc::MarketRow> backRows;
+    for (const calc::Bet& bet : reading.market.bets)
+        backRows.push_back({bet.price, bet.commPercent, false, false, 0});
+    const calc::Exact arbs = reading.backOnEach ? calc::marketArbPercent(backRows) : calc::Exact(0);
+    if (reading.backOnEach)
+        ui_->MW_Arbs->setText(qs(calc::formatExactPercent(arbs)));
+    else
+        ui_->MW_Arbs->clear();
 
+    QString shiftNote;
     if (split) {
-        const bool anyKept = std::any_of(market.begin(), market.end(), [](const calc::MarketRow& r) { return r.kept(); });
+        calc::Market& market = reading.market;
+        const bool anyKept = std::any_of(market.bets.begin(), market.bets.end(),
+            [](const calc::Bet& bet) { return bet.kept || bet.isFree(); });
         double investment = 0;
-        if (!anyKept && !readInvestment(investment, problem)) {
-            clearResults();
-            showMessage(problem, !problem.startsWith(QLatin1String("Type")));
+        // With kept stakes a market of back bets needs no investment.
+        if ((!anyKept || reading.hasLay) && !readInvestment(investment, problem)) {
+            fail();
             return;
         }
-        const calc::Exact investmentCents =
-            anyKept ? calc::Exact(0) : calc::Exact(exactNumber(withoutDollars(ui_->MW_Investment->text())) * 100);
-        const std::vector<int64_t> stakes = calc::splitMarket(market, investmentCents);
-        for (size_t i = 0; i < market.size(); ++i)
-            if (!market[i].kept())
-                rows_[i].stake->setText(qs(calc::formatCents(stakes[i])));
+        const calc::Exact investmentCents = !anyKept || reading.hasLay
+            ? calc::Exact(exactNumber(withoutDollars(ui_->MW_Investment->text())) * 100)
+            : calc::Exact(0);
+        const std::vector<int64_t> stakes = calc::splitBets(market, investmentCents);
+        for (size_t i = 0; i < market.bets.size(); ++i)
+            if (!market.bets[i].kept)
+                market.bets[i].stakeCents = stakes[i];
+        int applied = 0;
+        shiftNote = shiftLayStake(market, shift, applied);
+        // Stakes that do not fit are not written: the fields stay as they were.
+        if (reading.hasLay && !layMoneyFits(market, calc::evaluateBets(market).money, problem)) {
+            fail();
+            return;
+        }
+        for (size_t i = 0; i < market.bets.size(); ++i)
+            if (!market.bets[i].kept)
+                rows_[i].stake->setText(qs(calc::formatCents(market.bets[i].stakeCents)));
+        stakesSplit_ = true;
+        shiftShown_ = applied;
+        shiftNote_ = shiftNote;
+    } else if (stakesSplit_) {
+        shiftNote = shiftNote_;
+    } else if (shift != 0) {
+        shiftNote = QStringLiteral("The lay shift moves the lay stake of a split; these stakes are not one, so it is not "
+                                   "applied.");
     }
 
-    if (!readMarket(market, true, problem)) {
-        clearResults();
-        showMessage(problem, !problem.startsWith(QLatin1String("Type")));
+    if (!readMarket(reading, true, problem)) {
+        fail();
         return;
     }
-    const calc::MarketResult result = calc::evaluateMarket(market);
+    const calc::MarketFigures figures = calc::evaluateBets(reading.market);
+    if (reading.hasLay && !layMoneyFits(reading.market, figures.money, problem)) {
+        fail();
+        return;
+    }
+    showFigures(reading, figures);
+
+    const bool anyFree = std::any_of(reading.market.bets.begin(), reading.market.bets.end(),
+        [](const calc::Bet& bet) { return bet.isFree(); });
+    QStringList notes;
+    if (!shiftNote.isEmpty())
+        notes << shiftNote;
+    const QString shared = sharedOutcomesText(reading);
+    if (!shared.isEmpty())
+        notes << shared;
+    bool red = !note_.isEmpty() && noteIsProblem_;
+    if (!note_.isEmpty()) {
+        // The note says it.
+    } else if (reading.backOnEach && arbs >= 100 && !anyFree) {
+        notes << QStringLiteral("No arbitrage: the odds after commission add up to ") + qs(calc::formatExactPercent(arbs))
+                + QStringLiteral(", so every split loses.");
+        red = true;
+    } else if (figures.guaranteed < 0) {
+        notes << QStringLiteral("These stakes make a loss if some outcome wins.");
+        red = true;
+    }
+    // showMessage puts a note of the last command in front.
+    showMessage(notes.isEmpty() ? note_ : notes.join(QLatin1Char(' ')), red);
+}
+
+void MultiwayWindow::showOutcomeNames(const calc::OutcomeNames& outcomes)
+{
+    groupingShown_ = outcomes;
+    for (size_t k = 0; k < outcomeProfits_.size(); ++k) {
+        const bool used = static_cast<int>(k) < outcomes.count();
+        outcomeProfits_[k]->setVisible(used);
+        if (!used)
+            outcomeProfits_[k]->clear();
+    }
+}
+
+QString MultiwayWindow::outcomeTitle(const calc::OutcomeNames& outcomes, int outcome) const
+{
+    QString name = qs(outcomes.names[static_cast<size_t>(outcome)]).simplified();
+    if (name.isEmpty()) {
+        // A row with neither name is an outcome of its own.
+        const auto row = std::find(outcomes.outcomeOfRow.begin(), outcomes.outcomeOfRow.end(), outcome);
+        name = QStringLiteral("Row ") + QString::number(row - outcomes.outcomeOfRow.begin() + 1);
+    }
+    constexpr qsizetype kLongest = 24;
+    if (name.size() > kLongest)
+        name = name.left(kLongest - 1) + QStringLiteral("\u2026");
+    return name;
+}
+
+void MultiwayWindow::showFigures(const MarketReading& reading, const calc::MarketFigures& figures)
+{
     // Nothing staked (free bets only): the percentages have no base.
-    const bool hasBase = result.total > 0;
-    auto percentOfTotal = [&](const calc::Exact& profit) {
-        return hasBase ? qs(calc::formatExactPercent(profit * 100 / result.total)) : QString();
+    const bool hasBase = figures.money > 0;
+    auto percentOfMoney = [&](const calc::Exact& profit) {
+        return hasBase ? qs(calc::formatExactPercent(profit * 100 / figures.money)) : QString();
     };
-    for (size_t i = 0; i < market.size(); ++i) {
+    for (size_t i = 0; i < reading.market.bets.size(); ++i) {
         Row& row = rows_[i];
-        const calc::Exact profit = result.returns[i] - result.total;
-        row.ret->setText(qs(calc::formatExactMoney(result.returns[i])));
+        const calc::Bet& bet = reading.market.bets[i];
+        const bool lay = bet.side == calc::BetSide::Lay;
+        // What comes back if the bet wins.
+        const calc::Exact ret = lay ? calc::layReturnCents(bet)
+                                    : (calc::netIfWinsPerUnit(bet) + calc::moneyPerUnit(bet)) * bet.stakeCents;
+        const calc::Exact& profit = figures.profits[static_cast<size_t>(bet.outcome)];
+        if (lay)
+            row.liability->setText(qs(calc::formatExactMoney(calc::liabilityCents(bet))));
+        else
+            row.liability->clear();
+        row.ret->setText(qs(calc::formatExactMoney(ret)));
         row.profit->setText(qs(calc::formatExactMoney(profit)));
         setRed(row.profit, profit < 0);
-        row.percent->setText(percentOfTotal(profit));
+        row.percent->setText(percentOfMoney(profit));
         setRed(row.percent, hasBase && profit < 0);
     }
-    ui_->MW_Total->setText(qs(calc::formatCents(result.total)));
-    ui_->MW_Guaranteed->setText(qs(calc::formatExactMoney(result.guaranteed)));
-    setRed(ui_->MW_Guaranteed, result.guaranteed < 0);
-    ui_->MW_GuaranteedPercent->setText(percentOfTotal(result.guaranteed));
-    setRed(ui_->MW_GuaranteedPercent, hasBase && result.guaranteed < 0);
-
-    const bool anyFree = std::any_of(market.begin(), market.end(), [](const calc::MarketRow& r) { return r.freeBet; });
-    if (!note_.isEmpty())
-        showMessage(note_, noteIsProblem_);
-    else if (arbs >= 100 && !anyFree)
-        showMessage(QStringLiteral("No arbitrage: the odds after commission add up to ") + qs(calc::formatExactPercent(arbs))
-                + QStringLiteral(", so every split loses."),
-            true);
-    else if (result.guaranteed < 0)
-        showMessage(QStringLiteral("These stakes make a loss if some outcome wins."), true);
-    else
-        showMessage(QString(), false);
+    for (int k = 0; k < reading.outcomes.count(); ++k) {
+        const calc::Exact& profit = figures.profits[static_cast<size_t>(k)];
+        QLabel* label = outcomeProfits_[static_cast<size_t>(k)];
+        label->setText(outcomeTitle(reading.outcomes, k) + QStringLiteral(": ") + qs(calc::formatExactMoney(profit)));
+        label->setToolTip(QStringLiteral("Profit if ") + qs(reading.outcomes.names[static_cast<size_t>(k)])
+            + QStringLiteral(" happens"));
+        setRed(label, profit < 0);
+    }
+    ui_->MW_Total->setText(qs(calc::formatExactMoney(figures.money)));
+    ui_->MW_Guaranteed->setText(qs(calc::formatExactMoney(figures.guaranteed)));
+    setRed(ui_->MW_Guaranteed, figures.guaranteed < 0);
+    ui_->MW_GuaranteedPercent->setText(percentOfMoney(figures.guaranteed));
+    setRed(ui_->MW_GuaranteedPercent, hasBase && figures.guaranteed < 0);
 }
 
 QString MultiwayWindow::wholeStakeText(int64_t cents, int64_t stepCents) const
@@ -589,11 +937,11 @@ void MultiwayWindow::findBestWholeStakes()
     note_.clear();
     for (int i = 0; i < rowCount_; ++i)
         readOdds(rows_[static_cast<size_t>(i)]);
-    std::vector<calc::MarketRow> market;
+    MarketReading reading;
     QString problem;
     double investment = 0;
     int64_t stepCents = 0;
-    if (!readMarket(market, false, problem) || !readInvestment(investment, problem) || !readStepCents(stepCents, problem)) {
+    if (!readMarket(reading, false, problem) || !readInvestment(investment, problem) || !readStepCents(stepCents, problem)) {
         showMessage(problem, true);
         return;
     }
@@ -604,26 +952,33 @@ void MultiwayWindow::findBestWholeStakes()
         : calc::floorToCents(exactInvestment);
     // A thin market in one-cent steps can take a second or more.
     std::optional<WaitCursor> wait(std::in_place, desktop_);
-    const calc::WholeSplit best = calc::bestWholeSplit({market, investmentCents, stepCents});
+    const calc::WholeStakes best = calc::bestWholeStakes({&reading.market, investmentCents, stepCents});
     wait.reset();
     noteIsProblem_ = true;
     switch (best.status) {
     case calc::WholeSplitStatus::Found:
-        for (size_t i = 0; i < market.size(); ++i)
-            if (!market[i].kept())
+        for (size_t i = 0; i < reading.market.bets.size(); ++i)
+            if (!reading.market.bets[i].kept)
                 rows_[i].stake->setText(wholeStakeText(best.stakes[i], stepCents));
+        stakesSplit_ = false;
         note_ = QStringLiteral("Best whole stakes in steps of ") + stepMoney + QStringLiteral(": a guaranteed profit of ")
-            + qs(calc::formatExactMoney(best.guaranteed)) + QStringLiteral(" on ") + qs(calc::formatCents(best.total))
+            + qs(calc::formatExactMoney(best.guaranteed)) + QStringLiteral(" on ") + qs(calc::formatExactMoney(best.money))
             + QLatin1Char('.');
         noteIsProblem_ = false;
         break;
     case calc::WholeSplitStatus::NoProfit:
+        if (best.gaveUp) {
+            note_ = QStringLiteral("Too many whole splits of this market come near the best to tell which is best; the "
+                                   "stakes are left as they were. A larger step may answer.");
+            break;
+        }
         note_ = QStringLiteral("No whole split of ") + qs(calc::formatMoney(investment)) + QStringLiteral(" in steps of ")
             + stepMoney + QStringLiteral(" makes a profit; the stakes are left as they were.");
         break;
     case calc::WholeSplitStatus::KeptOverInvestment:
-        note_ = QStringLiteral("The fixed stakes come to more than the investment of ") + qs(calc::formatMoney(investment))
-            + QLatin1Char('.');
+        note_ = (reading.hasLay ? QStringLiteral("The fixed stakes and liabilities come to more than the investment of ")
+                                : QStringLiteral("The fixed stakes come to more than the investment of "))
+            + qs(calc::formatMoney(investment)) + QLatin1Char('.');
         break;
     case calc::WholeSplitStatus::TooLarge:
         note_ = QStringLiteral("Investments above ") + qs(calc::formatCents(calc::kMaxWholeInvestmentCents))
@@ -653,20 +1008,40 @@ void MultiwayWindow::copyStakes()
 
 void MultiwayWindow::saveTrade()
 {
-    std::vector<calc::MarketRow> market;
+    MarketReading reading;
     QString problem;
-    if (!readMarket(market, true, problem) || ui_->MW_Total->text().isEmpty()) {
+    if (!readMarket(reading, true, problem) || ui_->MW_Total->text().isEmpty()) {
         showMessage(QStringLiteral("Type the odds and stakes of every row before saving the trade."), true);
         return;
     }
     std::vector<OutcomeTexts> outcomes;
     for (int i = 0; i < rowCount_; ++i) {
         const Row& row = rows_[static_cast<size_t>(i)];
-        outcomes.push_back({row.text->text(), row.decimal->text(), row.stake->text(), row.ret->text(), row.profit->text(),
-            row.percent->text(), row.comm->text().trimmed(), row.fixed->isChecked(), row.freeBet->isChecked()});
+        OutcomeTexts texts;
+        texts.description = row.text->text();
+        texts.on = row.on->text().trimmed();
+        texts.odds = row.decimal->text();
+        texts.stake = row.stake->text();
+        texts.liability = row.liability->text();
+        texts.ret = row.ret->text();
+        texts.profit = row.profit->text();
+        texts.percent = row.percent->text();
+        texts.commission = row.comm->text().trimmed();
+        texts.lay = row.lay->isChecked();
+        texts.fixed = row.fixed->isChecked();
+        texts.freeBet = row.freeBet->isChecked();
+        texts.freeReturned = row.freeReturned->isChecked();
+        outcomes.push_back(texts);
     }
-    const QString note = multiwayTradeText(outcomes, ui_->MW_Arbs->text(), ui_->MW_Total->text(),
-        ui_->MW_Guaranteed->text(), ui_->MW_GuaranteedPercent->text());
+    TradeTotals totals{ui_->MW_Arbs->text(), ui_->MW_Total->text(), ui_->MW_Guaranteed->text(),
+        ui_->MW_GuaranteedPercent->text(), {}, 0};
+    // Where the rows are not one back bet on each outcome, the profit of
+    // each outcome is worth its own line.
+    if (!reading.backOnEach)
+        for (int k = 0; k < reading.outcomes.count(); ++k)
+            totals.outcomeProfits << outcomeProfits_[static_cast<size_t>(k)]->text();
+    totals.layShift = stakesSplit_ ? shiftShown_ : 0;
+    const QString note = multiwayTradeText(outcomes, totals);
     try {
         saveLogEntry_(QString(), note);
     } catch (const std::exception& error) {

@@ -10,6 +10,7 @@
 #include <utility>
 #include <vector>
 
+#include "market/bets.h"
 #include "multiway.h"
 
 class Desktop;
@@ -24,7 +25,8 @@ namespace Ui {
 class MultiwayWindow;
 }
 
-// The calculator for markets of 2 to 12 outcomes, beside the main window.
+// The calculator for markets of 2 to 12 bets, back or lay, beside the main
+// window; its figures come from the market engine.
 // Like the main window it computes from its fields as shown; unlike it,
 // a problem is told in the window's message line, never in a box, so no
 // text typed or pasted can raise a stack of boxes.
@@ -74,24 +76,43 @@ private:
     struct Row {
         QLabel* number;
         MultiwayEdit* text;
+        MultiwayEdit* on;
         MultiwayEdit* odds;
         QLabel* decimal;
         MultiwayEdit* comm;
+        QCheckBox* lay;
         QCheckBox* fixed;
-        QCheckBox* freeBet;
+        QCheckBox* freeBet; // stake not returned
+        QCheckBox* freeReturned;
         MultiwayEdit* stake;
+        QLabel* liability;
         QLabel* ret;
         QLabel* profit;
         QLabel* percent;
         QString readText; // the odds text last read, and what it gave
         calc::OddsReading reading;
         QString readError;
+
+        bool kept() const;
+        // The name of the outcome the row is on: its "on" text, else its
+        // description.
+        QString outcomeName() const;
+        QList<QWidget*> cells() const;
+    };
+    // The fields read as the engine's market.
+    struct MarketReading {
+        calc::Market market;
+        calc::OutcomeNames outcomes;
+        // One back bet on each outcome, all of them named: the market of
+        // old, whose arbitrage percentage means something.
+        bool backOnEach = false;
+        bool hasLay = false;
     };
 
     void buildRows();
     void wireEvents();
     // Keyboard paths: the column keys, and the headings' Alt letters.
-    static constexpr int kCellColumns = 6;
+    static constexpr int kCellColumns = 9;
     void wireKeyboardPaths();
     QWidget* cellAt(int row, int column) const;
     void enterCell(QWidget* cell);
@@ -103,6 +124,9 @@ private:
     void placeOnMainWindowScreen();
     void keepOnMainWindowScreen();
     void setRowVisible(Row& row, bool visible);
+    // Lay and the free ticks exclude one another as they must.
+    void updateRowTicks(Row& row);
+    void tickClicked(Row& row, QCheckBox* box);
     void updateRowButtons();
     void clearRow(int index);
     // Runs a handler; a fault of the arithmetic ends it and is told in the
@@ -113,12 +137,27 @@ private:
     // A user change: odds, commission, ticks, investment or a kept stake
     // split again; a stake not kept is only evaluated.
     void marketEdited();
+    void namesEdited();
+    calc::OutcomeNames outcomeNames() const;
     void stakeEdited(int index);
     void recompute(bool split);
     void readOdds(Row& row);
     // The market as the fields hold it; false with the first problem.
-    bool readMarket(std::vector<calc::MarketRow>& market, bool withStakes, QString& problem) const;
+    bool readMarket(MarketReading& reading, bool withStakes, QString& problem) const;
     bool readInvestment(double& investment, QString& problem) const;
+    bool readLayShift(int& shift, QString& problem) const;
+    // Where the market has a lay: false when the money the stakes need
+    // does not fit the investment.
+    bool layMoneyFits(const calc::Market& market, const calc::Exact& money, QString& problem) const;
+    // The lay shift moved to the one lay row whose stake is open; a note
+    // when the shift is set but cannot apply.
+    QString shiftLayStake(calc::Market& market, int shift, int& applied) const;
+    void showFigures(const MarketReading& reading, const calc::MarketFigures& figures);
+    // The outcome panel's labels, one for each outcome.
+    void showOutcomeNames(const calc::OutcomeNames& outcomes);
+    QString outcomeTitle(const calc::OutcomeNames& outcomes, int outcome) const;
+    QString sharedOutcomesText(const MarketReading& reading) const;
+    void nudgeLayShift(int by);
     bool readStepCents(int64_t& cents, QString& problem) const;
     void clearResults();
     void showMessage(const QString& text, bool problem);
@@ -132,6 +171,12 @@ private:
     QString settingsPath_;
     SaveLogEntry saveLogEntry_;
     std::vector<Row> rows_;
+    std::vector<QLabel*> outcomeProfits_; // MW_OutcomeProfit1 ...
+    calc::OutcomeNames groupingShown_;   // of the figures shown
+    // The stakes shown are the last split's, with this shift and its note.
+    bool stakesSplit_ = false;
+    int shiftShown_ = 0;
+    QString shiftNote_;
     int rowCount_ = 3;
     // Said by the last command (or the settings loader) until the next
     // change of the fields.
