@@ -379,3 +379,31 @@ TEST(MarketTarget, TheLeastStakesThatGuaranteeTheTarget)
     EXPECT_EQ(stakesForTarget(none, 100, 1).status, WholeSplitStatus::NoProfit);
     EXPECT_THROW(stakesForTarget(market, 0, 1), CalcError);
 }
+
+TEST(MarketSplit, TheExactSplitAndTheBreakEvenPrices)
+{
+    // 2.60 / 3.60 / 3.40 at $1000: every outcome returns 1000 / 0.95652...
+    Market market{3, {back(0, "2.60"), back(1, "3.60"), back(2, "3.40")}};
+    const Exact sigma = Exact(1) / exactDecimal("2.60") + Exact(1) / exactDecimal("3.60") + Exact(1) / exactDecimal("3.40");
+    EXPECT_EQ(exactSplitLevel(market, 100000), 100000 / sigma - 100000);
+    // The general solver agrees, on the same market with a lay that stakes
+    // nothing at a price that never pays.
+    Market general = market;
+    general.bets.push_back(lay(0, "50", "0"));
+    EXPECT_EQ(exactSplitLevel(general, 100000), exactSplitLevel(market, 100000));
+
+    // Home stops being part of an arbitrage at 1 / (1 - 1/3.6 - 1/3.4).
+    const std::optional<Exact> home = breakEvenPrice(market, 0);
+    ASSERT_TRUE(home);
+    EXPECT_EQ(*home, 1 / (1 - Exact(1) / exactDecimal("3.60") - Exact(1) / exactDecimal("3.40")));
+    // With 5 % commission the bookmaker must quote more.
+    market.bets[0].commPercent = 5;
+    EXPECT_EQ(*breakEvenPrice(market, 0), 1 + (*home - 1) / Exact(95, 100));
+    // The general market, by halving: within a ten-thousandth.
+    const std::optional<Exact> halved = breakEvenPrice(general, 0);
+    ASSERT_TRUE(halved);
+    EXPECT_LE(abs(*halved - *home), Exact(1, 10000));
+    // No price of one bet makes an arbitrage when the others sum past 1.
+    Market none{3, {back(0, "2.0"), back(1, "1.5"), back(2, "3.0")}};
+    EXPECT_FALSE(breakEvenPrice(none, 2));
+}

@@ -312,6 +312,79 @@ std::vector<int64_t> splitBets(const Market& market, const Exact& investmentCent
     }
 }
 
+Exact exactSplitLevel(const Market& market, const Exact& moneyCents)
+{
+    checkMarket(market);
+    const SplitProgramme programme(market);
+    const Exact room = moneyCents - programme.keptMoney();
+    if (sgn(room) < 0)
+        throw CalcError("The kept stakes alone come to more");
+    if (programme.open().empty()) {
+        return evaluateBets(market).level;
+    }
+    if (auto rows = asBackRows(market); rows && programme.open().size() == market.bets.size()) {
+        // Every outcome returns the same: room / sum of 1/g, less the room.
+        Exact unitsPerReturn = 0;
+        for (const MarketRow& row : *rows)
+            unitsPerReturn += 1 / returnPerUnit(row);
+        return room / unitsPerReturn - room;
+    }
+    return programme.solve(SplitProgramme::Money::Equal, room, false).level;
+}
+
+std::optional<Exact> breakEvenPrice(const Market& market, size_t index)
+{
+    checkMarket(market);
+    if (index >= market.bets.size())
+        throw CalcError(kInvalidOperation);
+    const Bet& bet = market.bets[index];
+    const Exact keep = 1 - bet.commPercent / 100;
+    Market open = market;
+    for (Bet& b : open.bets) {
+        b.kept = false;
+        b.kind = BetKind::Money;
+        b.stakeCents = 0;
+    }
+    if (auto rows = asBackRows(open)) {
+        // 1 / (1 - the others' 1 / o'), o' after commission.
+        Exact others = 0;
+        for (size_t j = 0; j < rows->size(); ++j)
+            if (j != index)
+                others += 1 / adjustedOdds((*rows)[j]);
+        if (others >= 1)
+            return std::nullopt;
+        const Exact adjusted = 1 / (1 - others);
+        return 1 + (adjusted - 1) / keep;
+    }
+    // An arbitrage where a split of a dollar guarantees more than nothing;
+    // a back bet gains as its price rises, a lay as it falls.
+    auto arbitrageAt = [&](const Exact& price) {
+        open.bets[index].price = price;
+        return exactSplitLevel(open, 100) > 0;
+    };
+    const bool lay = bet.side == BetSide::Lay;
+    Exact lo(1), hi(1'000'000);
+    lo += Exact(1, 10000);
+    if (lay ? !arbitrageAt(lo) : !arbitrageAt(hi))
+        return std::nullopt;
+    if (lay ? arbitrageAt(hi) : arbitrageAt(lo))
+        return lay ? hi : lo;
+    while (hi - lo > Exact(1, 20000)) {
+        Exact mid = (lo + hi) / 2;
+        // Halve on ten-thousandths so the answer reads as a price.
+        const Exact scaled = mid * 10000;
+        mid = Exact(mpz_class(scaled.get_num() / scaled.get_den()), 10000);
+        mid.canonicalize();
+        if (mid <= lo || mid >= hi)
+            break;
+        if (arbitrageAt(mid) != lay)
+            hi = mid;
+        else
+            lo = mid;
+    }
+    return lay ? lo : hi;
+}
+
 LayShift shiftLay(const Market& market, size_t layIndex, const Exact& shift)
 {
     checkMarket(market);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <cstdint>
+#include <optional>
 #include <vector>
 
 #include "bets.h"
@@ -14,6 +15,19 @@ namespace calc {
 // the money capped by the investment only where that profit would grow
 // without bound. Throws CalcError as checkMarket does.
 std::vector<int64_t> splitBets(const Market& market, const Exact& investmentCents);
+
+// The level (the guaranteed profit of the outcomes not covered, in cents)
+// of the exact split, unrounded, that puts moneyCents into the trade: kept
+// bets as they are, the others sharing what is left. What whole stakes of
+// that money are measured against. Throws CalcError as splitBets does, or
+// when the kept bets alone need more.
+Exact exactSplitLevel(const Market& market, const Exact& moneyCents);
+
+// The price of a bet, as the bookmaker quotes it (before its commission),
+// at which the market, the other bets as they are, stops being an
+// arbitrage: nullopt when no price makes it one. Exact for back bets on
+// outcomes of their own; otherwise found by halving to 1/10000.
+std::optional<Exact> breakEvenPrice(const Market& market, size_t bet);
 
 // The lay stake of bet layIndex when the split is shifted: 0 is the
 // split's stake, -100 the stake at which the trade breaks even if the lay
