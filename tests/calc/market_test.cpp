@@ -407,3 +407,61 @@ TEST(MarketSplit, TheExactSplitAndTheBreakEvenPrices)
     Market none{3, {back(0, "2.0"), back(1, "1.5"), back(2, "3.0")}};
     EXPECT_FALSE(breakEvenPrice(none, 2));
 }
+
+TEST(MarketWholeStakes, TheBestFiveMatchEverySplitInOrder)
+{
+    std::mt19937 random(23);
+    const char* prices[] = {"1.8", "2.0", "2.1", "2.5", "3.0", "3.1", "4.2"};
+    for (int round = 0; round < 60; ++round) {
+        const int outcomes = 2 + static_cast<int>(random() % 2);
+        Market market{outcomes, {}};
+        for (int o = 0; o < outcomes; ++o)
+            market.bets.push_back(back(o, prices[random() % 7]));
+        if (random() % 2)
+            market.bets.push_back(lay(static_cast<int>(random() % static_cast<unsigned>(outcomes)), prices[random() % 7], "2"));
+        const int64_t investment = 100 * (4 + static_cast<int64_t>(random() % 6));
+        SCOPED_TRACE(round);
+        // Every split that makes a profit, in order.
+        std::vector<std::pair<MarketFigures, Market>> all;
+        Market now = market;
+        std::function<void(size_t)> walk = [&](size_t i) {
+            if (evaluateBets(now).money > investment)
+                return;
+            if (i == now.bets.size()) {
+                const MarketFigures figures = evaluateBets(now);
+                if (figures.level * 2 >= 1)
+                    all.emplace_back(figures, now);
+                return;
+            }
+            for (int64_t s = 0; s <= investment; s += 100) {
+                now.bets[i].stakeCents = s;
+                walk(i + 1);
+            }
+            now.bets[i].stakeCents = 0;
+        };
+        walk(0);
+        auto asBest = [](const std::pair<MarketFigures, Market>& p) {
+            WholeStakes w;
+            w.level = p.first.level;
+            w.money = p.first.money;
+            for (const Bet& b : p.second.bets)
+                w.stakes.push_back(b.stakeCents);
+            return w;
+        };
+        std::sort(all.begin(), all.end(), [&](const auto& x, const auto& y) {
+            return splitBeats(x.first, x.second, asBest(y), y.first.profits);
+        });
+        const std::vector<WholeStakes> five = bestWholeAlternatives({&market, investment, 100}, 5);
+        if (all.empty()) {
+            ASSERT_EQ(five.size(), 1u);
+            EXPECT_EQ(five[0].status, WholeSplitStatus::NoProfit);
+            continue;
+        }
+        ASSERT_EQ(five.size(), std::min<size_t>(5, all.size()));
+        for (size_t k = 0; k < five.size(); ++k) {
+            EXPECT_EQ(five[k].stakes, asBest(all[k]).stakes) << k;
+            EXPECT_EQ(five[k].level, all[k].first.level) << k;
+        }
+        EXPECT_EQ(five[0].stakes, bestWholeStakes({&market, investment, 100}).stakes);
+    }
+}

@@ -51,14 +51,14 @@ namespace {
 
 class Search {
 public:
-    explicit Search(const WholeStakesQuery& q) : q_(q), market_(*q.market) {}
+    Search(const WholeStakesQuery& q, size_t count) : q_(q), market_(*q.market), count_(count) {}
 
-    WholeStakes run()
+    std::vector<WholeStakes> run()
     {
         WholeStakes out;
         const size_t outcomes = static_cast<size_t>(market_.outcomeCount);
         for (size_t i = 0; i < market_.bets.size(); ++i)
-            if (!market_.bets[i].setByUser() && !outpaid(i))
+            if (!market_.bets[i].setByUser() && (count_ > 1 || !outpaid(i)))
                 open_.push_back(i);
         Market kept = market_;
         for (size_t i : open_)
@@ -66,7 +66,7 @@ public:
         const MarketFigures base = evaluateBets(kept);
         if (base.money > q_.investmentCents) {
             out.status = WholeSplitStatus::KeptOverInvestment;
-            return out;
+            return {out};
         }
         current_ = market_;
         for (size_t i : open_)
@@ -131,7 +131,7 @@ public:
         } catch (const GiveUp&) {
             WholeStakes stopped;
             stopped.gaveUp = true;
-            return stopped;
+            return {stopped};
         }
         return finish();
     }
@@ -502,6 +502,7 @@ private:
             }
             return v;
         };
+        const mpz_class first = a, last = b;
         while (a < b) {
             const mpz_class mid = (a + b) / 2;
             if (at(mid + 1) > at(mid))
@@ -509,9 +510,13 @@ private:
             else
                 b = mid;
         }
-        steps_[k] = a.get_si();
-        applySteps();
-        consider();
+        // The next best of a concave profit lie beside its top.
+        const long reach = static_cast<long>(count_) - 1;
+        for (mpz_class x = std::max(first, mpz_class(a - reach)); x <= last && x <= a + reach; ++x) {
+            steps_[k] = x.get_si();
+            applySteps();
+            consider();
+        }
         steps_[k] = 0;
     }
 
@@ -527,23 +532,49 @@ private:
     {
         if (figures.money > q_.investmentCents || !figures.coversHold || !isProfit(figures.level))
             return;
-        if (found_ && !splitBeats(figures, current_, best_, bestProfits_))
-            return;
-        found_ = true;
-        best_.status = WholeSplitStatus::Found;
-        best_.guaranteed = figures.guaranteed;
-        best_.level = figures.level;
-        best_.money = figures.money;
-        bestProfits_ = figures.profits;
-        best_.stakes.clear();
+        Found found;
+        found.split.status = WholeSplitStatus::Found;
+        found.split.guaranteed = figures.guaranteed;
+        found.split.level = figures.level;
+        found.split.money = figures.money;
+        found.profits = figures.profits;
         for (const Bet& bet : current_.bets)
-            best_.stakes.push_back(bet.stakeCents);
-        floorD_ = figures.level.get_d();
+            found.split.stakes.push_back(bet.stakeCents);
+        // In order, best first; a split found twice is kept once.
+        size_t at = 0;
+        while (at < top_.size() && !splitBeats(figures, current_, top_[at].split, top_[at].profits)) {
+            if (top_[at].split.stakes == found.split.stakes)
+                return;
+            ++at;
+        }
+        if (at >= count_)
+            return;
+        for (size_t j = at; j < top_.size(); ++j)
+            if (top_[j].split.stakes == found.split.stakes) {
+                top_.erase(top_.begin() + static_cast<long>(j));
+                break;
+            }
+        top_.insert(top_.begin() + static_cast<long>(at), std::move(found));
+        if (top_.size() > count_)
+            top_.pop_back();
+        if (top_.size() == count_)
+            floorD_ = top_.back().split.level.get_d();
     }
 
-    std::vector<Exact> bestProfits_;
+    std::vector<WholeStakes> finish()
+    {
+        if (top_.empty())
+            return {WholeStakes{}};
+        std::vector<WholeStakes> out;
+        for (const Found& f : top_)
+            out.push_back(f.split);
+        return out;
+    }
 
-    WholeStakes finish() { return found_ ? best_ : WholeStakes{}; }
+    struct Found {
+        WholeStakes split;
+        std::vector<Exact> profits;
+    };
 
     const WholeStakesQuery& q_;
     const Market& market_;
@@ -562,9 +593,9 @@ private:
     std::unique_ptr<glp_prob, ProblemDeleter> lp_; // the relaxation
     double lpEps_ = 0; // GLPK's tolerances are far coarser than our doubles
     long lookedAt_ = 0;
-    double floorD_ = 0.5; // half a cent until a split makes a profit
-    bool found_ = false;
-    WholeStakes best_;
+    const size_t count_; // how many of the best are wanted
+    std::vector<Found> top_;
+    double floorD_ = 0.5; // to beat: half a cent until count_ splits make a profit
 };
 
 } // namespace
@@ -592,7 +623,20 @@ WholeStakes bestWholeStakes(const WholeStakesQuery& query)
         }
         return out;
     }
-    return Search(query).run();
+    return Search(query, 1).run().front();
+}
+
+std::vector<WholeStakes> bestWholeAlternatives(const WholeStakesQuery& query, size_t count)
+{
+    if (query.market == nullptr || query.stepCents <= 0 || count == 0)
+        throw CalcError(kInvalidOperation);
+    checkMarket(*query.market);
+    if (query.investmentCents > kMaxWholeInvestmentCents) {
+        WholeStakes out;
+        out.status = WholeSplitStatus::TooLarge;
+        return {out};
+    }
+    return Search(query, count).run();
 }
 
 } // namespace calc

@@ -36,6 +36,11 @@ inline constexpr long kMostSplitsLookedAt = 5'000;
 // larger stakes on earlier bets. Exact.
 WholeStakes bestWholeStakes(const WholeStakesQuery& query);
 
+// The best count whole-stake splits in the order above, best first (fewer
+// when fewer make a profit); one split with the status when none does or
+// the search gives up.
+std::vector<WholeStakes> bestWholeAlternatives(const WholeStakesQuery& query, size_t count);
+
 // The least money, in whole steps, whose best whole stakes guarantee at
 // least the target (cents, above 0) on the outcomes not covered: those
 // stakes. NoProfit when no investment up to kMaxWholeInvestmentCents
