@@ -76,6 +76,39 @@ void wholeStakes(benchmark::State& state)
 }
 BENCHMARK(wholeStakes)->ArgsProduct({{0, 1, 2, 3}, {99'999'900, 1'000'000'000}})->Unit(benchmark::kMillisecond);
 
+// Twelve back bets, one on each outcome, an arbitrage of about 2 %.
+Market twelveWay()
+{
+    const char* prices[] = {"9.5", "12", "13", "17", "20", "25", "28", "33", "42", "50", "70", "105"};
+    std::vector<BetText> bets;
+    for (int i = 0; i < 12; ++i)
+        bets.push_back({i, false, prices[i], "0", false, BetKind::Money, 0});
+    return market(12, bets);
+}
+const Market kTwelveWay = twelveWay();
+
+// The best five, at $999,999 in $1 steps.
+void alternatives(benchmark::State& state)
+{
+    const Market* markets[] = {&kMatchedBet, &kBackLay, &kThreeWayLay, &kTwelveWay};
+    const char* names[] = {"matched bet", "back and lay", "three-way and lay", "twelve-way"};
+    const Market& m = *markets[state.range(0)];
+    state.SetLabel(names[state.range(0)]);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bestWholeAlternatives({&m, 99'999'900, 100}, 5));
+}
+BENCHMARK(alternatives)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// The least stakes for a target of $500, in cents.
+void target(benchmark::State& state)
+{
+    const Market& m = state.range(0) ? kThreeWayLay : kTwelveWay;
+    state.SetLabel(state.range(0) ? "three-way and lay" : "twelve-way");
+    for (auto _ : state)
+        benchmark::DoNotOptimize(stakesForTarget(m, 50000, 1));
+}
+BENCHMARK(target)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 BENCHMARK_MAIN();

@@ -656,10 +656,27 @@ WholeStakes stakesForTarget(const Market& market, const Exact& targetCents, int6
             throw CalcError("This market has too many near-equal whole splits to search them all");
         return out.status == WholeSplitStatus::Found && out.level >= targetCents;
     };
+    // Where the exact split would reach the target, a little above it, is
+    // where whole stakes start to; then up by doubling.
+    int64_t hi = 1;
+    try {
+        const Exact perDollar = exactSplitLevel(market, Exact(100) + evaluateBets(market).money) ;
+        if (perDollar > 0) {
+            const Exact guess = targetCents * 100 / perDollar;
+            hi = std::max<int64_t>(1, static_cast<int64_t>(std::min(guess.get_d() * 1.001 + 100, 1e12)));
+        }
+    } catch (const CalcError&) {
+    }
     WholeStakes best;
-    if (!reaches(kMaxWholeInvestmentCents, best))
-        return {};
-    int64_t lo = 0, hi = kMaxWholeInvestmentCents; // lo does not reach, hi does
+    for (;;) {
+        hi = std::min(hi, kMaxWholeInvestmentCents);
+        if (reaches(hi, best))
+            break;
+        if (hi == kMaxWholeInvestmentCents)
+            return {};
+        hi *= 2;
+    }
+    int64_t lo = 0; // lo does not reach, hi does
     WholeStakes trial;
     while (hi - lo > 1) {
         const int64_t mid = lo + (hi - lo) / 2;
