@@ -51,7 +51,12 @@ namespace {
 
 class Search {
 public:
-    Search(const WholeStakesQuery& q, size_t count) : q_(q), market_(*q.market), count_(count) {}
+    // Only splits whose level reaches floorCents count (never below half a
+    // cent).
+    Search(const WholeStakesQuery& q, size_t count, double floorCents = 0.5)
+        : q_(q), market_(*q.market), count_(count), floorD_(std::max(0.5, floorCents)), minimum_(floorD_)
+    {
+    }
 
     std::vector<WholeStakes> run()
     {
@@ -530,7 +535,8 @@ private:
 
     void consider(const MarketFigures& figures)
     {
-        if (figures.money > q_.investmentCents || !figures.coversHold || !isProfit(figures.level))
+        if (figures.money > q_.investmentCents || !figures.coversHold || !isProfit(figures.level)
+            || figures.level.get_d() < minimum_)
             return;
         Found found;
         found.split.status = WholeSplitStatus::Found;
@@ -596,6 +602,7 @@ private:
     const size_t count_; // how many of the best are wanted
     std::vector<Found> top_;
     double floorD_ = 0.5; // to beat: half a cent until count_ splits make a profit
+    const double minimum_; // the level asked for at least
 };
 
 } // namespace
@@ -636,7 +643,20 @@ std::vector<WholeStakes> bestWholeAlternatives(const WholeStakesQuery& query, si
         out.status = WholeSplitStatus::TooLarge;
         return {out};
     }
-    return Search(query, count).run();
+    // Below the best, the next ones are near it: look only down to a floor
+    // a few steps under it, and lower the floor until enough are found.
+    const WholeStakes best = bestWholeStakes(query);
+    if (best.status != WholeSplitStatus::Found || count == 1)
+        return {best};
+    const double top = best.level.get_d();
+    double below = 2.0 * static_cast<double>(query.stepCents);
+    for (;;) {
+        const double floor = top - below;
+        std::vector<WholeStakes> found = Search(query, count, floor).run();
+        if (found.front().gaveUp || found.size() >= count || floor <= 0.5)
+            return found;
+        below *= 4;
+    }
 }
 
 } // namespace calc
