@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "market/lines.h"
 #include "market/market_split.h"
 #include "market/whole_stakes.h"
 
@@ -108,6 +109,18 @@ void target(benchmark::State& state)
         benchmark::DoNotOptimize(stakesForTarget(m, 50000, 1));
 }
 BENCHMARK(target)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+
+// Twelve rows of lines, as the window reads them on every keystroke.
+void classifyTwelveLines(benchmark::State& state)
+{
+    std::vector<Line> lines;
+    for (const char* text : {"home -0.25", "away +0.25", "home -1.75", "away +2.5", "over 2.75", "under 2.75", "over 4.5", "under 0.5",
+             "1X", "X2", "draw (home -1)", "home -3 (3-way)"})
+        lines.push_back(readLine(text));
+    for (auto _ : state)
+        benchmark::DoNotOptimize(classifyScores(lines));
+}
+BENCHMARK(classifyTwelveLines)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

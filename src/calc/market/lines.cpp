@@ -85,28 +85,6 @@ Exact readPoints(std::string_view original, const std::string& s, bool signedLin
     return (a + b) / 2;
 }
 
-// Net shares of one whole or half line: d > 0 wins, 0 pushes, < 0 loses.
-void settleOne(const Exact& d, const Exact& share, Settlement& out)
-{
-    if (sgn(d) > 0)
-        out.won += share;
-    else if (sgn(d) < 0)
-        out.lost += share;
-}
-
-// Whole and half lines settle at once; a quarter line half on each side.
-Settlement settleMargin(const Exact& margin)
-{
-    Settlement out{0, 0};
-    if (Exact(margin * 2).get_den() == 1) {
-        settleOne(margin, 1, out);
-    } else {
-        settleOne(margin - Exact(1, 4), Exact(1, 2), out);
-        settleOne(margin + Exact(1, 4), Exact(1, 2), out);
-    }
-    return out;
-}
-
 std::string plural(int n) { return n == 1 ? " goal" : " goals"; }
 
 std::string side(bool home, int lo, int hi, int top)
@@ -250,26 +228,69 @@ Line readLine(std::string_view text)
     return line;
 }
 
-Settlement settleLine(const Line& line, int homeGoals, int awayGoals)
+namespace {
+
+// Halves of the stake won and lost (0 to 2 each), in integers: a score is
+// settled thousands of times as a market is classified.
+struct Halves {
+    int won = 0, lost = 0;
+};
+
+// A margin in quarters of a goal: whole and half lines settle at once, a
+// quarter line half on each neighbouring half or whole line.
+Halves settleQuarters(int m4)
+{
+    auto one = [](int m, int share, Halves& h) {
+        if (m > 0)
+            h.won += share;
+        else if (m < 0)
+            h.lost += share;
+    };
+    Halves h;
+    if (m4 % 2 == 0) {
+        one(m4, 2, h);
+    } else {
+        one(m4 - 1, 1, h);
+        one(m4 + 1, 1, h);
+    }
+    return h;
+}
+
+Halves settleHalves(const Line& line, int quarters, int homeGoals, int awayGoals)
 {
     const int diff = homeGoals - awayGoals;
     const int total = homeGoals + awayGoals;
-    auto whole = [](bool wins) { return wins ? Settlement{1, 0} : Settlement{0, 1}; };
+    auto whole = [](bool wins) { return wins ? Halves{2, 0} : Halves{0, 2}; };
     switch (line.kind) {
     case Line::Kind::Result:
         return whole(line.side == Line::Side::Home ? diff > 0 : line.side == Line::Side::Away ? diff < 0 : diff == 0);
     case Line::Kind::DoubleChance:
         return whole(line.chance == "1X" ? diff >= 0 : line.chance == "X2" ? diff <= 0 : diff != 0);
     case Line::Kind::Handicap:
-        return settleMargin(Exact(line.side == Line::Side::Home ? diff : -diff) + line.points);
+        return settleQuarters(4 * (line.side == Line::Side::Home ? diff : -diff) + quarters);
     case Line::Kind::Total:
-        return settleMargin(line.side == Line::Side::Over ? Exact(total - line.points) : Exact(line.points - total));
+        return settleQuarters(line.side == Line::Side::Over ? 4 * total - quarters : quarters - 4 * total);
     case Line::Kind::EuropeanHandicap: {
-        const Exact margin = diff + line.points;
-        return whole(line.side == Line::Side::Home ? sgn(margin) > 0 : line.side == Line::Side::Away ? sgn(margin) < 0 : sgn(margin) == 0);
+        const int margin = 4 * diff + quarters;
+        return whole(line.side == Line::Side::Home ? margin > 0 : line.side == Line::Side::Away ? margin < 0 : margin == 0);
     }
     }
-    return {0, 0};
+    return {};
+}
+
+// Lines hold at most a few dozen goals, so their quarters fit an int.
+int quartersOf(const Line& line) { return static_cast<int>(Exact(line.points * 4).get_num().get_si()); }
+
+Settlement asSettlement(Halves h) { return {Exact(h.won, 2), Exact(h.lost, 2)}; }
+
+} // namespace
+
+Settlement settleLine(const Line& line, int homeGoals, int awayGoals)
+{
+    Settlement s = asSettlement(settleHalves(line, quartersOf(line), homeGoals, awayGoals));
+    s.won.canonicalize();
+    s.lost.canonicalize();
+    return s;
 }
 
 ScoreClasses classifyScores(const std::vector<Line>& lines)
@@ -285,24 +306,25 @@ ScoreClasses classifyScores(const std::vector<Line>& lines)
     const bool byTotal = std::any_of(lines.begin(), lines.end(), [](const Line& l) { return !onDifference(l); });
     const int grid = reachD + reachT + 2;
     struct Class {
-        std::vector<Settlement> results;
+        std::string results; // won and lost halves of each line
         std::set<int> diffs, totals;
-        int firstDiff = 0, firstTotal = 0;
     };
+    std::vector<int> quarters;
+    for (const Line& line : lines)
+        quarters.push_back(quartersOf(line));
     std::vector<Class> classes;
-    std::map<std::vector<std::pair<std::string, std::string>>, size_t> index;
+    std::map<std::string, size_t> index;
+    std::string code(2 * lines.size(), '\0');
     for (int h = 0; h <= grid; ++h)
         for (int a = 0; a <= grid; ++a) {
-            std::vector<Settlement> results;
-            std::vector<std::pair<std::string, std::string>> key;
-            for (const Line& line : lines) {
-                const Settlement s = settleLine(line, h, a);
-                key.emplace_back(s.won.get_str(), s.lost.get_str());
-                results.push_back(s);
+            for (size_t l = 0; l < lines.size(); ++l) {
+                const Halves r = settleHalves(lines[l], quarters[l], h, a);
+                code[2 * l] = static_cast<char>(r.won);
+                code[2 * l + 1] = static_cast<char>(r.lost);
             }
-            auto [it, added] = index.emplace(key, classes.size());
+            auto [it, added] = index.emplace(code, classes.size());
             if (added)
-                classes.push_back({results, {}, {}, h - a, h + a});
+                classes.push_back({code, {}, {}});
             Class& c = classes[it->second];
             c.diffs.insert(std::clamp(h - a, -reachD, reachD));
             c.totals.insert(std::min(h + a, reachT));
@@ -326,8 +348,12 @@ ScoreClasses classifyScores(const std::vector<Line>& lines)
         if (byTotal)
             name += (name.empty() ? "" : " and ") + nameTotals(c.totals, reachT);
         out.names.push_back(name);
-        for (size_t l = 0; l < lines.size(); ++l)
-            out.settlements[l].push_back(c.results[l]);
+        for (size_t l = 0; l < lines.size(); ++l) {
+            Settlement r = asSettlement({c.results[2 * l], c.results[2 * l + 1]});
+            r.won.canonicalize();
+            r.lost.canonicalize();
+            out.settlements[l].push_back(std::move(r));
+        }
     }
     return out;
 }
