@@ -1,8 +1,10 @@
 // Hunts for markets of back and lay bets whose best whole stakes take
 // long: random markets of 2 to 12 bets, prices near an arbitrage, at the
-// largest investments. Prints the slowest found.
+// largest investments. Prints the slowest found, timed by the process's
+// own CPU so that a busy machine does not count.
 //   market_hunt [seconds] [seed]
 #include <chrono>
+#include <ctime>
 #include <cstdio>
 #include <cstdlib>
 #include <random>
@@ -11,6 +13,17 @@
 #include "market/whole_stakes.h"
 
 using namespace calc;
+
+namespace {
+
+double cpuMilliseconds()
+{
+    timespec t{};
+    clock_gettime(CLOCK_PROCESS_CPUTIME_ID, &t);
+    return static_cast<double>(t.tv_sec) * 1e3 + static_cast<double>(t.tv_nsec) / 1e6;
+}
+
+} // namespace
 
 int main(int argc, char** argv)
 {
@@ -54,11 +67,11 @@ int main(int argc, char** argv)
         if (std::getenv("HUNT_TRACE"))
             std::fprintf(stderr, "%s\n", text.c_str());
         for (int which = 0; which < 2; ++which) {
-            const auto t0 = std::chrono::steady_clock::now();
+            const double t0 = cpuMilliseconds();
             WholeStakesQuery query{&market, investments[which], 100};
             if (bestWholeStakes(query).gaveUp)
                 ++gaveUp[which];
-            const double ms = std::chrono::duration<double, std::milli>(std::chrono::steady_clock::now() - t0).count();
+            const double ms = cpuMilliseconds() - t0;
             if (ms > bounds[which])
                 ++over[which];
             if (ms > worst[which]) {
