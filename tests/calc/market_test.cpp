@@ -267,6 +267,11 @@ TEST(MarketWholeStakes, MatchesEverySplitOnSmallMixedMarkets)
                 ++open;
             }
         }
+        // Now and then paid as bookmakers pay, rounded to the cent.
+        market.paidRounding = random() % 4 == 0;
+        if (market.paidRounding)
+            for (Bet& bet : market.bets)
+                bet.roundNearest = random() % 3 == 0;
         // An outcome brought to break-even now and then.
         if (random() % 4 == 0) {
             market.covered.assign(static_cast<size_t>(outcomes), false);
@@ -463,5 +468,39 @@ TEST(MarketWholeStakes, TheBestFiveMatchEverySplitInOrder)
             EXPECT_EQ(five[k].level, all[k].first.level) << k;
         }
         EXPECT_EQ(five[0].stakes, bestWholeStakes({&market, investment, 100}).stakes);
+    }
+}
+
+TEST(MarketBets, PaidAsBookmakersPay)
+{
+    // $100 at -110 returns 190.909...: paid $190.90 rounded down, $190.91
+    // by a bookmaker that rounds to the nearest cent.
+    Market market{2, {back(0, "1.909"), back(1, "2.0")}};
+    market.bets[0].price = Exact(21, 11);
+    market.bets[0].stakeCents = 10000;
+    market.paidRounding = true;
+    EXPECT_EQ(evaluateBets(market).profits[0], 9090);
+    market.bets[0].roundNearest = true;
+    EXPECT_EQ(evaluateBets(market).profits[0], 9091);
+    market.paidRounding = false;
+    EXPECT_EQ(evaluateBets(market).profits[0], Exact(100000, 11));
+
+    // An exchange's commission to the nearest cent, half up: 5 % of $10.10
+    // is 50.5 cents, taken as 51; a lay's liability as staked.
+    const struct {
+        Bet bet;
+        int outcome;
+        const char* paid;
+    } rows[] = {
+        {back(0, "2.01", 1000, false, BetKind::Money, "5"), 0, "959"},   // 1010 - 51
+        {back(0, "2.0", 1001, false, BetKind::Money, "2.5"), 0, "976"},  // 1001 - 25.025 -> 25
+        {lay(0, "3.1", "5", 1010), 1, "959"},                            // 1010 - 51
+        {lay(0, "3.1", "5", 1010), 0, "-2121"},                          // the liability, 2121 exactly
+        {back(0, "6.0", 333, true, BetKind::FreeBet), 0, "1665"},
+    };
+    for (const auto& r : rows) {
+        Market one{2, {r.bet}};
+        one.paidRounding = true;
+        EXPECT_EQ(evaluateBets(one).profits[static_cast<size_t>(r.outcome)], exactDecimal(r.paid)) << r.paid;
     }
 }

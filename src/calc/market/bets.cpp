@@ -38,6 +38,46 @@ Exact netPerUnitIn(const Bet& bet, int o)
     return net * bet.rate;
 }
 
+namespace {
+
+Exact floorCents(const Exact& x)
+{
+    mpz_class q;
+    mpz_fdiv_q(q.get_mpz_t(), x.get_num_mpz_t(), x.get_den_mpz_t());
+    return Exact(q);
+}
+
+Exact nearestCentHalfUp(const Exact& x) { return floorCents(x + Exact(1, 2)); }
+
+} // namespace
+
+Exact paidNetIn(const Bet& bet, int o)
+{
+    const Settlement part = bet.settlementIn(o);
+    const Exact stake = bet.stakeCents;
+    const Exact keep = bet.commPercent / 100;
+    auto paid = [&](const Exact& gross) -> Exact {
+        const Exact winnings = bet.roundNearest ? nearestCentHalfUp(gross) : floorCents(gross);
+        return winnings - nearestCentHalfUp(winnings * keep);
+    };
+    if (bet.side == BetSide::Lay) {
+        Exact net = -stake * part.won * (bet.price - 1);
+        if (sgn(part.lost) != 0)
+            net += paid(stake * part.lost);
+        return net;
+    }
+    Exact net = 0;
+    if (sgn(part.won) != 0) {
+        Exact gross = stake * part.won * (bet.price - 1);
+        if (bet.kind == BetKind::FreeBetStakeReturned)
+            gross += stake * part.won;
+        net += paid(gross);
+    }
+    if (bet.kind == BetKind::Money)
+        net -= stake * part.lost;
+    return net;
+}
+
 Exact netIfWinsPerUnit(const Bet& bet)
 {
     if (bet.side == BetSide::Lay)
@@ -104,7 +144,8 @@ MarketFigures evaluateBets(const Market& market)
     figures.profits.assign(static_cast<size_t>(market.outcomeCount), Exact(0));
     for (const Bet& bet : market.bets) {
         for (int o = 0; o < market.outcomeCount; ++o)
-            figures.profits[static_cast<size_t>(o)] += netPerUnitIn(bet, o) * bet.stakeCents;
+            figures.profits[static_cast<size_t>(o)] +=
+                market.paidRounding ? Exact(paidNetIn(bet, o) * bet.rate) : Exact(netPerUnitIn(bet, o) * bet.stakeCents);
         figures.money += moneyNeeded(bet);
     }
     if (!figures.profits.empty())
@@ -165,6 +206,8 @@ namespace calc {
 
 std::optional<std::vector<MarketRow>> asBackRows(const Market& market)
 {
+    if (market.paidRounding)
+        return std::nullopt;
     for (int o = 0; o < market.outcomeCount; ++o)
         if (market.isCovered(o))
             return std::nullopt;

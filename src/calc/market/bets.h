@@ -44,6 +44,7 @@ struct Bet {
     Exact rate = 1;       // base currency units per unit of the bet's currency
     int64_t stepCents = 0; // whole stakes in steps of this; 0: the search's step
     int64_t maxCents = -1; // the most the bookmaker takes; below 0: no limit
+    bool roundNearest = false; // paid winnings to the nearest cent, not down
 
     bool isFree() const { return kind != BetKind::Money; }
     // No solver changes the stake: the user's, or a free bet's.
@@ -60,6 +61,11 @@ struct Market {
     // Per outcome: brought to break-even rather than to the level the
     // others share. Empty, or every outcome covered, means none is.
     std::vector<bool> covered;
+    // Figures as bookmakers pay: each bet's winnings rounded once to the
+    // cent of its currency (down, or to the nearest for a bet marked so),
+    // an exchange's commission to the nearest cent, half up; liabilities
+    // and lost stakes as staked.
+    bool paidRounding = false;
 
     bool isCovered(int o) const;
 };
@@ -72,6 +78,9 @@ Exact netIfLosesPerUnit(const Bet& bet);
 // Per unit of stake, the bet's net result where outcome o happens, in the
 // base currency.
 Exact netPerUnitIn(const Bet& bet, int o);
+// What the bet makes where outcome o happens, as paid, in cents of its
+// own currency: see Market::paidRounding.
+Exact paidNetIn(const Bet& bet, int o);
 // The money the bet needs per unit of stake, in the base currency: 1 for a
 // money back bet, 0 for a free bet, its liability l - 1 for a lay.
 Exact moneyPerUnit(const Bet& bet);

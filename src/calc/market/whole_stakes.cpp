@@ -114,6 +114,13 @@ public:
             scale += std::fabs(base.profits[o].get_d()) + room * rate;
         }
         eps_ = 1e-11 * scale;
+        if (market_.paidRounding) {
+            // Paid figures are the linear ones less at most a cent of
+            // rounding down and half a cent of commission each way per bet.
+            for (const Bet& bet : market_.bets)
+                noiseExact_ += Exact(3, 2) * bet.rate;
+            noise_ = noiseExact_.get_d();
+        }
         seed(base);
         std::vector<double> profits(outcomes);
         for (size_t o = 0; o < outcomes; ++o)
@@ -192,7 +199,7 @@ private:
         for (int j = 1; j <= n; ++j)
             ia.push_back(outcomes + 1), ja.push_back(j), ar.push_back(money_[static_cast<size_t>(j - 1)]);
         glp_load_matrix(lp, static_cast<int>(ia.size()) - 1, ia.data(), ja.data(), ar.data());
-        lpEps_ = 1e-9 * eps_ / 1e-11;
+        lpEps_ = 1e-9 * eps_ / 1e-11 + noise_;
     }
 
     // The least and most steps of bet k, with the bets before it fixed,
@@ -344,7 +351,7 @@ private:
         for (size_t o = 0; o < profits.size(); ++o) {
             if (!market_.isCovered(static_cast<int>(o)))
                 continue;
-            const double g = gain_[k][o], p = profits[o] + eps_;
+            const double g = gain_[k][o], p = profits[o] + eps_ + noise_;
             if (g > 0)
                 lo = std::max(lo, std::ceil(-p / g - 1e-9));
             else if (g < 0)
@@ -379,7 +386,7 @@ private:
     // amounts; false when there are none.
     bool reachable(size_t k, const std::vector<double>& profits, double room, double& lo, double& hi)
     {
-        const double need = floorD_ - eps_;
+        const double need = floorD_ - eps_ - noise_;
         lo = 0;
         hi = std::min(std::floor((room + eps_) / money_[k]), mostSteps_[k]);
         for (size_t o = 0; o < profits.size(); ++o) {
@@ -387,7 +394,7 @@ private:
             for (size_t j = 0; j < open_.size(); ++j)
                 if (j != k && !set_[j])
                     rest = std::max(rest, gain_[j][o] / money_[j]);
-            const double e = profits[o] + room * rest - (market_.isCovered(static_cast<int>(o)) ? -eps_ : need);
+            const double e = profits[o] + room * rest - (market_.isCovered(static_cast<int>(o)) ? -eps_ - noise_ : need);
             const double d = gain_[k][o] - money_[k] * rest;
             if (d > 0)
                 lo = std::max(lo, std::ceil(-e / d - 1e-9));
@@ -451,7 +458,7 @@ private:
     {
         const double most = std::min(std::floor((room + eps_) / money_[k]), mostSteps_[k]);
         const double lo = topStep(k, profits, most);
-        if (lo < 0 || valueAt(k, profits, lo) < floorD_ - eps_)
+        if (lo < 0 || valueAt(k, profits, lo) < floorD_ - eps_ - noise_)
             return;
         // Exactly now: the money that is left, and the first step of the
         // top, found by halving as the doubles were.
@@ -482,7 +489,7 @@ private:
                     return;
                 continue;
             }
-            const Exact bound = -exact[o] / g;
+            const Exact bound = -(exact[o] + noiseExact_) / g;
             mpz_class end;
             if (sgn(g) > 0) {
                 mpz_cdiv_q(end.get_mpz_t(), bound.get_num_mpz_t(), bound.get_den_mpz_t());
@@ -515,9 +522,37 @@ private:
             else
                 b = mid;
         }
+        mpz_class from = std::max(first, mpz_class(a - (static_cast<long>(count_) - 1)));
+        mpz_class to = std::min(last, mpz_class(a + (static_cast<long>(count_) - 1)));
+        if (market_.paidRounding) {
+            // Paid, the best may lie anywhere the linear profit comes within
+            // the rounding of the best found: every such step is valued.
+            const Exact threshold = Exact(floorD_) - noiseExact_ - 1;
+            if (at(a) < threshold)
+                return;
+            mpz_class l = first, r = a;
+            while (l < r) { // the first step from which the profit reaches it
+                const mpz_class mid = (l + r) / 2;
+                if (at(mid) >= threshold)
+                    r = mid;
+                else
+                    l = mid + 1;
+            }
+            from = l;
+            l = a, r = last;
+            while (l < r) { // the last
+                const mpz_class mid = (l + r + 1) / 2;
+                if (at(mid) >= threshold)
+                    l = mid;
+                else
+                    r = mid - 1;
+            }
+            to = l;
+            if (to - from > kMostPaidSteps)
+                throw GiveUp();
+        }
         // The next best of a concave profit lie beside its top.
-        const long reach = static_cast<long>(count_) - 1;
-        for (mpz_class x = std::max(first, mpz_class(a - reach)); x <= last && x <= a + reach; ++x) {
+        for (mpz_class x = from; x <= to; ++x) {
             steps_[k] = x.get_si();
             applySteps();
             consider();
@@ -596,6 +631,9 @@ private:
     std::vector<std::vector<Exact>> gainExact_; // [k][outcome] per step
     std::vector<Exact> moneyExact_;             // per step
     double eps_ = 0;
+    double noise_ = 0;   // how far paid figures may lie from the linear ones
+    Exact noiseExact_;
+    static constexpr long kMostPaidSteps = 2000;
     std::unique_ptr<glp_prob, ProblemDeleter> lp_; // the relaxation
     double lpEps_ = 0; // GLPK's tolerances are far coarser than our doubles
     long lookedAt_ = 0;
