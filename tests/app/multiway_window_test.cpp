@@ -373,8 +373,10 @@ TEST_F(MultiwayWindowTest, LinesMakeAMarketOverTheScoreClasses)
     EXPECT_EQ(text("MW_OutcomeProfit2"), QStringLiteral("Draw: $16.39"));
     EXPECT_EQ(text("MW_OutcomeProfit3"), QStringLiteral("Away by 1 or more: $32.78"));
     EXPECT_EQ(text("MW_Guaranteed"), QStringLiteral("$16.39"));
-    // No arbitrage percentage: the rows are not one bet on each outcome.
+    // No arbitrage percentage: the rows are not one bet on each outcome;
+    // and the classes cover every score by themselves.
     EXPECT_EQ(text("MW_Arbs"), QString());
+    EXPECT_FALSE(tick("MW_AllOutcomes")->isEnabled());
     EXPECT_EQ(text("MW_Message"),
         QStringLiteral("A middle: beyond the guaranteed $16.39, Away by 1 or more pays $16.39 more."));
     // A row's profit is where its line wins.
@@ -420,6 +422,7 @@ TEST_F(MultiwayWindowTest, EveryRowOfALineMarketNeedsALineItCanRead)
     EXPECT_EQ(text("MW_Message"), QString());
     EXPECT_EQ(text("MW_Arbs"), QStringLiteral("95.65%"));
     EXPECT_EQ(text("MW_OutcomeProfit1"), QStringLiteral("Home: $45.46"));
+    EXPECT_TRUE(tick("MW_AllOutcomes")->isEnabled());
 }
 
 // A settings file of back bets reads as before; lay rows, their names and

@@ -997,6 +997,8 @@ void MultiwayWindow::showOutcomeNames(const calc::OutcomeNames& outcomes)
 {
     groupingShown_ = outcomes;
     linesShown_ = lineTexts();
+    // The score classes cover every result by themselves.
+    ui_->MW_AllOutcomes->setEnabled(linesShown_.isEmpty());
     ensureOutcomeLabels(outcomes.count());
     for (size_t k = 0; k < outcomeProfits_.size(); ++k) {
         const bool used = static_cast<int>(k) < outcomes.count();
