@@ -264,6 +264,7 @@ const struct {
     {"window-rolled-up.png", [](Studio& s) { s.typeExample(); s.click("mxCaptionRollup"); return s.windowPicture(); }},
     {"multiway-window.png", [](Studio&) { return enlarged(multiwayWindowPicture().toImage()); }},
     {"multiway-matched-bet.png", [](Studio&) { return enlarged(multiwayMatchedBetPicture().toImage()); }},
+    {"multiway-lines.png", [](Studio&) { return enlarged(multiwayLinesPicture().toImage()); }},
     {"history-window.png", historyWindowPicture},
 };
 

@@ -356,6 +356,75 @@ TEST_F(MultiwayWindowTest, TheLayShiftStepsWithTheArrowKeysAndSaysWhenItCannotAp
     EXPECT_TRUE(text("MW_Message").contains(QStringLiteral("this market has none")));
 }
 
+// Asian -0.25 at 2.00 against +0.25 at 2.10 on $1000: the draw settles
+// half of each, so it pays half the away win, and the split sets home and
+// draw level: s1 - s2 = (1.1 s2 - s1) / 2 gives s1 = 3.1 s2 / 3, $508.20
+// and $491.80. Home 16.40, draw (540.98 - 508.20) / 2 = 16.39, away 32.78.
+TEST_F(MultiwayWindowTest, LinesMakeAMarketOverTheScoreClasses)
+{
+    window_->removeRow();
+    paste("MW_On1", QStringLiteral("home -0.25"));
+    paste("MW_Odds1", QStringLiteral("2.00"));
+    paste("MW_On2", QStringLiteral("A +0.5,0"));
+    paste("MW_Odds2", QStringLiteral("2.10"));
+    EXPECT_EQ(text("MW_Stake1"), QStringLiteral("$508.20"));
+    EXPECT_EQ(text("MW_Stake2"), QStringLiteral("$491.80"));
+    EXPECT_EQ(text("MW_OutcomeProfit1"), QStringLiteral("Home by 1 or more: $16.40"));
+    EXPECT_EQ(text("MW_OutcomeProfit2"), QStringLiteral("Draw: $16.39"));
+    EXPECT_EQ(text("MW_OutcomeProfit3"), QStringLiteral("Away by 1 or more: $32.78"));
+    EXPECT_EQ(text("MW_Guaranteed"), QStringLiteral("$16.39"));
+    // No arbitrage percentage: the rows are not one bet on each outcome;
+    // and the classes cover every score by themselves.
+    EXPECT_EQ(text("MW_Arbs"), QString());
+    EXPECT_FALSE(tick("MW_AllOutcomes")->isEnabled());
+    EXPECT_EQ(text("MW_Message"),
+        QStringLiteral("A middle: beyond the guaranteed $16.39, Away by 1 or more pays $16.39 more."));
+    // A row's profit is where its line wins.
+    EXPECT_EQ(text("MW_Profit1"), QStringLiteral("$16.40"));
+    EXPECT_EQ(text("MW_Profit2"), QStringLiteral("$32.78"));
+
+    // Whole stakes of $508 and $491: home 17, draw (540.10 - 508) / 2 =
+    // 16.05, away 32.10; a dollar's step leaves home 95 cents above too.
+    click("MW_Best");
+    EXPECT_EQ(text("MW_Message"),
+        QStringLiteral("Best whole stakes in steps of $1: a guaranteed profit of $16.05 on $999.00. A middle: beyond the "
+                       "guaranteed $16.05, Home by 1 or more pays $0.95 more and Away by 1 or more pays $16.05 more."));
+    EXPECT_EQ(text("MW_OutcomeProfit2"), QStringLiteral("Draw: $16.05"));
+}
+
+TEST_F(MultiwayWindowTest, EveryRowOfALineMarketNeedsALineItCanRead)
+{
+    const struct {
+        const char* on1;
+        const char* on3;
+        const char* message;
+    } cases[] = {
+        {"over 2.5", "", "Row 3 is on no line: in a market with lines every row needs its \"on\" text, such as home -0.25, "
+                         "over 2.5 or X2."},
+        {"", "X2", "Row 1 is on no line: in a market with lines every row needs its \"on\" text, such as home -0.25, "
+                   "over 2.5 or X2."},
+        {"home -0.3", "away", "Row 1 on: 'home -0.3' is not a line: lines go in quarters of a goal."},
+        {"over -1", "under 2.5", "Row 1 on: 'over -1' is not a line: a goal total has no sign."},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.on1);
+        paste("MW_On1", QString::fromLatin1(c.on1));
+        paste("MW_On2", QStringLiteral("draw"));
+        paste("MW_On3", QString::fromLatin1(c.on3));
+        EXPECT_EQ(text("MW_Message"), QString::fromLatin1(c.message));
+        EXPECT_EQ(text("MW_Guaranteed"), QString());
+        EXPECT_EQ(text("MW_OutcomeProfit1"), QString());
+    }
+    // Bare match results name outcomes as they always have.
+    paste("MW_On1", QStringLiteral("Home"));
+    paste("MW_On2", QStringLiteral("draw"));
+    paste("MW_On3", QStringLiteral("AWAY"));
+    EXPECT_EQ(text("MW_Message"), QString());
+    EXPECT_EQ(text("MW_Arbs"), QStringLiteral("95.65%"));
+    EXPECT_EQ(text("MW_OutcomeProfit1"), QStringLiteral("Home: $45.46"));
+    EXPECT_TRUE(tick("MW_AllOutcomes")->isEnabled());
+}
+
 // A settings file of back bets reads as before; lay rows, their names and
 // free kinds come back, and a row that is two kinds at once does not.
 TEST(MultiwayWindowSettings, LoadAndSaveLayRows)

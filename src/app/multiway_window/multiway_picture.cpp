@@ -66,3 +66,19 @@ QPixmap multiwayMatchedBetPicture()
     window.findChild<QAbstractButton*>(QStringLiteral("MW_Lay2"))->click();
     return contentOf(window);
 }
+
+QPixmap multiwayLinesPicture()
+{
+    std::ostringstream ignored;
+    RecordingDesktop desktop(&ignored);
+    MultiwayWindow window(desktop, QString(), [](const QString&, const QString&) {});
+    window.removeRow();
+    typeInto(window, "MW_Investment", "1000");
+    typeInto(window, "MW_Text1", "Bookmaker A");
+    typeInto(window, "MW_On1", "home -0.75");
+    typeInto(window, "MW_Odds1", "2.20");
+    typeInto(window, "MW_Text2", "Bookmaker B");
+    typeInto(window, "MW_On2", "away +0.75");
+    typeInto(window, "MW_Odds2", "1.95");
+    return contentOf(window);
+}

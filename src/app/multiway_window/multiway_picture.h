@@ -9,3 +9,6 @@ QPixmap multiwayWindowPicture();
 // A matched bet's qualifying bet: $10 on Arsenal at 3.0, laid at 3.1 with
 // 2 % commission.
 QPixmap multiwayMatchedBetPicture();
+// A quarter-line arbitrage: home -0.75 at 2.20 against away +0.75 at 1.95,
+// $1000, with the score classes in the outcome panel.
+QPixmap multiwayLinesPicture();

@@ -83,6 +83,20 @@ void filterShiftKey(const FilterEdit* field, QChar& key)
 
 QString withoutDollars(QString text) { return text.remove(QLatin1Char('$')).trimmed(); }
 
+// An "on" text that makes the market one of lines. A bare match result
+// ("home", "draw") names an outcome as it always has, and settles alike.
+bool makesLineMarket(const QString& on)
+{
+    const std::string text = on.toStdString();
+    if (!calc::looksLikeLine(text))
+        return false;
+    try {
+        return calc::readLine(text).kind != calc::Line::Kind::Result;
+    } catch (const calc::CalcError&) {
+        return true; // meant as a line: the message says what is wrong
+    }
+}
+
 } // namespace
 
 template <class Handler>
@@ -427,10 +441,61 @@ void MultiwayWindow::marketEdited()
 
 calc::OutcomeNames MultiwayWindow::outcomeNames() const
 {
+    // Empty where a line cannot be read: the message says which.
+    if (LineMarket lines = readLineMarket(); lines.any)
+        return lines.outcomes;
     std::vector<std::string> names;
     for (int i = 0; i < rowCount_; ++i)
         names.push_back(rows_[static_cast<size_t>(i)].outcomeName().toStdString());
     return calc::nameOutcomes(names, ui_->MW_AllOutcomes->isChecked());
+}
+
+MultiwayWindow::LineMarket MultiwayWindow::readLineMarket() const
+{
+    LineMarket market;
+    for (int i = 0; i < rowCount_ && !market.any; ++i)
+        market.any = makesLineMarket(rows_[static_cast<size_t>(i)].on->text());
+    if (!market.any)
+        return market;
+    std::vector<calc::Line> lines;
+    for (int i = 0; i < rowCount_; ++i) {
+        const QString on = rows_[static_cast<size_t>(i)].on->text().trimmed();
+        const QString n = QString::number(i + 1);
+        if (on.isEmpty()) {
+            market.problem = QStringLiteral("Row ") + n
+                + QStringLiteral(" is on no line: in a market with lines every row needs its \"on\" text, such as "
+                                 "home -0.25, over 2.5 or X2.");
+            return market;
+        }
+        try {
+            lines.push_back(calc::readLine(on.toStdString()));
+        } catch (const calc::CalcError& error) {
+            market.problem = QStringLiteral("Row ") + n + QStringLiteral(" on: ") + QString::fromStdString(error.what())
+                + QLatin1Char('.');
+            return market;
+        }
+    }
+    market.classes = calc::classifyScores(lines);
+    market.outcomes.names = market.classes.names;
+    // A row stands for the first class where it wins the most: where its
+    // profit is shown and where checkMarket finds its outcome.
+    for (const std::vector<calc::Settlement>& settles : market.classes.settlements) {
+        int best = 0;
+        for (size_t o = 1; o < settles.size(); ++o)
+            if (settles[o].won > settles[static_cast<size_t>(best)].won)
+                best = static_cast<int>(o);
+        market.outcomes.outcomeOfRow.push_back(best);
+    }
+    return market;
+}
+
+QStringList MultiwayWindow::lineTexts() const
+{
+    QStringList texts;
+    for (int i = 0; i < rowCount_; ++i)
+        texts << rows_[static_cast<size_t>(i)].on->text();
+    const bool any = std::any_of(texts.begin(), texts.end(), makesLineMarket);
+    return any ? texts : QStringList();
 }
 
 void MultiwayWindow::namesEdited()
@@ -439,7 +504,8 @@ void MultiwayWindow::namesEdited()
     // market; a new name alone only renames an outcome, and a split of the
     // same market is the same split.
     const calc::OutcomeNames names = outcomeNames();
-    if (names.outcomeOfRow != groupingShown_.outcomeOfRow || names.anythingElse != groupingShown_.anythingElse)
+    if (names.outcomeOfRow != groupingShown_.outcomeOfRow || names.anythingElse != groupingShown_.anythingElse
+        || lineTexts() != linesShown_)
         marketEdited();
     else
         recompute(stakesSplit_);
@@ -504,7 +570,13 @@ void MultiwayWindow::readOdds(Row& row)
 bool MultiwayWindow::readMarket(MarketReading& reading, bool withStakes, QString& problem) const
 {
     reading = MarketReading();
-    reading.outcomes = outcomeNames();
+    const LineMarket lines = readLineMarket();
+    if (!lines.problem.isEmpty()) {
+        problem = lines.problem;
+        return false;
+    }
+    reading.lines = lines.any;
+    reading.outcomes = lines.any ? lines.outcomes : outcomeNames();
     reading.market.outcomeCount = reading.outcomes.count();
     std::vector<int> backsOn(static_cast<size_t>(reading.market.outcomeCount), 0);
     for (int i = 0; i < rowCount_; ++i) {
@@ -520,6 +592,8 @@ bool MultiwayWindow::readMarket(MarketReading& reading, bool withStakes, QString
         }
         calc::Bet bet;
         bet.outcome = reading.outcomes.outcomeOfRow[static_cast<size_t>(i)];
+        if (reading.lines)
+            bet.settlements = lines.classes.settlements[static_cast<size_t>(i)];
         bet.side = row.lay->isChecked() ? calc::BetSide::Lay : calc::BetSide::Back;
         const bool lay = bet.side == calc::BetSide::Lay;
         // The price the bookmaker pays; the row shows its label.
@@ -587,7 +661,7 @@ bool MultiwayWindow::readMarket(MarketReading& reading, bool withStakes, QString
             ++backsOn[static_cast<size_t>(bet.outcome)];
         reading.market.bets.push_back(bet);
     }
-    reading.backOnEach = !reading.hasLay && !reading.outcomes.anythingElse
+    reading.backOnEach = !reading.lines && !reading.hasLay && !reading.outcomes.anythingElse
         && std::all_of(backsOn.begin(), backsOn.end(), [](int count) { return count == 1; });
     return true;
 }
@@ -733,6 +807,8 @@ void MultiwayWindow::showMessage(const QString& text, bool problem)
 
 QString MultiwayWindow::sharedOutcomesText(const MarketReading& reading) const
 {
+    if (reading.lines)
+        return QString(); // the rows are on lines, not on outcomes
     QStringList groups;
     for (int outcome = 0; outcome < reading.outcomes.count(); ++outcome) {
         QStringList rows;
@@ -846,6 +922,7 @@ void MultiwayWindow::recompute(bool split)
     const QString shared = sharedOutcomesText(reading);
     if (!shared.isEmpty())
         notes << shared;
+    const QString middle = middleText(reading, figures);
     bool red = !note_.isEmpty() && noteIsProblem_;
     if (!note_.isEmpty()) {
         // The note says it.
@@ -857,13 +934,72 @@ void MultiwayWindow::recompute(bool split)
         notes << QStringLiteral("These stakes make a loss if some outcome wins.");
         red = true;
     }
+    if (!middle.isEmpty())
+        notes << middle;
     // showMessage puts a note of the last command in front.
     showMessage(notes.isEmpty() ? note_ : notes.join(QLatin1Char(' ')), red);
+}
+
+void MultiwayWindow::ensureOutcomeLabels(int count)
+{
+    // Lines can make more classes than there are rows.
+    for (int k = static_cast<int>(outcomeProfits_.size()); k < count; ++k) {
+        auto* label = new QLabel(outcomeProfits_.front()->parentWidget());
+        label->setObjectName(QStringLiteral("MW_OutcomeProfit") + QString::number(k + 1));
+        label->setTextFormat(Qt::PlainText);
+        label->setAccessibleName(QStringLiteral("Profit if outcome ") + QString::number(k + 1) + QStringLiteral(" happens"));
+        ui_->MW_Outcomes->addWidget(label, k / 4, k % 4);
+        label->setVisible(false);
+        outcomeProfits_.push_back(label);
+    }
+}
+
+QString MultiwayWindow::middleText(const MarketReading& reading, const calc::MarketFigures& figures) const
+{
+    if (!reading.lines || figures.profits.empty())
+        return QString();
+    const auto lowest = std::min_element(figures.profits.begin(), figures.profits.end()) - figures.profits.begin();
+    QStringList pays;
+    size_t most = 0;
+    for (size_t o = 0; o < figures.profits.size(); ++o) {
+        // Stakes rounded to the cent part classes the split made equal by
+        // up to half a cent of each stake's result in both.
+        calc::Exact rounding;
+        for (const calc::Bet& bet : reading.market.bets)
+            if (!bet.setByUser())
+                rounding += (abs(calc::netPerUnitIn(bet, static_cast<int>(o)))
+                                + abs(calc::netPerUnitIn(bet, static_cast<int>(lowest))))
+                    / 2;
+        const calc::Exact more = figures.profits[o] - figures.guaranteed;
+        if (more > rounding) {
+            pays << qs(reading.outcomes.names[o]) + QStringLiteral(" pays ") + qs(calc::formatExactMoney(more))
+                    + QStringLiteral(" more");
+            if (pays.size() == 1 || figures.profits[o] > figures.profits[most])
+                most = o;
+        }
+    }
+    if (pays.isEmpty())
+        return QString();
+    const QString guaranteed = qs(calc::formatExactMoney(figures.guaranteed));
+    // More than a few would not fit the line: the panel shows them all.
+    if (pays.size() > 3)
+        return QStringLiteral("A middle: beyond the guaranteed ") + guaranteed + QStringLiteral(", ")
+            + QString::number(pays.size()) + QStringLiteral(" classes pay more, ") + qs(reading.outcomes.names[most])
+            + QStringLiteral(" the most, ") + qs(calc::formatExactMoney(figures.profits[most] - figures.guaranteed))
+            + QStringLiteral(" more.");
+    const QString last = pays.takeLast();
+    const QString list = pays.isEmpty() ? last : pays.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
+    return QStringLiteral("A middle: beyond the guaranteed ") + guaranteed + QStringLiteral(", ") + list
+        + QLatin1Char('.');
 }
 
 void MultiwayWindow::showOutcomeNames(const calc::OutcomeNames& outcomes)
 {
     groupingShown_ = outcomes;
+    linesShown_ = lineTexts();
+    // The score classes cover every result by themselves.
+    ui_->MW_AllOutcomes->setEnabled(linesShown_.isEmpty());
+    ensureOutcomeLabels(outcomes.count());
     for (size_t k = 0; k < outcomeProfits_.size(); ++k) {
         const bool used = static_cast<int>(k) < outcomes.count();
         outcomeProfits_[k]->setVisible(used);
@@ -880,7 +1016,8 @@ QString MultiwayWindow::outcomeTitle(const calc::OutcomeNames& outcomes, int out
         const auto row = std::find(outcomes.outcomeOfRow.begin(), outcomes.outcomeOfRow.end(), outcome);
         name = QStringLiteral("Row ") + QString::number(row - outcomes.outcomeOfRow.begin() + 1);
     }
-    constexpr qsizetype kLongest = 24;
+    // The classes' plain names are worth their length.
+    const qsizetype kLongest = linesShown_.isEmpty() ? 24 : 60;
     if (name.size() > kLongest)
         name = name.left(kLongest - 1) + QStringLiteral("\u2026");
     return name;
@@ -900,7 +1037,11 @@ void MultiwayWindow::showFigures(const MarketReading& reading, const calc::Marke
         // What comes back if the bet wins.
         const calc::Exact ret = lay ? calc::layReturnCents(bet)
                                     : (calc::netIfWinsPerUnit(bet) + calc::moneyPerUnit(bet)) * bet.stakeCents;
-        const calc::Exact& profit = figures.profits[static_cast<size_t>(bet.outcome)];
+        calc::Exact profit = figures.profits[static_cast<size_t>(bet.outcome)];
+        // A line wins alike over several classes: the least of them.
+        for (size_t o = 0; o < bet.settlements.size(); ++o)
+            if (bet.settlements[o].won == bet.settlementIn(bet.outcome).won && figures.profits[o] < profit)
+                profit = figures.profits[o];
         if (lay)
             row.liability->setText(qs(calc::formatExactMoney(calc::liabilityCents(bet))));
         else

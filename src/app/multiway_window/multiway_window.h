@@ -2,6 +2,7 @@
 
 #include <QRect>
 #include <QString>
+#include <QStringList>
 #include <QWidget>
 
 #include <functional>
@@ -11,6 +12,7 @@
 #include <vector>
 
 #include "market/bets.h"
+#include "market/lines.h"
 #include "multiway.h"
 
 class Desktop;
@@ -107,6 +109,16 @@ private:
         // old, whose arbitrage percentage means something.
         bool backOnEach = false;
         bool hasLay = false;
+        // Some row is on a line: the outcomes are the score classes.
+        bool lines = false;
+    };
+    // In a market with a line every row is on one, and the outcomes are
+    // the classes of final scores that settle all of them alike.
+    struct LineMarket {
+        bool any = false; // some row's "on" text looks like a line
+        QString problem;  // the first row that cannot be read, when any
+        calc::ScoreClasses classes;
+        calc::OutcomeNames outcomes;
     };
 
     void buildRows();
@@ -139,6 +151,12 @@ private:
     void marketEdited();
     void namesEdited();
     calc::OutcomeNames outcomeNames() const;
+    LineMarket readLineMarket() const;
+    QStringList lineTexts() const;
+    // Where some classes pay more than the guaranteed profit by more than
+    // the cents of rounding: which, and how much more.
+    QString middleText(const MarketReading& reading, const calc::MarketFigures& figures) const;
+    void ensureOutcomeLabels(int count);
     void stakeEdited(int index);
     void recompute(bool split);
     void readOdds(Row& row);
@@ -173,6 +191,7 @@ private:
     std::vector<Row> rows_;
     std::vector<QLabel*> outcomeProfits_; // MW_OutcomeProfit1 ...
     calc::OutcomeNames groupingShown_;   // of the figures shown
+    QStringList linesShown_;             // the lines of the figures shown
     // The stakes shown are the last split's, with this shift and its note.
     bool stakesSplit_ = false;
     int shiftShown_ = 0;
