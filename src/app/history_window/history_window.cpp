@@ -17,6 +17,7 @@
 #include <QLineSeries>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
 #include <QTableView>
@@ -138,6 +139,11 @@ HistoryWindow::HistoryWindow(std::function<storage::TradeStore*(QString*)> store
     const auto button = [this, &named](const char* name, const QString& text, auto slot) {
         auto* b = new QPushButton(text, this);
         named(b, name);
+        // Some styles fit a long label with no margin, touching the frame.
+        QString shown = text;
+        shown.remove(QLatin1Char('&'));
+        b->setMinimumWidth(std::max(b->sizeHint().width(),
+            b->fontMetrics().horizontalAdvance(shown) + 2 * b->fontMetrics().horizontalAdvance(QLatin1Char('M'))));
         connect(b, &QPushButton::clicked, this, slot);
         return b;
     };
@@ -238,7 +244,11 @@ HistoryWindow::HistoryWindow(std::function<storage::TradeStore*(QString*)> store
     // Fitted to the headers and figures, scrolling when narrow: stretched
     // columns cut both.
     balances_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    balances_->horizontalHeader()->setStretchLastSection(true);
+    balances_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    int headersWidth = 2 * balances_->frameWidth() + balances_->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < balances_->columnCount(); ++c)
+        headersWidth += balances_->horizontalHeader()->sectionSizeHint(c);
+    balances_->setMinimumWidth(headersWidth);
     balances_->setSelectionBehavior(QAbstractItemView::SelectRows);
     balances_->setSelectionMode(QAbstractItemView::SingleSelection);
 
