@@ -360,6 +360,38 @@ TEST_F(TradeDatabase, DamagedOrForeignFileIsSetAside)
     }
 }
 
+// Damage beyond the pages read at opening shows only when a query reaches
+// it: each read then says so, and the export writes no half file.
+TEST_F(TradeDatabase, DamageFoundAfterOpeningIsReported)
+{
+    {
+        TradeStore store(path());
+        ASSERT_TRUE(store.open(nullptr, nullptr));
+        QList<storage::TradeRecord> trades;
+        for (int i = 0; i < 400; ++i)
+            trades << record(twoWayBlock(QStringLiteral("Trade %1 ").arg(i) + QString(200, QLatin1Char('x'))));
+        ASSERT_TRUE(store.saveAll(trades, nullptr, nullptr));
+    }
+    QByteArray bytes = read(path());
+    ASSERT_GT(bytes.size(), 64 * 4096);
+    // The file's second half: trades and legs, far from the schema.
+    for (qsizetype at = bytes.size() / 2; at < bytes.size() - 4096; at += 4096 * 3)
+        bytes.replace(at, 4096, QByteArray(4096, '\xff'));
+    write(path(), bytes);
+
+    TradeStore store(path());
+    QString notice, error;
+    ASSERT_TRUE(store.open(&notice, &error)) << error.toStdString();
+    store.trades({}, 1000);
+    EXPECT_FALSE(store.lastError().isEmpty());
+    const QString csv = dir.filePath(QStringLiteral("trades.csv"));
+    EXPECT_FALSE(store.exportCsv(csv, &error));
+    EXPECT_TRUE(error.contains(path())) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(csv));
+    // The file stays as it is: it may hold trades the log does not.
+    EXPECT_EQ(read(path()), bytes);
+}
+
 // Two copies saving at once: each waits for the other, and every trade of
 // both is kept.
 TEST_F(TradeDatabase, TwoProcessesSavingAtOnceKeepEveryTrade)
