@@ -131,6 +131,35 @@ void BM_Figures(benchmark::State& state)
 }
 BENCHMARK(BM_Figures)->Unit(benchmark::kMillisecond);
 
+// What the window does after each change: settle one trade, then read the
+// figures and the charts' data again.
+void BM_SettleThenFigures(benchmark::State& state)
+{
+    storage::TradeStore store(history().path);
+    store.open(nullptr, nullptr);
+    const qint64 id = store.trades({}, 1)[0].id;
+    for (auto _ : state) {
+        store.settleWinner(id, 1, nullptr);
+        benchmark::DoNotOptimize(store.figures().realisedCents);
+        store.undoSettlement(id, nullptr);
+        benchmark::DoNotOptimize(store.figures().realisedCents);
+    }
+}
+BENCHMARK(BM_SettleThenFigures)->Unit(benchmark::kMillisecond);
+
+// The charts of one bookmaker, chosen in the balances.
+void BM_ChartsAtOneBookmaker(benchmark::State& state)
+{
+    storage::TradeStore store(history().path);
+    store.open(nullptr, nullptr);
+    QList<QPair<QString, qint64>> cumulative, byMonth;
+    for (auto _ : state) {
+        store.profitOverTime(QString(), &cumulative, &byMonth);
+        benchmark::DoNotOptimize(cumulative.size());
+    }
+}
+BENCHMARK(BM_ChartsAtOneBookmaker)->Unit(benchmark::kMillisecond);
+
 } // namespace
 
 int main(int argc, char** argv)

@@ -190,7 +190,17 @@ QList<LogPiece> splitTradeLog(const QByteArray& log)
     }
     if (start < log.size())
         pieces << LogPiece{log.mid(start), startLine};
-    return pieces;
+    // Every block begins with an empty line, so a piece that does not was
+    // cut from the one before by a separator line typed in its note.
+    QList<LogPiece> blocks;
+    for (const LogPiece& piece : pieces) {
+        const bool startsBlock = piece.bytes.startsWith('\n') || piece.bytes.startsWith("\r\n");
+        if (!startsBlock && !blocks.isEmpty())
+            blocks.back().bytes += piece.bytes;
+        else
+            blocks << piece;
+    }
+    return blocks;
 }
 
 } // namespace storage

@@ -41,7 +41,9 @@ struct TradeRecord {
 // it is not one.
 std::optional<TradeRecord> parseTradeBlock(const QByteArray& block, QString* why = nullptr);
 
-// A trade log cut into its blocks, each ending with its separator line.
+// A trade log cut into its blocks, each ending with its separator line; a
+// separator line inside a note (not followed by the empty line that begins
+// every block) does not cut it.
 struct LogPiece {
     QByteArray bytes;
     int firstLine = 1; // where it starts in the file, counted from 1

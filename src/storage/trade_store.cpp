@@ -25,6 +25,67 @@ namespace {
 const QString kDriver = QStringLiteral("QSQLITE");
 const QString kIsoSeconds = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
 
+// What one leg adds to its bookmaker's totals, for NEW or OLD.
+QString legContribution(const QString& row, const QString& sign)
+{
+    return QStringLiteral(
+        "INSERT INTO book_totals (bookmaker, leg_count, staked, settled_staked, realised, open_back)"
+        " VALUES (%1.bookmaker, %2 1,"
+        " %2 CASE WHEN %1.kind = 'money' AND coalesce(%1.result, '') <> 'void' THEN %1.stake_cents ELSE 0 END,"
+        " %2 CASE WHEN %1.kind = 'money' AND %1.result IS NOT NULL AND %1.result <> 'void' THEN %1.stake_cents ELSE 0 END,"
+        " %2 CASE WHEN %1.result IS NOT NULL THEN coalesce(%1.profit_cents, 0) ELSE 0 END,"
+        " %2 CASE WHEN %1.result IS NULL AND %1.side = 'back' AND %1.kind = 'money' THEN %1.stake_cents ELSE 0 END)"
+        " ON CONFLICT (bookmaker) DO UPDATE SET leg_count = leg_count + excluded.leg_count, staked = staked + excluded.staked,"
+        " settled_staked = settled_staked + excluded.settled_staked, realised = realised + excluded.realised,"
+        " open_back = open_back + excluded.open_back;")
+        .arg(row, sign);
+}
+
+// What one trade adds to its day's settled profit.
+QString dayContribution(const QString& row, const QString& sign)
+{
+    return QStringLiteral(
+        "INSERT INTO day_totals (day, trades, profit)"
+        " SELECT substr(%1.saved_at, 1, 10), %2 1, %2 coalesce(%1.profit_cents, 0)"
+        " WHERE %1.status <> 'open' AND %1.saved_at IS NOT NULL"
+        " ON CONFLICT (day) DO UPDATE SET trades = trades + excluded.trades, profit = profit + excluded.profit;")
+        .arg(row, sign);
+}
+
+QStringList bookTotalSteps()
+{
+    const QString dropEmptyBooks = QStringLiteral("DELETE FROM book_totals WHERE leg_count = 0;");
+    const QString dropEmptyDays = QStringLiteral("DELETE FROM day_totals WHERE trades = 0;");
+    const QString minus = QStringLiteral("-");
+    return {QStringLiteral("CREATE TABLE book_totals (bookmaker TEXT PRIMARY KEY, leg_count INTEGER NOT NULL,"
+                           " staked INTEGER NOT NULL, settled_staked INTEGER NOT NULL, realised INTEGER NOT NULL,"
+                           " open_back INTEGER NOT NULL)"),
+        QStringLiteral("CREATE TABLE day_totals (day TEXT PRIMARY KEY, trades INTEGER NOT NULL, profit INTEGER NOT NULL)"),
+        QStringLiteral("CREATE TRIGGER legs_totals_insert AFTER INSERT ON legs BEGIN %1 END")
+            .arg(legContribution(QStringLiteral("NEW"), QString())),
+        QStringLiteral("CREATE TRIGGER legs_totals_delete AFTER DELETE ON legs BEGIN %1 %2 END")
+            .arg(legContribution(QStringLiteral("OLD"), minus), dropEmptyBooks),
+        QStringLiteral("CREATE TRIGGER legs_totals_update AFTER UPDATE ON legs BEGIN %1 %2 %3 END")
+            .arg(legContribution(QStringLiteral("OLD"), minus), legContribution(QStringLiteral("NEW"), QString()), dropEmptyBooks),
+        QStringLiteral("CREATE TRIGGER trades_totals_insert AFTER INSERT ON trades BEGIN %1 END")
+            .arg(dayContribution(QStringLiteral("NEW"), QString())),
+        QStringLiteral("CREATE TRIGGER trades_totals_delete AFTER DELETE ON trades BEGIN %1 %2 END")
+            .arg(dayContribution(QStringLiteral("OLD"), minus), dropEmptyDays),
+        QStringLiteral("CREATE TRIGGER trades_totals_update AFTER UPDATE ON trades BEGIN %1 %2 %3 END")
+            .arg(dayContribution(QStringLiteral("OLD"), minus), dayContribution(QStringLiteral("NEW"), QString()), dropEmptyDays),
+        // Open lays need their exact price for the liability; there are few.
+        QStringLiteral("CREATE INDEX legs_open_lays ON legs(bookmaker) WHERE result IS NULL AND side = 'lay'"),
+        QStringLiteral("CREATE INDEX legs_by_bookmaker ON legs(bookmaker, result)"),
+        QStringLiteral("INSERT INTO book_totals SELECT bookmaker, count(*),"
+                       " sum(CASE WHEN kind = 'money' AND coalesce(result, '') <> 'void' THEN stake_cents ELSE 0 END),"
+                       " sum(CASE WHEN kind = 'money' AND result IS NOT NULL AND result <> 'void' THEN stake_cents ELSE 0 END),"
+                       " sum(CASE WHEN result IS NOT NULL THEN coalesce(profit_cents, 0) ELSE 0 END),"
+                       " sum(CASE WHEN result IS NULL AND side = 'back' AND kind = 'money' THEN stake_cents ELSE 0 END)"
+                       " FROM legs GROUP BY bookmaker"),
+        QStringLiteral("INSERT INTO day_totals SELECT substr(saved_at, 1, 10), count(*), sum(coalesce(profit_cents, 0))"
+                       " FROM trades WHERE status <> 'open' AND saved_at IS NOT NULL GROUP BY 1")};
+}
+
 // Each version's steps, run in one transaction with the version that
 // follows them; a database is never left between two versions.
 const QList<QStringList>& migrations()
@@ -68,6 +129,9 @@ const QList<QStringList>& migrations()
         {QStringLiteral("CREATE VIRTUAL TABLE trades_text USING fts5(body, tokenize='trigram')"),
             QStringLiteral("INSERT INTO trades_text (rowid, body) SELECT id, search FROM trades"),
             QStringLiteral("CREATE INDEX trades_by_status ON trades(status, saved_at DESC, id DESC)")},
+        // 3 -> 4: the figures kept up to date by triggers, so that reading
+        // them after each change costs nothing however long the history.
+        bookTotalSteps(),
     };
     return steps;
 }
@@ -79,6 +143,16 @@ QString nextConnectionName()
 }
 
 QString queryError(const QSqlQuery& query) { return query.lastError().text(); }
+
+// A damaged page shows only when a query reaches it, as often in next()
+// as in exec(): both end the rows, and only the error tells them apart.
+bool readFailed(const QSqlQuery& query, QString* error)
+{
+    if (!query.lastError().isValid())
+        return false;
+    *error = queryError(query);
+    return true;
+}
 
 // A transaction that writes from its start, so that another copy's write
 // waits for the busy timeout instead of failing half way; rolled back
@@ -557,6 +631,7 @@ ImportReport TradeStore::importLog(const QString& logPath, QString* error)
 
 QList<StoredTrade> TradeStore::trades(const TradeFilter& filter, int limit, int offset) const
 {
+    lastError_.clear();
     QList<StoredTrade> rows;
     QStringList where;
     QVariantList values;
@@ -616,11 +691,13 @@ QList<StoredTrade> TradeStore::trades(const TradeFilter& filter, int limit, int 
         t.legsText = q.value(9).toString();
         rows << t;
     }
+    readFailed(q, &lastError_);
     return rows;
 }
 
 QList<StoredLeg> TradeStore::legs(qint64 tradeId) const
 {
+    lastError_.clear();
     QList<StoredLeg> rows;
     QSqlQuery q(QSqlDatabase::database(connection_, false));
     q.prepare(QStringLiteral("SELECT %1 FROM legs WHERE trade_id = ? ORDER BY position").arg(kLegColumns));
@@ -631,6 +708,7 @@ QList<StoredLeg> TradeStore::legs(qint64 tradeId) const
     }
     while (q.next())
         rows << legFromQuery(q);
+    readFailed(q, &lastError_);
     return rows;
 }
 
@@ -764,19 +842,14 @@ bool TradeStore::addMovement(const QString& bookmaker, bool deposit, qint64 cent
 
 Figures TradeStore::figures() const
 {
+    lastError_.clear();
     Figures f;
     QMap<QString, BookmakerFigures> books;
     QSqlQuery q(QSqlDatabase::database(connection_, false));
     q.setForwardOnly(true);
-    // Sums in SQL; only open lays, whose liability needs their exact
-    // price, come back one by one.
-    q.exec(QStringLiteral(
-        "SELECT bookmaker,"
-        " sum(CASE WHEN kind = 'money' AND coalesce(result, '') <> 'void' THEN stake_cents ELSE 0 END),"
-        " sum(CASE WHEN kind = 'money' AND result IS NOT NULL AND result <> 'void' THEN stake_cents ELSE 0 END),"
-        " sum(CASE WHEN result IS NOT NULL THEN profit_cents ELSE 0 END),"
-        " sum(CASE WHEN result IS NULL AND side = 'back' AND kind = 'money' THEN stake_cents ELSE 0 END)"
-        " FROM legs GROUP BY bookmaker"));
+    // The triggers keep the sums; only open lays, whose liability needs
+    // their exact price, come back one by one.
+    q.exec(QStringLiteral("SELECT bookmaker, staked, settled_staked, realised, open_back FROM book_totals"));
     while (q.next()) {
         BookmakerFigures& book = books[q.value(0).toString()];
         book.bookmaker = q.value(0).toString();
@@ -789,6 +862,7 @@ Figures TradeStore::figures() const
         f.realisedCents += book.realisedCents;
         f.openExposureCents += book.openCents;
     }
+    readFailed(q, &lastError_);
     q.exec(QStringLiteral("SELECT bookmaker, price_exact, commission, stake_cents FROM legs"
                           " WHERE result IS NULL AND side = 'lay'"));
     while (q.next()) {
@@ -801,6 +875,7 @@ Figures TradeStore::figures() const
         books[q.value(0).toString()].openCents += exposure;
         f.openExposureCents += exposure;
     }
+    readFailed(q, &lastError_);
     q.exec(QStringLiteral("SELECT bookmaker, kind, sum(cents) FROM movements GROUP BY bookmaker, kind"));
     while (q.next()) {
         BookmakerFigures& book = books[q.value(0).toString()];
@@ -810,8 +885,8 @@ Figures TradeStore::figures() const
     f.bookmakers = books.values();
     // By the day each trade was made, which its events follow within days,
     // not by the day the user got round to settling it; one point a day.
-    q.exec(QStringLiteral("SELECT substr(saved_at, 1, 10), sum(profit_cents) FROM trades"
-                          " WHERE status <> 'open' AND saved_at IS NOT NULL GROUP BY 1 ORDER BY 1"));
+    readFailed(q, &lastError_);
+    q.exec(QStringLiteral("SELECT day, profit FROM day_totals ORDER BY day"));
     qint64 running = 0;
     QMap<QString, qint64> months;
     while (q.next()) {
@@ -819,6 +894,7 @@ Figures TradeStore::figures() const
         f.cumulative << qMakePair(q.value(0).toString(), running);
         months[q.value(0).toString().left(7)] += q.value(1).toLongLong();
     }
+    readFailed(q, &lastError_);
     for (auto it = months.cbegin(); it != months.cend(); ++it)
         f.byMonth << qMakePair(it.key(), it.value());
     return f;
@@ -827,6 +903,7 @@ Figures TradeStore::figures() const
 void TradeStore::profitOverTime(const QString& bookmaker, QList<QPair<QString, qint64>>* cumulative,
     QList<QPair<QString, qint64>>* byMonth) const
 {
+    lastError_.clear();
     cumulative->clear();
     byMonth->clear();
     QSqlQuery q(QSqlDatabase::database(connection_, false));
@@ -846,6 +923,10 @@ void TradeStore::profitOverTime(const QString& bookmaker, QList<QPair<QString, q
         *cumulative << qMakePair(q.value(0).toString(), running);
         months[q.value(0).toString().left(7)] += q.value(1).toLongLong();
     }
+    if (readFailed(q, &lastError_)) {
+        cumulative->clear();
+        return;
+    }
     for (auto it = months.cbegin(); it != months.cend(); ++it)
         *byMonth << qMakePair(it.key(), it.value());
 }
@@ -859,6 +940,7 @@ QByteArray TradeStore::csv() const
         QStringLiteral("kind"), QStringLiteral("fixed"), QStringLiteral("stake_text"), QStringLiteral("stake"),
         QStringLiteral("currency"), QStringLiteral("rate"), QStringLiteral("bookmaker"), QStringLiteral("result"),
         QStringLiteral("leg_profit")};
+    lastError_.clear();
     QString out = header.join(QLatin1Char(',')) + QLatin1String("\r\n");
     QSqlQuery q(QSqlDatabase::database(connection_, false));
     q.setForwardOnly(true);
@@ -876,13 +958,22 @@ QByteArray TradeStore::csv() const
         }
         out += row.join(QLatin1Char(',')) + QLatin1String("\r\n");
     }
+    // Half a file would pass for the whole history.
+    if (readFailed(q, &lastError_))
+        return {};
     return out.toUtf8();
 }
 
 bool TradeStore::exportCsv(const QString& fileName, QString* error) const
 {
+    const QByteArray text = csv();
+    if (!lastError_.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("Cannot read the trade database %1: %2").arg(path_, lastError_);
+        return false;
+    }
     QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(csv()) < 0 || !file.commit()) {
+    if (!file.open(QIODevice::WriteOnly) || file.write(text) < 0 || !file.commit()) {
         if (error)
             *error = QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString());
         return false;

@@ -77,7 +77,7 @@ struct Figures {
 
 class TradeStore {
 public:
-    static constexpr int kSchemaVersion = 3;
+    static constexpr int kSchemaVersion = 4;
     static constexpr int kApplicationId = 0x42726B6E;
 
     explicit TradeStore(QString path);

@@ -124,6 +124,30 @@ TEST(TradeBlocks, DescriptionsAndTitlesKeepTheirOwnSeparators)
     EXPECT_EQ(trade.legs[0].priceText, QStringLiteral("2.5"));
 }
 
+// A note may hold a line of 75 "=" like the one that ends each block: the
+// block is still read whole, and the blocks around it too.
+TEST(TradeBlocks, SeparatorLineInANoteDoesNotSplitTheBlock)
+{
+    const QString separator(75, QLatin1Char('='));
+    const QByteArray noted = storage::tradeLogBlock(QStringLiteral("13 Dec 2026"), QStringLiteral("21:06:30"),
+        QStringLiteral("Noted\r\nabove\r\n") + separator + QStringLiteral("\r\nbelow\r\n")
+            + legLine(QStringLiteral("Team1"), QStringLiteral("2.10"), QStringLiteral("$49.40")) + QStringLiteral("\r\n"));
+    const QByteArray endsWithOne = storage::tradeLogBlock(QStringLiteral("13 Dec 2026"), QStringLiteral("21:06:40"),
+        QStringLiteral("Last\r\n") + separator + QStringLiteral("\r\n"));
+    const QByteArray log = twoWayBlock(QStringLiteral("Before")) + noted + endsWithOne + threeWayBlock(QStringLiteral("After"));
+    const QList<storage::LogPiece> pieces = storage::splitTradeLog(log);
+    ASSERT_EQ(pieces.size(), 4);
+    EXPECT_EQ(pieces[1].bytes, noted);
+    EXPECT_EQ(pieces[2].bytes, endsWithOne);
+    EXPECT_EQ(pieces[3].firstLine, 1 + static_cast<int>((twoWayBlock(QStringLiteral("Before")) + noted + endsWithOne).count('\n')));
+    const storage::TradeRecord trade = record(pieces[1].bytes);
+    EXPECT_EQ(trade.title, QStringLiteral("Noted"));
+    EXPECT_TRUE(trade.note.startsWith(QStringLiteral("above\n") + separator + QStringLiteral("\nbelow\n"))) << trade.note.toStdString();
+    ASSERT_EQ(trade.legs.size(), 1);
+    EXPECT_EQ(record(pieces[2].bytes).title, QStringLiteral("Last"));
+    EXPECT_EQ(record(pieces[3].bytes).legs.size(), 3);
+}
+
 // Every kind of bet against every result: back, lay and free bets, with
 // and without commission. Cents are rounded half away from zero.
 TEST(Settlement, ProfitOfEveryKindOfBet)
@@ -213,8 +237,81 @@ TEST_F(TradeDatabase, FirstVersionIsMigratedWithItsTrades)
     EXPECT_EQ(trades[0].title, QStringLiteral("Old"));
     const auto legs = store.legs(1);
     ASSERT_EQ(legs.size(), 1);
+    // The figures of the trades already there are counted by the migration.
+    EXPECT_EQ(store.figures().openExposureCents, 1000);
     ASSERT_TRUE(store.setBookmaker(legs[0].id, QStringLiteral("Bet365"), &error)) << error.toStdString();
     EXPECT_EQ(store.legs(1)[0].bookmaker, QStringLiteral("Bet365"));
+    const storage::Figures f = store.figures();
+    ASSERT_EQ(f.bookmakers.size(), 1);
+    EXPECT_EQ(f.bookmakers[0].bookmaker, QStringLiteral("Bet365"));
+    EXPECT_EQ(f.bookmakers[0].stakedCents, 1000);
+}
+
+// The figures are kept as trades change, not counted when read: after each
+// kind of change they must equal a count over the legs and trades.
+TEST_F(TradeDatabase, KeptFiguresEqualACountAfterEveryChange)
+{
+    TradeStore store(path());
+    ASSERT_TRUE(store.open(nullptr, nullptr));
+    ASSERT_TRUE(store.save(record(twoWayBlock(QStringLiteral("Two"), QStringLiteral("10:00:00"))), nullptr, nullptr));
+    ASSERT_TRUE(store.save(record(threeWayBlock(QStringLiteral("Three"))), nullptr, nullptr));
+    const auto trades = store.trades({}, 10);
+    const qint64 three = trades[0].id, two = trades[1].id;
+    const auto counted = [&] {
+        QStringList lines;
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("count"));
+            db.setDatabaseName(path());
+            EXPECT_TRUE(db.open());
+            QSqlQuery q(db);
+            EXPECT_TRUE(q.exec(QStringLiteral(
+                "SELECT bookmaker,"
+                " sum(CASE WHEN kind = 'money' AND coalesce(result, '') <> 'void' THEN stake_cents ELSE 0 END),"
+                " sum(CASE WHEN kind = 'money' AND result IS NOT NULL AND result <> 'void' THEN stake_cents ELSE 0 END),"
+                " sum(CASE WHEN result IS NOT NULL THEN coalesce(profit_cents, 0) ELSE 0 END),"
+                " sum(CASE WHEN result IS NULL AND kind = 'money' THEN stake_cents ELSE 0 END)"
+                " FROM legs GROUP BY bookmaker ORDER BY bookmaker")));
+            while (q.next())
+                lines << QStringLiteral("%1 %2 %3 %4 %5").arg(q.value(0).toString()).arg(q.value(1).toLongLong())
+                    .arg(q.value(2).toLongLong()).arg(q.value(3).toLongLong()).arg(q.value(4).toLongLong());
+            EXPECT_TRUE(q.exec(QStringLiteral("SELECT substr(saved_at, 1, 10), sum(coalesce(profit_cents, 0)) FROM trades"
+                                              " WHERE status <> 'open' GROUP BY 1 ORDER BY 1")));
+            while (q.next())
+                lines << QStringLiteral("%1 %2").arg(q.value(0).toString()).arg(q.value(1).toLongLong());
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("count"));
+        return lines.join(QLatin1Char('\n'));
+    };
+    const auto kept = [&] {
+        const storage::Figures f = store.figures();
+        QStringList lines;
+        auto books = f.bookmakers;
+        std::sort(books.begin(), books.end(), [](const auto& a, const auto& b) { return a.bookmaker < b.bookmaker; });
+        for (const storage::BookmakerFigures& b : books)
+            lines << QStringLiteral("%1 %2 %3 %4 %5").arg(b.bookmaker).arg(b.stakedCents).arg(b.settledStakedCents)
+                .arg(b.realisedCents).arg(b.openCents);
+        for (const auto& [day, running] : f.cumulative)
+            lines << QStringLiteral("%1 %2").arg(day).arg(running); // one day: running equals the day's profit
+        return lines.join(QLatin1Char('\n'));
+    };
+    QString error;
+    const struct {
+        const char* name;
+        std::function<bool()> change;
+    } steps[] = {
+        {"saved", [] { return true; }},
+        {"bookmaker set", [&] { return store.setBookmaker(store.legs(two)[0].id, QStringLiteral("Bet365"), &error); }},
+        {"settled", [&] { return store.settleWinner(three, 1, &error); }},
+        {"one leg void", [&] { return store.setLegResult(store.legs(two)[1].id, LegResult::Void, &error); }},
+        {"bookmaker moved", [&] { return store.setBookmaker(store.legs(two)[0].id, QStringLiteral("Pinnacle"), &error); }},
+        {"trade void", [&] { return store.voidTrade(two, &error); }},
+        {"undone", [&] { return store.undoSettlement(three, &error); }},
+    };
+    for (const auto& step : steps) {
+        SCOPED_TRACE(step.name);
+        ASSERT_TRUE(step.change()) << error.toStdString();
+        EXPECT_EQ(kept().toStdString(), counted().toStdString());
+    }
 }
 
 TEST_F(TradeDatabase, NewerSchemaIsLeftAlone)
@@ -261,6 +358,38 @@ TEST_F(TradeDatabase, DamagedOrForeignFileIsSetAside)
         EXPECT_TRUE(store.save(record(twoWayBlock(QStringLiteral("T"))), &added, &error)) << error.toStdString();
         EXPECT_TRUE(added);
     }
+}
+
+// Damage beyond the pages read at opening shows only when a query reaches
+// it: each read then says so, and the export writes no half file.
+TEST_F(TradeDatabase, DamageFoundAfterOpeningIsReported)
+{
+    {
+        TradeStore store(path());
+        ASSERT_TRUE(store.open(nullptr, nullptr));
+        QList<storage::TradeRecord> trades;
+        for (int i = 0; i < 400; ++i)
+            trades << record(twoWayBlock(QStringLiteral("Trade %1 ").arg(i) + QString(200, QLatin1Char('x'))));
+        ASSERT_TRUE(store.saveAll(trades, nullptr, nullptr));
+    }
+    QByteArray bytes = read(path());
+    ASSERT_GT(bytes.size(), 64 * 4096);
+    // The file's second half: trades and legs, far from the schema.
+    for (qsizetype at = bytes.size() / 2; at < bytes.size() - 4096; at += 4096 * 3)
+        bytes.replace(at, 4096, QByteArray(4096, '\xff'));
+    write(path(), bytes);
+
+    TradeStore store(path());
+    QString notice, error;
+    ASSERT_TRUE(store.open(&notice, &error)) << error.toStdString();
+    store.trades({}, 1000);
+    EXPECT_FALSE(store.lastError().isEmpty());
+    const QString csv = dir.filePath(QStringLiteral("trades.csv"));
+    EXPECT_FALSE(store.exportCsv(csv, &error));
+    EXPECT_TRUE(error.contains(path())) << error.toStdString();
+    EXPECT_FALSE(QFile::exists(csv));
+    // The file stays as it is: it may hold trades the log does not.
+    EXPECT_EQ(read(path()), bytes);
 }
 
 // Two copies saving at once: each waits for the other, and every trade of

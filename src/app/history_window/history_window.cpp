@@ -17,6 +17,7 @@
 #include <QLineSeries>
 #include <QPushButton>
 #include <QScreen>
+#include <QScrollBar>
 #include <QShortcut>
 #include <QSplitter>
 #include <QTableView>
@@ -24,6 +25,8 @@
 #include <QTimer>
 #include <QValueAxis>
 #include <QVBoxLayout>
+
+#include <algorithm>
 
 using storage::LegResult;
 
@@ -38,7 +41,17 @@ QString savedText(const QString& iso)
     return text.isEmpty() ? QStringLiteral("?") : text;
 }
 
-QString optionalCents(const std::optional<qint64>& cents) { return cents ? storage::centsText(*cents) : QString(); }
+// The base currency as the calculator windows write money: "$" before the
+// amount, a minus after it.
+QString moneyText(qint64 cents, const QString& currency = QString())
+{
+    return (currency.isEmpty() ? QStringLiteral("$") : currency) + storage::centsText(cents);
+}
+
+QString optionalMoney(const std::optional<qint64>& cents, const QString& currency = QString())
+{
+    return cents ? moneyText(*cents, currency) : QString();
+}
 
 } // namespace
 
@@ -79,11 +92,11 @@ QVariant TradeTableModel::data(const QModelIndex& index, int role) const
     case kLegs:
         return t.legsText;
     case kStaked:
-        return t.legCount ? storage::centsText(t.stakedCents) : QString();
+        return t.legCount ? moneyText(t.stakedCents) : QString();
     case kStatus:
         return t.legCount ? t.status : QStringLiteral("comment");
     case kProfit:
-        return optionalCents(t.profitCents);
+        return optionalMoney(t.profitCents);
     default:
         return {};
     }
@@ -104,7 +117,9 @@ void TradeTableModel::fetchMore(const QModelIndex& parent)
     if (parent.isValid() || !store_ || !more_)
         return;
     const QList<storage::StoredTrade> page = store_->trades(filter_, kPage, static_cast<int>(rows_.size()));
-    more_ = page.size() == kPage;
+    more_ = page.size() == kPage && store_->lastError().isEmpty();
+    if (!store_->lastError().isEmpty())
+        Q_EMIT readFailed(store_->lastError());
     if (page.isEmpty())
         return;
     beginInsertRows({}, static_cast<int>(rows_.size()), static_cast<int>(rows_.size() + page.size() - 1));
@@ -124,6 +139,11 @@ HistoryWindow::HistoryWindow(std::function<storage::TradeStore*(QString*)> store
     const auto button = [this, &named](const char* name, const QString& text, auto slot) {
         auto* b = new QPushButton(text, this);
         named(b, name);
+        // Some styles fit a long label with no margin, touching the frame.
+        QString shown = text;
+        shown.remove(QLatin1Char('&'));
+        b->setMinimumWidth(std::max(b->sizeHint().width(),
+            b->fontMetrics().horizontalAdvance(shown) + 2 * b->fontMetrics().horizontalAdvance(QLatin1Char('M'))));
         connect(b, &QPushButton::clicked, this, slot);
         return b;
     };
@@ -150,6 +170,7 @@ HistoryWindow::HistoryWindow(std::function<storage::TradeStore*(QString*)> store
     filters->addWidget(status_);
 
     model_ = new TradeTableModel(this);
+    connect(model_, &TradeTableModel::readFailed, this, [this] { sayReadError(store_(nullptr)); });
     table_ = new QTableView(this);
     named(table_, "TH_Table");
     table_->setModel(model_);
@@ -220,7 +241,14 @@ HistoryWindow::HistoryWindow(std::function<storage::TradeStore*(QString*)> store
         QStringLiteral("Withdrawals"), QStringLiteral("Staked"), QStringLiteral("Realised"), QStringLiteral("Return"), QStringLiteral("Balance")});
     balances_->verticalHeader()->hide();
     balances_->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    balances_->horizontalHeader()->setSectionResizeMode(QHeaderView::Stretch);
+    // Fitted to the headers and figures, scrolling when narrow: stretched
+    // columns cut both.
+    balances_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
+    balances_->horizontalHeader()->setSectionResizeMode(0, QHeaderView::Stretch);
+    int headersWidth = 2 * balances_->frameWidth() + balances_->verticalScrollBar()->sizeHint().width();
+    for (int c = 0; c < balances_->columnCount(); ++c)
+        headersWidth += balances_->horizontalHeader()->sectionSizeHint(c);
+    balances_->setMinimumWidth(headersWidth);
     balances_->setSelectionBehavior(QAbstractItemView::SelectRows);
     balances_->setSelectionMode(QAbstractItemView::SingleSelection);
 
@@ -357,13 +385,14 @@ void HistoryWindow::showLegs()
     const qint64 id = selectedTradeId();
     storage::TradeStore* s = id ? store_(nullptr) : nullptr;
     shownLegs_ = s ? s->legs(id) : QList<storage::StoredLeg>();
+    sayReadError(s);
     legs_->setRowCount(static_cast<int>(shownLegs_.size()));
     for (int row = 0; row < shownLegs_.size(); ++row) {
         const storage::StoredLeg& l = shownLegs_[row];
         const QStringList cells = {QString::number(l.position), l.leg.description, l.leg.side, l.leg.priceText,
             l.leg.commission.isEmpty() ? QString() : l.leg.commission + QLatin1Char('%'), l.leg.kind + (l.leg.fixed ? QStringLiteral(", fixed") : QString()),
-            l.leg.currency + storage::centsText(l.leg.stakeCents), l.bookmaker, storage::resultName(l.result),
-            optionalCents(l.profitCents)};
+            moneyText(l.leg.stakeCents, l.leg.currency), l.bookmaker, storage::resultName(l.result),
+            optionalMoney(l.profitCents, l.leg.currency)};
         for (int c = 0; c < cells.size(); ++c)
             legs_->setItem(row, c, new QTableWidgetItem(cells[c]));
     }
@@ -454,7 +483,7 @@ void HistoryWindow::moveMoney(bool deposit)
     }
     change([&](storage::TradeStore& s, QString* e) { return s.addMovement(name, deposit, *cents, QString(), e); },
         QStringLiteral("%1 of %2 at %3.")
-            .arg(deposit ? QStringLiteral("Deposit") : QStringLiteral("Withdrawal"), storage::centsText(*cents), name));
+            .arg(deposit ? QStringLiteral("Deposit") : QStringLiteral("Withdrawal"), moneyText(*cents), name));
 }
 
 void HistoryWindow::importLog()
@@ -506,11 +535,12 @@ void HistoryWindow::showFigures()
     if (!s)
         return;
     const storage::Figures f = s->figures();
+    sayReadError(s);
     const auto percent = f.returnPercent();
     figures_->setText(QStringLiteral("Staked: %1   Realised: %2   Return on staked: %3   Open exposure: %4")
-                          .arg(storage::centsText(f.stakedCents), storage::centsText(f.realisedCents),
+                          .arg(moneyText(f.stakedCents), moneyText(f.realisedCents),
                               percent ? QString::number(*percent, 'f', 2) + QLatin1Char('%') : QStringLiteral("-"),
-                              storage::centsText(f.openExposureCents)));
+                              moneyText(f.openExposureCents)));
     // Before the rows change, which asks for the charts of the current row.
     shownFigures_ = f;
     shownBooks_ = f.bookmakers;
@@ -518,10 +548,9 @@ void HistoryWindow::showFigures()
     for (int row = 0; row < f.bookmakers.size(); ++row) {
         const storage::BookmakerFigures& b = f.bookmakers[row];
         const QStringList cells = {b.bookmaker.isEmpty() ? QStringLiteral("(none)") : b.bookmaker,
-            storage::centsText(b.deposits), storage::centsText(b.withdrawals), storage::centsText(b.stakedCents),
-            storage::centsText(b.realisedCents),
+            moneyText(b.deposits), moneyText(b.withdrawals), moneyText(b.stakedCents), moneyText(b.realisedCents),
             b.returnPercent() ? QString::number(*b.returnPercent(), 'f', 2) + QLatin1Char('%') : QStringLiteral("-"),
-            storage::centsText(b.balanceCents())};
+            moneyText(b.balanceCents())};
         for (int c = 0; c < cells.size(); ++c)
             balances_->setItem(row, c, new QTableWidgetItem(cells[c]));
     }
@@ -539,55 +568,101 @@ void HistoryWindow::showCharts()
         storage::TradeStore* s = store_(nullptr);
         if (s) {
             s->profitOverTime(shownBooks_[row].bookmaker, &cumulative, &byMonth);
+            sayReadError(s);
             where = QStringLiteral(" at ") + (shownBooks_[row].bookmaker.isEmpty() ? QStringLiteral("no bookmaker") : shownBooks_[row].bookmaker);
         }
     }
+    // With nothing settled there is nothing to draw: axes would only show
+    // a made-up range.
+    const QString nothing = QStringLiteral(": no settled trades yet");
     auto* line = new QLineSeries;
     line->setName(QStringLiteral("Cumulative realised profit"));
-    for (const auto& [when, cents] : cumulative)
-        line->append(static_cast<qreal>(QDate::fromString(when, Qt::ISODate).startOfDay().toMSecsSinceEpoch()),
-            static_cast<qreal>(cents) / 100.0);
     auto* chart = new QChart;
-    chart->addSeries(line);
-    auto* time = new QDateTimeAxis;
-    // Days for a few months of trades, months for longer.
-    const bool longSpan = cumulative.size() > 1
-        && QDate::fromString(cumulative.front().first, Qt::ISODate).daysTo(QDate::fromString(cumulative.back().first, Qt::ISODate)) > 180;
-    time->setFormat(longSpan ? QStringLiteral("MMM yy") : QStringLiteral("d MMM"));
-    time->setTickCount(5);
-    chart->addAxis(time, Qt::AlignBottom);
-    line->attachAxis(time);
-    auto* money = new QValueAxis;
-    chart->addAxis(money, Qt::AlignLeft);
-    line->attachAxis(money);
     chart->legend()->hide();
-    chart->setTitle(line->name() + where);
+    if (cumulative.isEmpty()) {
+        delete line;
+        chart->setTitle(QStringLiteral("Cumulative realised profit") + where + nothing);
+    } else {
+        for (const auto& [when, cents] : cumulative)
+            line->append(static_cast<qreal>(QDate::fromString(when, Qt::ISODate).startOfDay().toMSecsSinceEpoch()),
+                static_cast<qreal>(cents) / 100.0);
+        chart->addSeries(line);
+        const QDate first = QDate::fromString(cumulative.front().first, Qt::ISODate);
+        const QDate last = QDate::fromString(cumulative.back().first, Qt::ISODate);
+        const qint64 days = first.daysTo(last);
+        auto* time = new QDateTimeAxis;
+        // Days for a few months of trades, months for longer; a single day
+        // gets a day either side so that its ticks differ.
+        time->setFormat(days > 180 ? QStringLiteral("MMM yy") : QStringLiteral("d MMM"));
+        time->setTickCount(days == 0 ? 3 : static_cast<int>(std::clamp<qint64>(days + 1, 2, 5)));
+        chart->addAxis(time, Qt::AlignBottom);
+        line->attachAxis(time);
+        if (days == 0)
+            time->setRange(first.addDays(-1).startOfDay(), first.addDays(1).startOfDay());
+        auto* money = new QValueAxis;
+        money->setLabelFormat(QStringLiteral("$%.2f"));
+        chart->addAxis(money, Qt::AlignLeft);
+        line->attachAxis(money);
+        qreal low = 0, high = 0;
+        for (const QPointF& p : line->points()) {
+            low = qMin(low, p.y());
+            high = qMax(high, p.y());
+        }
+        money->setRange(low, high > low ? high : low + 1);
+        money->applyNiceNumbers();
+        chart->setTitle(line->name() + where);
+    }
     QChart* old = cumulative_->chart();
     cumulative_->setChart(chart);
     delete old;
 
-    auto* set = new QBarSet(QStringLiteral("Profit"));
-    QStringList monthNames;
-    for (const auto& [month, cents] : byMonth) {
-        *set << static_cast<qreal>(cents) / 100.0;
-        monthNames << QDate::fromString(month + QStringLiteral("-01"), Qt::ISODate).toString(QStringLiteral("MMM yy"));
-    }
-    auto* bars = new QBarSeries;
-    bars->append(set);
     auto* monthChart = new QChart;
-    monthChart->addSeries(bars);
-    auto* monthAxis = new QBarCategoryAxis;
-    monthAxis->append(monthNames);
-    monthChart->addAxis(monthAxis, Qt::AlignBottom);
-    bars->attachAxis(monthAxis);
-    auto* monthMoney = new QValueAxis;
-    monthChart->addAxis(monthMoney, Qt::AlignLeft);
-    bars->attachAxis(monthMoney);
     monthChart->legend()->hide();
-    monthChart->setTitle(QStringLiteral("Profit by month") + where);
+    if (byMonth.isEmpty()) {
+        monthChart->setTitle(QStringLiteral("Profit by month") + where + nothing);
+    } else {
+        auto* set = new QBarSet(QStringLiteral("Profit"));
+        QStringList monthNames;
+        qreal low = 0, high = 0;
+        for (const auto& [month, cents] : byMonth) {
+            const qreal value = static_cast<qreal>(cents) / 100.0;
+            *set << value;
+            low = qMin(low, value);
+            high = qMax(high, value);
+            monthNames << QDate::fromString(month + QStringLiteral("-01"), Qt::ISODate).toString(QStringLiteral("MMM yy"));
+        }
+        auto* bars = new QBarSeries;
+        bars->append(set);
+        monthChart->addSeries(bars);
+        auto* monthAxis = new QBarCategoryAxis;
+        monthAxis->append(monthNames);
+        monthChart->addAxis(monthAxis, Qt::AlignBottom);
+        bars->attachAxis(monthAxis);
+        auto* monthMoney = new QValueAxis;
+        monthMoney->setLabelFormat(QStringLiteral("$%.2f"));
+        monthChart->addAxis(monthMoney, Qt::AlignLeft);
+        bars->attachAxis(monthMoney);
+        monthMoney->setRange(low, high > low ? high : low + 1);
+        monthMoney->applyNiceNumbers();
+        monthChart->setTitle(QStringLiteral("Profit by month") + where);
+    }
     old = months_->chart();
     months_->setChart(monthChart);
     delete old;
+}
+
+bool HistoryWindow::sayReadError(const storage::TradeStore* s)
+{
+    if (!s || s->lastError().isEmpty())
+        return false;
+    // Never set aside here: the file opened well and may hold trades the
+    // log does not; the user decides, with the log to import from.
+    say(QStringLiteral("The trade database %1 could not be read (%2); it may be damaged, and what is shown may be "
+                       "incomplete. Quit Brelkin and move the file aside: a new one is started, and \"Import trade log...\" "
+                       "reads the trades back from the trade log.")
+            .arg(QDir::toNativeSeparators(s->path()), s->lastError()),
+        true);
+    return true;
 }
 
 void HistoryWindow::say(const QString& text, bool problem)

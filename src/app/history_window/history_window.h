@@ -33,6 +33,10 @@ public:
     bool canFetchMore(const QModelIndex& parent) const override;
     void fetchMore(const QModelIndex& parent) override;
 
+Q_SIGNALS:
+    // The database failed under a read, mostly a damaged page.
+    void readFailed(const QString& error);
+
 private:
     const storage::TradeStore* store_ = nullptr;
     storage::TradeFilter filter_;
@@ -78,6 +82,8 @@ private:
     // selected row of the balances.
     void showCharts();
     void say(const QString& text, bool problem);
+    // After a read: says so when the database failed under it. True then.
+    bool sayReadError(const storage::TradeStore* s);
 
     std::function<storage::TradeStore*(QString*)> store_;
     QString logPath_;
