@@ -230,7 +230,7 @@ TEST(Lines, BestWholeStakesMatchEverySplitOnLineMarkets)
     std::mt19937 random(22);
     int found = 0;
     for (int round = 0; round < 120; ++round) {
-        const size_t count = 2 + random() % 3;
+        const size_t count = 2 + random() % 5;
         std::vector<Line> lines;
         for (size_t i = 0; i < count; ++i)
             lines.push_back(readLine(texts[random() % 19]));
@@ -244,7 +244,7 @@ TEST(Lines, BestWholeStakesMatchEverySplitOnLineMarkets)
             bet.settlements = classes.settlements[i];
             market.bets.push_back(bet);
         }
-        const int64_t investment = 100 * (3 + static_cast<int64_t>(random() % 8));
+        const int64_t investment = 100 * (3 + static_cast<int64_t>(random() % (count > 4 ? 4 : 8)));
         SCOPED_TRACE(round);
         const WholeStakes fast = bestWholeStakes({&market, investment, 100});
         const WholeStakes slow = everySplit(market, investment, 100);
