@@ -2,7 +2,9 @@
 // long: random markets of 2 to 12 bets, prices near an arbitrage, at the
 // largest investments. Prints the slowest found, timed by the process's
 // own CPU so that a busy machine does not count.
-//   market_hunt [seconds] [seed]
+//   market_hunt [seconds] [seed] [lines]
+// With "lines", the markets are 2 to 12 rows of handicaps, totals and
+// double chances on one match, solved over the score classes they make.
 #include <chrono>
 #include <ctime>
 #include <cstdio>
@@ -10,6 +12,7 @@
 #include <random>
 #include <string>
 
+#include "market/lines.h"
 #include "market/whole_stakes.h"
 
 using namespace calc;
@@ -34,7 +37,46 @@ int main(int argc, char** argv)
     int cases = 0, over[2] = {0, 0}, gaveUp[2] = {0, 0};
     const int64_t investments[2] = {99'999'900, 1'000'000'000};
     const double bounds[2] = {10, 100};
+    const bool lineMarkets = argc > 3 && std::string(argv[3]) == "lines";
+    const char* lineTexts[] = {"home -0.25", "away +0.25", "home -0.75", "away +0.75", "home 0", "away 0", "over 2.5", "under 2.5",
+        "over 2.25", "under 2.25", "over 2.75", "under 2.75", "home -1.5", "away +1.5", "1X", "X2", "12", "home", "draw", "away"};
     while (std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count() < seconds) {
+        if (lineMarkets) {
+            const size_t rows = 2 + random() % 11;
+            std::vector<Line> lines;
+            std::string text;
+            for (size_t i = 0; i < rows; ++i) {
+                const char* t = lineTexts[random() % 20];
+                lines.push_back(readLine(t));
+                text += std::string(t) + "@";
+            }
+            const ScoreClasses classes = classifyScores(lines);
+            Market market{static_cast<int>(classes.names.size()), {}};
+            for (size_t i = 0; i < rows; ++i) {
+                Bet bet;
+                const long hundredths = 140 + static_cast<long>(random() % 300);
+                bet.price = Exact(hundredths, 100);
+                bet.price.canonicalize();
+                bet.settlements = classes.settlements[i];
+                market.bets.push_back(bet);
+                text += std::to_string(hundredths) + " ";
+            }
+            for (int which = 0; which < 2; ++which) {
+                const double t0 = cpuMilliseconds();
+                if (bestWholeStakes({&market, investments[which], 100}).gaveUp)
+                    ++gaveUp[which];
+                const double ms = cpuMilliseconds() - t0;
+                if (ms > (which ? 200.0 : 50.0)) // the bounds for lines
+                    ++over[which];
+                if (ms > worst[which]) {
+                    worst[which] = ms;
+                    std::printf("lines %s %.1f ms: %s\n", which ? "10M" : "999999", ms, text.c_str());
+                    std::fflush(stdout);
+                }
+            }
+            ++cases;
+            continue;
+        }
         const int outcomes = 2 + static_cast<int>(random() % 6);
         const int bets = 2 + static_cast<int>(random() % 11);
         Market market{outcomes, {}};
