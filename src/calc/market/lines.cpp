@@ -119,27 +119,35 @@ std::string nameDifferences(const std::set<int>& diffs, int top)
             parts.push_back(side(false, -hi, -lo, top));
         i = j + 1;
     }
+    // A win by either side alike reads as one.
+    const bool symmetric = !diffs.count(0)
+        && std::all_of(diffs.begin(), diffs.end(), [&](int d) { return diffs.count(-d) == 1; });
+    if (symmetric && parts.size() == 2 && parts[0].rfind("Home by ", 0) == 0)
+        return "Either side by " + parts[0].substr(8);
     std::string name;
     for (size_t k = 0; k < parts.size(); ++k)
         name += (k == 0 ? "" : k + 1 == parts.size() ? " or " : ", ") + parts[k];
     return name;
 }
 
-std::string nameTotals(const std::set<int>& totals, int top)
+// Totals as runs, fewest first; where every score of the class has one
+// parity of total (a draw's is even) a run steps over the other.
+std::string nameTotals(const std::set<int>& totals, int top, bool oneParity)
 {
     std::vector<std::string> parts;
     std::vector<int> sorted(totals.begin(), totals.end());
+    const int stride = oneParity ? 2 : 1;
     size_t i = 0;
     while (i < sorted.size()) {
         size_t j = i;
-        while (j + 1 < sorted.size() && sorted[j + 1] == sorted[j] + 1)
+        while (j + 1 < sorted.size() && (sorted[j + 1] == sorted[j] + stride || (sorted[j + 1] == top && sorted[j] + stride >= top)))
             ++j;
         const int lo = sorted[i], hi = sorted[j];
         if (hi >= top)
             parts.push_back(std::to_string(lo) + plural(lo) + " or more");
         else if (lo == hi)
             parts.push_back(std::to_string(lo) + plural(lo));
-        else if (hi == lo + 1)
+        else if (j == i + 1)
             parts.push_back(std::to_string(lo) + " or " + std::to_string(hi) + " goals");
         else
             parts.push_back(std::to_string(lo) + " to " + std::to_string(hi) + " goals");
@@ -308,6 +316,7 @@ ScoreClasses classifyScores(const std::vector<Line>& lines)
     struct Class {
         std::string results; // won and lost halves of each line
         std::set<int> diffs, totals;
+        std::set<int> parities; // of the scores' totals
     };
     std::vector<int> quarters;
     for (const Line& line : lines)
@@ -324,10 +333,11 @@ ScoreClasses classifyScores(const std::vector<Line>& lines)
             }
             auto [it, added] = index.emplace(code, classes.size());
             if (added)
-                classes.push_back({code, {}, {}});
+                classes.push_back({code, {}, {}, {}});
             Class& c = classes[it->second];
             c.diffs.insert(std::clamp(h - a, -reachD, reachD));
             c.totals.insert(std::min(h + a, reachT));
+            c.parities.insert((h + a) % 2);
         }
     // Where a class holds every difference (or total) the grid allows,
     // that side says nothing about it.
@@ -346,7 +356,7 @@ ScoreClasses classifyScores(const std::vector<Line>& lines)
         if (byDiff)
             name = nameDifferences(c.diffs, reachD);
         if (byTotal)
-            name += (name.empty() ? "" : " and ") + nameTotals(c.totals, reachT);
+            name += (name.empty() ? "" : " and ") + nameTotals(c.totals, reachT, c.parities.size() == 1);
         out.names.push_back(name);
         for (size_t l = 0; l < lines.size(); ++l) {
             Settlement r = asSettlement({c.results[2 * l], c.results[2 * l + 1]});
