@@ -9,6 +9,7 @@
 #include "market/lines.h"
 #include "market/market_split.h"
 #include "market/whole_stakes.h"
+#include "every_split.h"
 
 using namespace calc;
 
@@ -185,45 +186,6 @@ TEST(Lines, AsianHandicapArbitrageSplit)
     EXPECT_EQ(figures.profits.size(), 3u);
 }
 
-namespace {
-
-WholeStakes everySplit(const Market& market, int64_t investment, int64_t step)
-{
-    WholeStakes best;
-    Market now = market;
-    std::vector<Exact> bestProfits;
-    bool found = false;
-    std::function<void(size_t)> walk = [&](size_t i) {
-        if (evaluateBets(now).money > investment)
-            return;
-        if (i == now.bets.size()) {
-            const MarketFigures figures = evaluateBets(now);
-            if (!(figures.guaranteed * 2 >= 1) || (found && !splitBeats(figures, now, best, bestProfits)))
-                return;
-            found = true;
-            best.status = WholeSplitStatus::Found;
-            best.guaranteed = figures.guaranteed;
-            best.level = figures.level;
-            best.money = figures.money;
-            bestProfits = figures.profits;
-            best.stakes.clear();
-            for (const Bet& bet : now.bets)
-                best.stakes.push_back(bet.stakeCents);
-            return;
-        }
-        for (int64_t s = 0;; s += step) {
-            now.bets[i].stakeCents = s;
-            if (evaluateBets(now).money > investment)
-                break;
-            walk(i + 1);
-        }
-        now.bets[i].stakeCents = 0;
-    };
-    walk(0);
-    return best;
-}
-
-} // namespace
 
 TEST(Lines, BestWholeStakesMatchEverySplitOnLineMarkets)
 {

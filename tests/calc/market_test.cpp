@@ -9,6 +9,7 @@
 #include "market/bets.h"
 #include "market/market_split.h"
 #include "market/whole_stakes.h"
+#include "every_split.h"
 
 using namespace calc;
 
@@ -183,61 +184,6 @@ TEST(MarketSplit, ShiftMovesTheLayBetweenItsBreakEvens)
     EXPECT_THROW(shiftLay(market, 0, 0), CalcError);
 }
 
-namespace {
-
-// Every split of the open bets in whole steps within the investment.
-WholeStakes everySplit(const Market& market, int64_t investment, int64_t step)
-{
-    WholeStakes best;
-    Market now = market;
-    std::vector<size_t> open;
-    for (size_t i = 0; i < market.bets.size(); ++i)
-        if (!market.bets[i].kept && !market.bets[i].isFree()) {
-            open.push_back(i);
-            now.bets[i].stakeCents = 0;
-        }
-    if (evaluateBets(now).money > investment) {
-        best.status = WholeSplitStatus::KeptOverInvestment;
-        return best;
-    }
-    bool found = false;
-    std::vector<Exact> bestProfits;
-    std::function<void(size_t)> walk = [&](size_t k) {
-        const MarketFigures figures = evaluateBets(now);
-        if (figures.money > investment)
-            return;
-        if (k == open.size()) {
-            if (!figures.coversHold || !(figures.level * 2 >= 1))
-                return;
-            const bool better = !found || splitBeats(figures, now, best, bestProfits);
-            if (better) {
-                found = true;
-                best.status = WholeSplitStatus::Found;
-                best.guaranteed = figures.guaranteed;
-                best.level = figures.level;
-                best.money = figures.money;
-                bestProfits = figures.profits;
-                best.stakes.clear();
-                for (const Bet& bet : now.bets)
-                    best.stakes.push_back(bet.stakeCents);
-            }
-            return;
-        }
-        const Bet& bet = market.bets[open[k]];
-        const int64_t own = bet.stepCents > 0 ? bet.stepCents : step;
-        for (int64_t s = 0; bet.maxCents < 0 || s <= bet.maxCents; s += own) {
-            now.bets[open[k]].stakeCents = s;
-            if (evaluateBets(now).money > investment)
-                break;
-            walk(k + 1);
-        }
-        now.bets[open[k]].stakeCents = 0;
-    };
-    walk(0);
-    return best;
-}
-
-} // namespace
 
 TEST(MarketWholeStakes, MatchesEverySplitOnSmallMixedMarkets)
 {

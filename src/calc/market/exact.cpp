@@ -69,6 +69,22 @@ Exact exactDecimal(std::string_view text)
     return negative ? Exact(-value) : value;
 }
 
+std::optional<Exact> plainDecimal(std::string_view digits, size_t longest)
+{
+    bool point = false, any = false;
+    for (const char c : digits) {
+        if (c == '.' && !point)
+            point = true;
+        else if (c >= '0' && c <= '9')
+            any = true;
+        else
+            return std::nullopt;
+    }
+    if (!any || digits.size() > longest)
+        return std::nullopt;
+    return exactDecimal(digits);
+}
+
 Exact exactOddsPrice(std::string_view text)
 {
     const bool hasPoint = text.find('.') != std::string_view::npos;

@@ -3,6 +3,7 @@
 #include <gmpxx.h>
 
 #include <cstdint>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -16,6 +17,10 @@ using Exact = mpq_class;
 // one parseFloat reads (its error otherwise); what parseFloat reads as 0
 // (an exponent far below any price) is 0 here too.
 Exact exactDecimal(std::string_view text);
+
+// Digits with at most one point and at least one digit, no longer than
+// longest: their value exactly; nullopt for any other text.
+std::optional<Exact> plainDecimal(std::string_view digits, size_t longest);
 
 // The price an odds text stands for, told apart as readOddsText tells the
 // forms apart: a decimal text's own digits, (n + d) / d for a fraction

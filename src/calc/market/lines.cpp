@@ -55,19 +55,10 @@ Exact readPoints(std::string_view original, const std::string& s, bool signedLin
             negative = part[0] == '-';
             i = 1;
         }
-        const std::string digits = part.substr(i);
-        bool point = false, any = false;
-        for (const char c : digits) {
-            if (c == '.' && !point)
-                point = true;
-            else if (std::isdigit(static_cast<unsigned char>(c)))
-                any = true;
-            else
-                refuse(original, "'" + part + "' is not a number of goals");
-        }
-        if (!any || digits.size() > 8)
+        const std::optional<Exact> read = plainDecimal(std::string_view(part).substr(i), 8);
+        if (!read)
             refuse(original, "'" + part + "' is not a number of goals");
-        Exact value = exactDecimal(digits);
+        Exact value = *read;
         if (negative)
             value = -value;
         const Exact quarters = value * 4;

@@ -28,19 +28,10 @@ Exact readSigned(std::string_view original, std::string text, const char* form, 
         negative = text[0] == '-';
         i = 1;
     }
-    const std::string digits = text.substr(i);
-    bool point = false, any = false;
-    for (const char c : digits) {
-        if (c == '.' && !point)
-            point = true;
-        else if (std::isdigit(static_cast<unsigned char>(c)))
-            any = true;
-        else
-            refuse(original, form, "it is not a number");
-    }
-    if (!any || digits.size() > 20)
+    const std::optional<Exact> read = plainDecimal(std::string_view(text).substr(i), 20);
+    if (!read)
         refuse(original, form, "it is not a number");
-    const Exact value = exactDecimal(digits);
+    const Exact value = *read;
     return negative ? Exact(-value) : value;
 }
 
