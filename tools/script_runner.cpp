@@ -313,9 +313,22 @@ void ScriptRunner::execute(const QString& command, const QString& rest, int line
             box->setCurrentIndex(index);
         }
     } else if (command == QLatin1String("choose")) {
+        if (auto* box = qobject_cast<QComboBox*>(control(name))) {
+            // As a user's pick: the item becomes current, then activated.
+            bool ok = false;
+            const int index = argument.toInt(&ok);
+            if (!ok || index < 0 || index >= box->count())
+                throw ScriptError{QStringLiteral("bad item index ") + argument};
+            if (refuseDisabled(box, name))
+                return;
+            box->setCurrentIndex(index);
+            Q_EMIT box->activated(index);
+            Q_EMIT box->textActivated(box->itemText(index));
+            return;
+        }
         auto* group = qobject_cast<RadioGroup*>(control(name));
         if (!group)
-            throw ScriptError{name + QStringLiteral(" is not a radio group")};
+            throw ScriptError{name + QStringLiteral(" is not a radio group or a combo box")};
         bool ok = false;
         const int index = argument.toInt(&ok);
         if (!ok || index < 0 || index >= group->count())

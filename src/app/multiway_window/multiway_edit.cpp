@@ -5,6 +5,7 @@
 #include <QGuiApplication>
 #include <QKeyEvent>
 #include <QMenu>
+#include <QRegularExpression>
 
 #include "multiway.h"
 #include "number_text.h"
@@ -18,7 +19,10 @@ MultiwayEdit::MultiwayEdit(QWidget* parent) : FilterEdit(parent)
 
 QString MultiwayEdit::bareAmount(const QString& text)
 {
-    QString bare = text;
+    QString bare = text.trimmed();
+    // The sign a row's currency writes in front: "€", "A$", "CHF ".
+    static const QRegularExpression sign(QStringLiteral("^(?:[A-Z]{3} |[A-Z]{1,2}\\$|[\u20ac\u00a3\u00a5\u20b9])"));
+    bare.remove(sign);
     bare.remove(QLatin1Char('$'));
     return bare.trimmed();
 }
@@ -73,7 +77,7 @@ void MultiwayEdit::normalisePastedNumber()
         }
         return;
     }
-    if (!text().contains(QLatin1Char(',')))
+    if (!text().contains(QLatin1Char(',')) || (kind_ == Kind::Odds && commaIsDecimal_))
         return;
     const std::string typed = text().toStdString();
     const QString normal = QString::fromStdString(

@@ -12,6 +12,9 @@ public:
     enum class Kind { Text, Odds, Number, Stake };
     explicit MultiwayEdit(QWidget* parent = nullptr);
     void setKind(Kind kind) { kind_ = kind; }
+    // Hong Kong, Malay and Indonesian prices: a pasted comma is always the
+    // decimal comma, so it is left for the reading.
+    void setCommaIsDecimal(bool decimal) { commaIsDecimal_ = decimal; }
 
     // The text without "$" and blanks: what a copy puts on the clipboard.
     static QString bareAmount(const QString& text);
@@ -25,6 +28,7 @@ private:
     void normalisePastedNumber();
 
     Kind kind_ = Kind::Text;
+    bool commaIsDecimal_ = false;
 };
 
 // The text as one line: each control character (line breaks, tabs) a

@@ -11,6 +11,8 @@
 #include <QLabel>
 #include <QScrollArea>
 
+#include <iterator>
+
 #include "multiway_edit.h"
 
 namespace {
@@ -26,7 +28,9 @@ struct Cell {
 QWidget* MultiwayWindow::cellAt(int row, int column) const
 {
     const Row& r = rows_[static_cast<size_t>(row)];
-    QWidget* cells[] = {r.text, r.on, r.odds, r.comm, r.lay, r.fixed, r.freeBet, r.freeReturned, r.stake};
+    QWidget* cells[] = {r.text, r.on, r.odds, r.comm, r.currency, r.rate, r.step, r.max, r.lay, r.fixed, r.freeBet,
+        r.freeReturned, r.nearest, r.stake};
+    static_assert(std::size(cells) == kCellColumns);
     return cells[column];
 }
 

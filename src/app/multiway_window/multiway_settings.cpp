@@ -85,6 +85,13 @@ void MultiwayWindow::saveSettings(storage::ProfileFile& file) const
     file.writeString(kSection, QStringLiteral("Step"), ui_->MW_StepBox->currentText());
     writeNewKey(file, QStringLiteral("AllOutcomes"), tickText(ui_->MW_AllOutcomes->isChecked()), tickText(true));
     writeNewKey(file, QStringLiteral("LayShift"), ui_->MW_LayShift->text(), QStringLiteral("0"));
+    writeNewKey(file, QStringLiteral("Target"), ui_->MW_Target->text(), QString());
+    writeNewKey(file, QStringLiteral("BaseCurrency"), ui_->MW_BaseCurrency->text(), QStringLiteral("USD"));
+    writeNewKey(file, QStringLiteral("PaidRounding"), tickText(ui_->MW_PaidRounding->isChecked()), tickText(false));
+    writeNewKey(file, QStringLiteral("OddsFormat"), QString::number(ui_->MW_OddsFormat->currentIndex()), QStringLiteral("0"));
+    for (size_t k = 0; k < covers_.size(); ++k)
+        writeNewKey(file, key("Cover", static_cast<int>(k)), tickText(covers_[k]->isEnabled() && covers_[k]->isChecked()),
+            tickText(false));
     for (int i = 0; i < rowCount_; ++i) {
         const Row& row = rows_[static_cast<size_t>(i)];
         const bool kept = row.kept();
@@ -98,6 +105,11 @@ void MultiwayWindow::saveSettings(storage::ProfileFile& file) const
         writeNewKey(file, key("On", i), row.on->text(), QString());
         writeNewKey(file, key("Lay", i), tickText(row.lay->isChecked()), tickText(false));
         writeNewKey(file, key("FreeReturned", i), tickText(row.freeReturned->isChecked()), tickText(false));
+        writeNewKey(file, key("Currency", i), row.currency->text(), QString());
+        writeNewKey(file, key("Rate", i), row.rate->text(), QString());
+        writeNewKey(file, key("RowStep", i), row.step->text(), QString());
+        writeNewKey(file, key("Max", i), row.max->text(), QString());
+        writeNewKey(file, key("Nearest", i), tickText(row.nearest->isChecked()), tickText(false));
     }
 }
 
@@ -125,6 +137,24 @@ void MultiwayWindow::loadSettings(const storage::ProfileFile& file)
     ui_->MW_LayShift->setText(shiftOk && shiftValue >= -100 && shiftValue <= 100 ? QString::number(shiftValue)
                                                                                  : QStringLiteral("0"));
 
+    // Texts the fields check when they are used; here only their shape.
+    auto shortText = [&](const QString& name, const QString& fallback, qsizetype longest) {
+        const QString text = file.readString(kSection, name, fallback);
+        return text.size() <= longest && asOneLine(text) == text ? text : fallback;
+    };
+    ui_->MW_Target->setText(shortText(QStringLiteral("Target"), QString(), 13));
+    ui_->MW_BaseCurrency->setText(shortText(QStringLiteral("BaseCurrency"), QStringLiteral("USD"), 3));
+    bool optionsOk = true;
+    ui_->MW_PaidRounding->setChecked(readTick(file, QStringLiteral("PaidRounding"), optionsOk));
+    const std::optional<int> format = storage::parseProfileInteger(file.readString(kSection, QStringLiteral("OddsFormat"), QStringLiteral("0")));
+    ui_->MW_OddsFormat->setCurrentIndex(format && *format >= 0 && *format < ui_->MW_OddsFormat->count() ? *format : 0);
+    ensureCoverTicks(kMaxRows + 1);
+    for (size_t k = 0; k < covers_.size(); ++k) {
+        bool coverOk = true;
+        const bool on = readTick(file, key("Cover", static_cast<int>(k)), coverOk);
+        covers_[k]->setChecked(coverOk && on);
+    }
+
     QStringList unread;
     for (int i = 0; i < rowCount_; ++i) {
         Row& row = rows_[static_cast<size_t>(i)];
@@ -136,12 +166,21 @@ void MultiwayWindow::loadSettings(const storage::ProfileFile& file)
         bool ok = readsAsOdds(odds);
         ok = ok && (comm.isEmpty() || (comm.size() <= 10 && readsAsNumber(comm, 0, 100)));
         QString bareStake = stake;
-        bareStake.remove(QLatin1Char('$'));
+        bareStake = MultiwayEdit::bareAmount(bareStake);
         ok = ok && (stake.isEmpty() || (stake.size() <= 15 && readsAsNumber(bareStake, 0, 1e9)));
         const bool fixed = readTick(file, key("Fixed", i), ok);
         const bool freeBet = readTick(file, key("Free", i), ok);
         const bool lay = readTick(file, key("Lay", i), ok);
         const bool freeReturned = readTick(file, key("FreeReturned", i), ok);
+        const bool nearest = readTick(file, key("Nearest", i), ok);
+        const QString currency = file.readString(kSection, key("Currency", i), QString());
+        const QString rate = file.readString(kSection, key("Rate", i), QString());
+        const QString rowStep = file.readString(kSection, key("RowStep", i), QString());
+        const QString most = file.readString(kSection, key("Max", i), QString());
+        ok = ok && currency.size() <= 3 && asOneLine(currency) == currency;
+        ok = ok && (rate.isEmpty() || (rate.size() <= 12 && readsAsNumber(rate, 0, 1e7)));
+        ok = ok && (rowStep.isEmpty() || (rowStep.size() <= 12 && readsAsNumber(rowStep, 0, 1e8)));
+        ok = ok && (most.isEmpty() || (most.size() <= 15 && readsAsNumber(most, 0, 1e10)));
         // No row is two kinds of bet at once.
         ok = ok && !(freeBet && freeReturned) && !(lay && (freeBet || freeReturned));
         if (!ok) {
@@ -158,6 +197,11 @@ void MultiwayWindow::loadSettings(const storage::ProfileFile& file)
         row.freeBet->setChecked(freeBet);
         row.freeReturned->setChecked(freeReturned);
         row.stake->setText(stake);
+        row.currency->setText(currency);
+        row.rate->setText(rate);
+        row.step->setText(rowStep);
+        row.max->setText(most);
+        row.nearest->setChecked(nearest);
         updateRowTicks(row);
     }
     if (!unread.isEmpty()) {

@@ -29,6 +29,14 @@ QString multiwayTradeText(const std::vector<OutcomeTexts>& outcomes, const Trade
             notes << QStringLiteral("- On: ") + o.on;
         if (!o.commission.isEmpty())
             notes << QStringLiteral("- Commsn: ") + o.commission + QLatin1Char('%');
+        if (!o.currency.isEmpty())
+            notes << QStringLiteral("- Currency: ") + o.currency + QStringLiteral(" at ") + o.rate;
+        if (!o.step.isEmpty())
+            notes << QStringLiteral("- Step: ") + o.step;
+        if (!o.max.isEmpty())
+            notes << QStringLiteral("- Max: ") + o.max;
+        if (o.roundNearest)
+            notes << QStringLiteral("- Paid to the nearest cent");
         if (o.lay)
             notes << QStringLiteral("- Lay, liability ") + o.liability;
         if (o.freeBet)
@@ -46,6 +54,14 @@ QString multiwayTradeText(const std::vector<OutcomeTexts>& outcomes, const Trade
         lines << QStringLiteral("If it happens: ") + totals.outcomeProfits.join(QStringLiteral(" - "));
     if (totals.layShift != 0)
         lines << QStringLiteral("Lay shift: ") + QString::number(totals.layShift);
+    if (!totals.covered.isEmpty())
+        lines << QStringLiteral("Break-even if it happens: ") + totals.covered.join(QStringLiteral(" - "));
+    if (!totals.target.isEmpty())
+        lines << QStringLiteral("Target profit: ") + totals.target;
+    if (!totals.baseCurrency.isEmpty())
+        lines << QStringLiteral("Totals in ") + totals.baseCurrency;
+    if (totals.paidRounding)
+        lines << QStringLiteral("Returns as paid, rounded to the cent");
     // The arbitrage percentage belongs to one back bet on each outcome.
     const QString arbs = totals.arbs.isEmpty() ? QString() : QStringLiteral("Arbs: ") + leftAligned(totals.arbs, 5) + QStringLiteral(" - ");
     lines << arbs + QStringLiteral("Total: ") + totals.total + QStringLiteral(" - Guaranteed: ") + totals.guaranteed

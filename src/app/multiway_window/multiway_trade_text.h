@@ -8,6 +8,9 @@
 // The texts of one row as the multi-way window shows them.
 struct OutcomeTexts {
     QString description, on, odds, stake, liability, ret, profit, percent, commission;
+    QString currency, rate; // empty for the base currency
+    QString step, max;      // the row's own, as typed
+    bool roundNearest = false;
     bool lay = false;
     bool fixed = false;
     bool freeBet = false;      // stake not returned
@@ -19,6 +22,10 @@ struct TradeTotals {
     // "Name: $1.23" for each outcome, where the rows alone do not say it.
     QStringList outcomeProfits;
     int layShift = 0; // as applied to the stakes
+    QStringList covered; // the outcomes brought to break-even
+    QString target;      // the target profit, as money
+    QString baseCurrency; // its code, where rows are in others
+    bool paidRounding = false;
 };
 
 // A trade of the multi-way window in the shape of the main window's: one

@@ -4,6 +4,8 @@
 #include <QCheckBox>
 #include <QClipboard>
 #include <QGuiApplication>
+#include <QHeaderView>
+#include <QTableWidget>
 #include <QLabel>
 #include <QScreen>
 #include <QShortcut>
@@ -19,6 +21,7 @@
 #include "market/market_split.h"
 #include "market/whole_stakes.h"
 #include "multiway_best.h"
+#include "multiway_currency.h"
 #include "multiway_edit.h"
 #include "multiway_trade_text.h"
 #include "odds.h"
@@ -53,6 +56,26 @@ void filterOddsKey(const FilterEdit* field, QChar& key)
         judgeOddsKey(*field, key);
 }
 
+// A price in a form chosen for the window: a sign first, digits, one
+// point, a "/" of a fraction or a "%" of a probability.
+void filterFormattedOddsKey(const FilterEdit* field, QChar& key)
+{
+    if (key == QChar(8) || isClipboardControl(key))
+        return;
+    if (key == QLatin1Char(','))
+        key = QLatin1Char('.');
+    const QString text = field->text();
+    const char16_t c = key.unicode();
+    const bool atStart = field->caretPosition() == 0;
+    const bool fits = text.size() - field->selectedText().size() < 10;
+    const bool ok = fits
+        && ((c >= u'0' && c <= u'9') || ((c == u'-' || c == u'+') && atStart)
+            || (c == u'.' && !text.contains(QLatin1Char('.'))) || (c == u'/' && !text.contains(QLatin1Char('/')))
+            || (c == u'%' && !text.contains(QLatin1Char('%'))));
+    if (!ok)
+        key = QChar();
+}
+
 // Digits and one point up to a length; a "$" in front where money allows.
 void filterAmountKey(const FilterEdit* field, QChar& key, int longest, bool dollar)
 {
@@ -81,7 +104,8 @@ void filterShiftKey(const FilterEdit* field, QChar& key)
     key = QChar(0);
 }
 
-QString withoutDollars(QString text) { return text.remove(QLatin1Char('$')).trimmed(); }
+// An amount as typed, without the sign of its currency.
+QString withoutDollars(const QString& text) { return MultiwayEdit::bareAmount(text); }
 
 // An "on" text that makes the market one of lines. A bare match result
 // ("home", "draw") names an outcome as it always has, and settles alike.
@@ -98,17 +122,6 @@ bool makesLineMarket(const QString& on)
 }
 
 } // namespace
-
-template <class Handler>
-void MultiwayWindow::guarded(Handler&& handler)
-{
-    try {
-        handler();
-    } catch (const std::exception& error) {
-        clearResults();
-        showMessage(QString::fromStdString(error.what()) + QLatin1Char('.'), true);
-    }
-}
 
 MultiwayWindow::MultiwayWindow(Desktop& desktop, const QString& settingsPath, SaveLogEntry saveLogEntry, QWidget* parent)
     : QWidget(parent, Qt::Window), ui_(std::make_unique<Ui::MultiwayWindow>()), desktop_(desktop),
@@ -189,6 +202,10 @@ void MultiwayWindow::buildRows()
         return box;
     };
     const int onWidth = fm.horizontalAdvance(QStringLiteral("Outcome 12")) + edge;
+    const int currencyWidth = fm.horizontalAdvance(QStringLiteral("WWW")) + edge;
+    const int rateWidth = fm.horizontalAdvance(QStringLiteral("9.99999")) + edge;
+    const int limitWidth = fm.horizontalAdvance(QStringLiteral("999.99")) + edge;
+    const int maxWidth = fm.horizontalAdvance(QStringLiteral("999999.99")) + edge;
     for (int i = 0; i < kMaxRows; ++i) {
         const QString n = QString::number(i + 1);
         const QString of = QStringLiteral(" of outcome ") + n;
@@ -205,6 +222,19 @@ void MultiwayWindow::buildRows()
             oddsWidth, MultiwayEdit::Kind::Odds);
         row.decimal = panel(QStringLiteral("MW_Decimal") + n, QStringLiteral("Decimal odds"), decimalWidth);
         row.comm = edit(QStringLiteral("MW_Comm") + n, QStringLiteral("% commission") + of, commWidth, MultiwayEdit::Kind::Number);
+        row.currency = edit(QStringLiteral("MW_Currency") + n,
+            QStringLiteral("Currency of row ") + n + QStringLiteral(", such as EUR; empty: the base currency"), currencyWidth,
+            MultiwayEdit::Kind::Text);
+        row.currency->setMaxLength(3);
+        row.rate = edit(QStringLiteral("MW_Rate") + n,
+            QStringLiteral("Rate of row ") + n + QStringLiteral("'s currency: base units one unit is worth"), rateWidth,
+            MultiwayEdit::Kind::Number);
+        row.step = edit(QStringLiteral("MW_RowStep") + n,
+            QStringLiteral("Whole-amount step of row ") + n + QStringLiteral("; empty: the window's step"), limitWidth,
+            MultiwayEdit::Kind::Number);
+        row.max = edit(QStringLiteral("MW_Max") + n,
+            QStringLiteral("The most the bookmaker of row ") + n + QStringLiteral(" takes; empty: no limit"), maxWidth,
+            MultiwayEdit::Kind::Number);
         row.lay = tick(QStringLiteral("MW_Lay") + n,
             QStringLiteral("Row ") + n + QStringLiteral(" is a lay at an exchange: its stake is the backer's"));
         row.fixed = tick(QStringLiteral("MW_Fixed") + n, QStringLiteral("Keep the stake") + of + QStringLiteral(" as typed"));
@@ -212,6 +242,8 @@ void MultiwayWindow::buildRows()
             QStringLiteral("The stake") + of + QStringLiteral(" is a free bet: kept, not money staked, not returned"));
         row.freeReturned = tick(QStringLiteral("MW_FreeReturned") + n,
             QStringLiteral("The stake") + of + QStringLiteral(" is a free bet whose stake comes back with the winnings"));
+        row.nearest = tick(QStringLiteral("MW_RoundNearest") + n,
+            QStringLiteral("The bookmaker of row ") + n + QStringLiteral(" pays winnings to the nearest cent, not down"));
         row.stake = edit(QStringLiteral("MW_Stake") + n, QStringLiteral("Stake") + of, moneyWidth, MultiwayEdit::Kind::Stake);
         row.liability = panel(QStringLiteral("MW_Liability") + n,
             QStringLiteral("Liability of the lay in row ") + n + QStringLiteral(": what it pays if its outcome happens"),
@@ -238,10 +270,20 @@ void MultiwayWindow::buildRows()
         label->setObjectName(QStringLiteral("MW_OutcomeProfit") + QString::number(k + 1));
         label->setTextFormat(Qt::PlainText);
         label->setAccessibleName(QStringLiteral("Profit if outcome ") + QString::number(k + 1) + QStringLiteral(" happens"));
-        ui_->MW_Outcomes->addWidget(label, k / 4, k % 4);
+        ui_->MW_Outcomes->addWidget(label, k / 4, 2 * (k % 4) + 1);
         label->setVisible(false);
         outcomeProfits_.push_back(label);
     }
+    ensureCoverTicks(kMaxRows + 1);
+    ui_->MW_Target->setFixedWidth(moneyWidth);
+    ui_->MW_BaseCurrency->setFixedWidth(currencyWidth);
+    ui_->MW_BaseCurrency->setMaxLength(3);
+    ui_->MW_Alternatives->setColumnCount(1);
+    ui_->MW_Alternatives->horizontalHeader()->setVisible(false);
+    ui_->MW_Alternatives->horizontalHeader()->setStretchLastSection(true);
+    ui_->MW_Alternatives->verticalHeader()->setVisible(false);
+    ui_->MW_Alternatives->setVisible(false);
+    ui_->MW_RoundingCost->setVisible(false);
     auto* shift = ui_->MW_LayShift;
     shift->setKind(MultiwayEdit::Kind::Number);
     shift->setFixedWidth(fm.horizontalAdvance(QStringLiteral("-100")) + edge);
@@ -250,10 +292,13 @@ void MultiwayWindow::buildRows()
     // Row by row, then the inputs and the commands.
     QList<QWidget*> order;
     for (const Row& row : rows_)
-        order << row.text << row.on << row.odds << row.comm << row.lay << row.fixed << row.freeBet << row.freeReturned
-              << row.stake;
-    order << ui_->MW_AllOutcomes << ui_->MW_LayShift << ui_->MW_Investment << ui_->MW_StepBox << ui_->MW_AddRow
-          << ui_->MW_RemoveRow << ui_->MW_Split << ui_->MW_Best << ui_->MW_Copy << ui_->MW_Save;
+        order << row.text << row.on << row.odds << row.comm << row.currency << row.rate << row.step << row.max << row.lay
+              << row.fixed << row.freeBet << row.freeReturned << row.nearest << row.stake;
+    for (QCheckBox* cover : covers_)
+        order << cover;
+    order << ui_->MW_AllOutcomes << ui_->MW_PaidRounding << ui_->MW_OddsFormat << ui_->MW_BaseCurrency
+          << ui_->MW_LayShift << ui_->MW_Investment << ui_->MW_StepBox << ui_->MW_Target << ui_->MW_AddRow
+          << ui_->MW_RemoveRow << ui_->MW_Split << ui_->MW_Best << ui_->MW_Copy << ui_->MW_Save << ui_->MW_Alternatives;
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
 }
@@ -271,8 +316,8 @@ QString MultiwayWindow::Row::outcomeName() const
 QList<QWidget*> MultiwayWindow::Row::cells() const
 {
     // In the order of the grid's columns.
-    return {number, text, on, odds, decimal, comm, lay, fixed, freeBet, freeReturned, stake, liability, ret, profit,
-        percent};
+    return {number, text, on, odds, decimal, comm, currency, rate, step, max, lay, fixed, freeBet, freeReturned, nearest,
+        stake, liability, ret, profit, percent};
 }
 
 void MultiwayWindow::updateRowButtons()
@@ -331,6 +376,11 @@ void MultiwayWindow::clearRow(int index)
     row.odds->clear();
     row.on->clear();
     row.comm->clear();
+    row.currency->clear();
+    row.rate->clear();
+    row.step->clear();
+    row.max->clear();
+    row.nearest->setChecked(false);
     row.lay->setChecked(false);
     row.fixed->setChecked(false);
     row.freeBet->setChecked(false);
@@ -343,11 +393,20 @@ void MultiwayWindow::wireEvents()
 {
     for (size_t i = 0; i < rows_.size(); ++i) {
         Row& row = rows_[i];
-        row.odds->setKeyFilter([field = row.odds](QChar& key) { filterOddsKey(field, key); });
+        row.odds->setKeyFilter([this, field = row.odds](QChar& key) {
+            if (oddsFormat() == calc::OddsFormat::Auto)
+                filterOddsKey(field, key);
+            else
+                filterFormattedOddsKey(field, key);
+        });
         row.comm->setKeyFilter([field = row.comm](QChar& key) { filterAmountKey(field, key, 5, false); });
         row.stake->setKeyFilter([field = row.stake](QChar& key) { filterAmountKey(field, key, 11, true); });
-        for (MultiwayEdit* field : {row.odds, row.comm})
+        row.rate->setKeyFilter([field = row.rate](QChar& key) { filterAmountKey(field, key, 9, false); });
+        row.step->setKeyFilter([field = row.step](QChar& key) { filterAmountKey(field, key, 10, false); });
+        row.max->setKeyFilter([field = row.max](QChar& key) { filterAmountKey(field, key, 12, false); });
+        for (MultiwayEdit* field : {row.odds, row.comm, row.currency, row.rate, row.step, row.max})
             connect(field, &QLineEdit::textEdited, this, [this] { guarded([this] { marketEdited(); }); });
+        connect(row.nearest, &QCheckBox::clicked, this, [this] { guarded([this] { marketEdited(); }); });
         for (MultiwayEdit* field : {row.text, row.on})
             connect(field, &QLineEdit::textEdited, this, [this] { guarded([this] { namesEdited(); }); });
         for (QCheckBox* box : {row.lay, row.fixed, row.freeBet, row.freeReturned})
@@ -362,10 +421,37 @@ void MultiwayWindow::wireEvents()
     connect(investment, &QLineEdit::textEdited, this, [this] { guarded([this] { marketEdited(); }); });
     auto* step = static_cast<MultiwayEdit*>(ui_->MW_StepBox->lineEdit());
     step->setKeyFilter([step](QChar& key) { filterAmountKey(step, key, 7, false); });
-    connect(step, &QLineEdit::textEdited, this, [this] { note_.clear(); guarded([this] { recompute(false); }); });
-    connect(ui_->MW_StepBox, &QComboBox::textActivated, this, [this] { note_.clear(); guarded([this] { recompute(false); }); });
+    connect(step, &QLineEdit::textEdited, this, [this] {
+        note_.clear();
+        clearWholeAnswers();
+        guarded([this] { recompute(false); });
+    });
+    connect(ui_->MW_StepBox, &QComboBox::textActivated, this, [this] {
+        note_.clear();
+        clearWholeAnswers();
+        guarded([this] { recompute(false); });
+    });
 
     connect(ui_->MW_AllOutcomes, &QCheckBox::clicked, this, [this] { guarded([this] { marketEdited(); }); });
+    connect(ui_->MW_PaidRounding, &QCheckBox::clicked, this, [this] { guarded([this] { marketEdited(); }); });
+    connect(ui_->MW_OddsFormat, &QComboBox::currentIndexChanged, this, [this] {
+        const calc::OddsFormat format = oddsFormat();
+        const bool comma = format == calc::OddsFormat::HongKong || format == calc::OddsFormat::Malay
+            || format == calc::OddsFormat::Indonesian;
+        for (Row& row : rows_)
+            row.odds->setCommaIsDecimal(comma);
+    });
+    connect(ui_->MW_OddsFormat, &QComboBox::activated, this, [this] { guarded([this] { marketEdited(); }); });
+    connect(ui_->MW_BaseCurrency, &QLineEdit::textEdited, this, [this] { guarded([this] { marketEdited(); }); });
+    auto* target = ui_->MW_Target;
+    target->setKind(MultiwayEdit::Kind::Number);
+    target->setKeyFilter([target](QChar& key) { filterAmountKey(target, key, 10, false); });
+    connect(target, &QLineEdit::textEdited, this, [this] { guarded([this] { marketEdited(); }); });
+    connect(ui_->MW_Alternatives, &QTableWidget::itemSelectionChanged, this, [this] {
+        const QModelIndexList rows = ui_->MW_Alternatives->selectionModel()->selectedRows();
+        if (!rows.isEmpty())
+            guarded([this, row = rows.front().row()] { alternativeChosen(row); });
+    });
     auto* shift = ui_->MW_LayShift;
     shift->setKeyFilter([shift](QChar& key) { filterShiftKey(shift, key); });
     connect(shift, &QLineEdit::textEdited, this, [this] { guarded([this] { marketEdited(); }); });
@@ -436,6 +522,7 @@ void MultiwayWindow::removeRow()
 void MultiwayWindow::marketEdited()
 {
     note_.clear();
+    clearWholeAnswers();
     recompute(true);
 }
 
@@ -514,6 +601,7 @@ void MultiwayWindow::namesEdited()
 void MultiwayWindow::stakeEdited(int index)
 {
     note_.clear();
+    clearWholeAnswers();
     const Row& row = rows_[static_cast<size_t>(index)];
     // A kept stake sets the others; a stake typed over a split is only
     // evaluated, and stays until the next change splits again.
@@ -539,32 +627,63 @@ void MultiwayWindow::splitStakes()
     recompute(true);
 }
 
+calc::OddsFormat MultiwayWindow::oddsFormat() const
+{
+    return static_cast<calc::OddsFormat>(std::clamp(ui_->MW_OddsFormat->currentIndex(), 0, 7));
+}
+
 void MultiwayWindow::readOdds(Row& row)
 {
     const QString text = row.odds->text();
-    if (text == row.readText && !row.readText.isNull())
+    const calc::OddsFormat format = oddsFormat();
+    if (text == row.readText && !row.readText.isNull() && row.readFormat == static_cast<int>(format))
         return;
     row.readText = text.isNull() ? QStringLiteral("") : text;
+    row.readFormat = static_cast<int>(format);
     row.readError.clear();
     row.reading = calc::OddsReading();
+    row.price = 0;
     const bool control = std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20; });
     try {
-        if (control)
+        if (control) {
             row.readError = QStringLiteral("the text holds control characters, which no price has");
-        else
+        } else if (format == calc::OddsFormat::Auto) {
             row.reading = calc::readOddsText(text.toStdString());
+            if (row.reading.hasValue)
+                row.price = calc::exactOddsPrice(text.toStdString());
+        } else if (!text.trimmed().isEmpty()) {
+            row.price = calc::readPriceAs(text.trimmed().toStdString(), format);
+            row.reading.hasValue = true;
+            row.reading.decimalText = calc::formatExactFixed(row.price, 4);
+            row.reading.americanText = calc::priceText(row.price, calc::OddsFormat::American);
+            row.reading.fractionalText = calc::priceText(row.price, calc::OddsFormat::Fractional);
+        }
     } catch (const calc::CalcError& error) {
         row.readError = QString::fromStdString(error.what());
+        row.reading = calc::OddsReading();
     }
-    row.decimal->setText(qs(row.reading.decimalText));
-    if (row.reading.hasValue) {
-        // The lay odds of the price itself, not of its label.
-        const calc::Exact price = calc::exactOddsPrice(text.toStdString());
-        const calc::Exact lay = price == 0 || price == 1 ? calc::Exact(0) : calc::Exact(price / (price - 1));
-        row.decimal->setToolTip(QStringLiteral("USA ") + qs(row.reading.americanText) + QStringLiteral(", British ")
-            + qs(row.reading.fractionalText) + QStringLiteral(", Lay=") + qs(calc::formatExactFixed(lay, 4)));
-    } else
-        row.decimal->setToolTip(QStringLiteral("Decimal odds"));
+    row.decimal->setText(row.reading.decimalText.empty() ? kNoValue : qs(row.reading.decimalText));
+    row.decimal->setToolTip(priceHint(row));
+}
+
+QString MultiwayWindow::priceHint(const Row& row)
+{
+    if (!row.reading.hasValue || !(row.price > 1))
+        return QStringLiteral("Decimal odds");
+    // The forms of the price itself, not of its label.
+    const calc::Exact lay = row.price / (row.price - 1);
+    const calc::Exact& d = row.price;
+    QString american = row.reading.americanText.empty() ? QString() : qs(row.reading.americanText);
+    if (american.isEmpty())
+        american = qs(calc::priceText(d, calc::OddsFormat::American));
+    QString fractional = row.reading.fractionalText.empty() ? QString() : qs(row.reading.fractionalText);
+    if (fractional.isEmpty())
+        fractional = qs(calc::priceText(d, calc::OddsFormat::Fractional));
+    return QStringLiteral("USA ") + american + QStringLiteral(", British ") + fractional + QStringLiteral(", Lay=")
+        + qs(calc::formatExactFixed(lay, 4)) + QStringLiteral(", Hong Kong ") + qs(calc::priceText(d, calc::OddsFormat::HongKong))
+        + QStringLiteral(", Malay ") + qs(calc::priceText(d, calc::OddsFormat::Malay)) + QStringLiteral(", Indonesian ")
+        + qs(calc::priceText(d, calc::OddsFormat::Indonesian)) + QStringLiteral(", Probability ")
+        + qs(calc::priceText(d, calc::OddsFormat::Probability));
 }
 
 bool MultiwayWindow::readMarket(MarketReading& reading, bool withStakes, QString& problem) const
@@ -597,7 +716,7 @@ bool MultiwayWindow::readMarket(MarketReading& reading, bool withStakes, QString
         bet.side = row.lay->isChecked() ? calc::BetSide::Lay : calc::BetSide::Back;
         const bool lay = bet.side == calc::BetSide::Lay;
         // The price the bookmaker pays; the row shows its label.
-        bet.price = calc::exactOddsPrice(row.readText.toStdString());
+        bet.price = row.price;
         bet.kind = row.freeBet->isChecked() ? calc::BetKind::FreeBet
             : row.freeReturned->isChecked() ? calc::BetKind::FreeBetStakeReturned
                                             : calc::BetKind::Money;
@@ -649,18 +768,23 @@ bool MultiwayWindow::readMarket(MarketReading& reading, bool withStakes, QString
                 return false;
             }
             if (!(amount >= 0 && amount <= kMostDollars)) {
-                problem = QStringLiteral("Row ") + n + QStringLiteral(" stake must be an amount from 0 to $1000000000.");
+                problem = QStringLiteral("Row ") + n + QStringLiteral(" stake must be an amount from 0 to ")
+                    + rowMoney(i, kMostDollars * 100).chopped(3) + QLatin1Char('.');
                 return false;
             }
             // What the bettor places: whole cents.
             bet.stakeCents = calc::roundToCents(amount);
         }
+        if (!readRowLimits(row, i, bet, problem))
+            return false;
         if (lay)
             reading.hasLay = true;
         else
             ++backsOn[static_cast<size_t>(bet.outcome)];
         reading.market.bets.push_back(bet);
     }
+    reading.market.covered = coveredOutcomes(reading.market.outcomeCount);
+    reading.market.paidRounding = ui_->MW_PaidRounding->isChecked();
     reading.backOnEach = !reading.lines && !reading.hasLay && !reading.outcomes.anythingElse
         && std::all_of(backsOn.begin(), backsOn.end(), [](int count) { return count == 1; });
     return true;
@@ -735,8 +859,8 @@ bool MultiwayWindow::layMoneyFits(const calc::Market& market, const calc::Exact&
     const calc::Exact investmentCents = exactNumber(withoutDollars(ui_->MW_Investment->text())) * 100;
     if (money <= investmentCents + slack)
         return true;
-    problem = QStringLiteral("With the lay liabilities this trade needs ") + qs(calc::formatExactMoney(money))
-        + QStringLiteral(", more than the investment of ") + qs(calc::formatExactMoney(investmentCents))
+    problem = QStringLiteral("With the lay liabilities this trade needs ") + baseMoney(money)
+        + QStringLiteral(", more than the investment of ") + baseMoney(investmentCents)
         + QStringLiteral(": raise the investment or lower the stakes.");
     return false;
 }
@@ -763,9 +887,10 @@ QString MultiwayWindow::shiftLayStake(calc::Market& market, int shift, int& appl
     applied = shift;
     const QString n = QString::number(index + 1);
     return QStringLiteral("Lay shift ") + QString::number(shift) + QStringLiteral(": row ") + n
-        + QStringLiteral("'s lay stake is ") + qs(calc::formatCents(moved.stakeCents)) + QStringLiteral(", between ")
-        + qs(calc::formatCents(moved.underlayCents)) + QStringLiteral(" (underlay, -100) and ")
-        + qs(calc::formatCents(moved.overlayCents)) + QStringLiteral(" (overlay, 100).");
+        + QStringLiteral("'s lay stake is ") + rowMoney(static_cast<int>(index), calc::Exact(moved.stakeCents))
+        + QStringLiteral(", between ") + rowMoney(static_cast<int>(index), calc::Exact(moved.underlayCents))
+        + QStringLiteral(" (underlay, -100) and ") + rowMoney(static_cast<int>(index), calc::Exact(moved.overlayCents))
+        + QStringLiteral(" (overlay, 100).");
 }
 
 void MultiwayWindow::clearResults()
@@ -833,6 +958,9 @@ QString MultiwayWindow::sharedOutcomesText(const MarketReading& reading) const
 
 void MultiwayWindow::recompute(bool split)
 {
+    const QString sign = baseSign().trimmed();
+    ui_->MW_InvestmentLabel->setText(QStringLiteral("&Investment ") + sign);
+    ui_->MW_StepLabel->setText(QStringLiteral("S&tep ") + sign);
     for (int i = 0; i < rowCount_; ++i)
         readOdds(rows_[static_cast<size_t>(i)]);
     for (int i = rowCount_; i < kMaxRows; ++i) {
@@ -871,28 +999,45 @@ void MultiwayWindow::recompute(bool split)
         const bool anyKept = std::any_of(market.bets.begin(), market.bets.end(),
             [](const calc::Bet& bet) { return bet.kept || bet.isFree(); });
         double investment = 0;
-        // With kept stakes a market of back bets needs no investment.
-        if ((!anyKept || reading.hasLay) && !readInvestment(investment, problem)) {
+        std::optional<calc::Exact> target;
+        if (!readTarget(target, problem)) {
             fail();
             return;
         }
-        const calc::Exact investmentCents = !anyKept || reading.hasLay
+        // With kept stakes a market of back bets needs no investment.
+        if (!target && (!anyKept || reading.hasLay) && !readInvestment(investment, problem)) {
+            fail();
+            return;
+        }
+        const calc::Exact investmentCents = !target && (!anyKept || reading.hasLay)
             ? calc::Exact(exactNumber(withoutDollars(ui_->MW_Investment->text())) * 100)
             : calc::Exact(0);
-        const std::vector<int64_t> stakes = calc::splitBets(market, investmentCents);
+        std::vector<int64_t> stakes;
+        if (target) {
+            const calc::WholeStakes reached = calc::stakesForTarget(market, *target, 1);
+            if (reached.status != calc::WholeSplitStatus::Found) {
+                problem = QStringLiteral("No stakes reach a guaranteed profit of ") + baseMoney(*target)
+                    + QStringLiteral(" in this market.");
+                fail();
+                return;
+            }
+            stakes = reached.stakes;
+        } else {
+            stakes = calc::splitBets(market, investmentCents);
+        }
         for (size_t i = 0; i < market.bets.size(); ++i)
             if (!market.bets[i].kept)
                 market.bets[i].stakeCents = stakes[i];
         int applied = 0;
         shiftNote = shiftLayStake(market, shift, applied);
         // Stakes that do not fit are not written: the fields stay as they were.
-        if (reading.hasLay && !layMoneyFits(market, calc::evaluateBets(market).money, problem)) {
+        if (!target && reading.hasLay && !layMoneyFits(market, calc::evaluateBets(market).money, problem)) {
             fail();
             return;
         }
         for (size_t i = 0; i < market.bets.size(); ++i)
             if (!market.bets[i].kept)
-                rows_[i].stake->setText(qs(calc::formatCents(market.bets[i].stakeCents)));
+                rows_[i].stake->setText(rowMoney(static_cast<int>(i), calc::Exact(market.bets[i].stakeCents)));
         stakesSplit_ = true;
         shiftShown_ = applied;
         shiftNote_ = shiftNote;
@@ -908,7 +1053,12 @@ void MultiwayWindow::recompute(bool split)
         return;
     }
     const calc::MarketFigures figures = calc::evaluateBets(reading.market);
-    if (reading.hasLay && !layMoneyFits(reading.market, figures.money, problem)) {
+    std::optional<calc::Exact> target;
+    if (!readTarget(target, problem)) {
+        fail();
+        return;
+    }
+    if (!target && reading.hasLay && !layMoneyFits(reading.market, figures.money, problem)) {
         fail();
         return;
     }
@@ -919,6 +1069,15 @@ void MultiwayWindow::recompute(bool split)
     QStringList notes;
     if (!shiftNote.isEmpty())
         notes << shiftNote;
+    for (size_t i = 0; i < reading.market.bets.size(); ++i) {
+        const calc::Bet& bet = reading.market.bets[i];
+        if (!bet.kept && bet.maxCents >= 0 && bet.stakeCents >= bet.maxCents && stakesSplit_)
+            notes << QStringLiteral("Row ") + QString::number(i + 1) + QStringLiteral(" is held at its maximum of ")
+                    + rowMoney(static_cast<int>(i), calc::Exact(bet.maxCents)) + QLatin1Char('.');
+    }
+    if (target && stakesSplit_)
+        notes << QStringLiteral("The least stakes in cents that guarantee the target of ") + baseMoney(*target)
+                + QStringLiteral("; the investment is not used while the target holds an amount.");
     const QString shared = sharedOutcomesText(reading);
     if (!shared.isEmpty())
         notes << shared;
@@ -948,10 +1107,11 @@ void MultiwayWindow::ensureOutcomeLabels(int count)
         label->setObjectName(QStringLiteral("MW_OutcomeProfit") + QString::number(k + 1));
         label->setTextFormat(Qt::PlainText);
         label->setAccessibleName(QStringLiteral("Profit if outcome ") + QString::number(k + 1) + QStringLiteral(" happens"));
-        ui_->MW_Outcomes->addWidget(label, k / 4, k % 4);
+        ui_->MW_Outcomes->addWidget(label, k / 4, 2 * (k % 4) + 1);
         label->setVisible(false);
         outcomeProfits_.push_back(label);
     }
+    ensureCoverTicks(count);
 }
 
 QString MultiwayWindow::middleText(const MarketReading& reading, const calc::MarketFigures& figures) const
@@ -972,7 +1132,7 @@ QString MultiwayWindow::middleText(const MarketReading& reading, const calc::Mar
                     / 2;
         const calc::Exact more = figures.profits[o] - figures.guaranteed;
         if (more > rounding) {
-            pays << qs(reading.outcomes.names[o]) + QStringLiteral(" pays ") + qs(calc::formatExactMoney(more))
+            pays << qs(reading.outcomes.names[o]) + QStringLiteral(" pays ") + baseMoney(more)
                     + QStringLiteral(" more");
             if (pays.size() == 1 || figures.profits[o] > figures.profits[most])
                 most = o;
@@ -980,12 +1140,12 @@ QString MultiwayWindow::middleText(const MarketReading& reading, const calc::Mar
     }
     if (pays.isEmpty())
         return QString();
-    const QString guaranteed = qs(calc::formatExactMoney(figures.guaranteed));
+    const QString guaranteed = baseMoney(figures.guaranteed);
     // More than a few would not fit the line: the panel shows them all.
     if (pays.size() > 3)
         return QStringLiteral("A middle: beyond the guaranteed ") + guaranteed + QStringLiteral(", ")
             + QString::number(pays.size()) + QStringLiteral(" classes pay more, ") + qs(reading.outcomes.names[most])
-            + QStringLiteral(" the most, ") + qs(calc::formatExactMoney(figures.profits[most] - figures.guaranteed))
+            + QStringLiteral(" the most, ") + baseMoney(figures.profits[most] - figures.guaranteed)
             + QStringLiteral(" more.");
     const QString last = pays.takeLast();
     const QString list = pays.isEmpty() ? last : pays.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
@@ -1003,6 +1163,8 @@ void MultiwayWindow::showOutcomeNames(const calc::OutcomeNames& outcomes)
     for (size_t k = 0; k < outcomeProfits_.size(); ++k) {
         const bool used = static_cast<int>(k) < outcomes.count();
         outcomeProfits_[k]->setVisible(used);
+        covers_[k]->setVisible(used);
+        covers_[k]->setEnabled(used);
         if (!used)
             outcomeProfits_[k]->clear();
     }
@@ -1030,82 +1192,127 @@ void MultiwayWindow::showFigures(const MarketReading& reading, const calc::Marke
     auto percentOfMoney = [&](const calc::Exact& profit) {
         return hasBase ? qs(calc::formatExactPercent(profit * 100 / figures.money)) : QString();
     };
-    for (size_t i = 0; i < reading.market.bets.size(); ++i) {
+    const calc::Market& market = reading.market;
+    for (size_t i = 0; i < market.bets.size(); ++i) {
         Row& row = rows_[i];
-        const calc::Bet& bet = reading.market.bets[i];
+        const int index = static_cast<int>(i);
+        const calc::Bet& bet = market.bets[i];
         const bool lay = bet.side == calc::BetSide::Lay;
-        // What comes back if the bet wins.
-        const calc::Exact ret = lay ? calc::layReturnCents(bet)
-                                    : (calc::netIfWinsPerUnit(bet) + calc::moneyPerUnit(bet)) * bet.stakeCents;
         calc::Exact profit = figures.profits[static_cast<size_t>(bet.outcome)];
         // A line wins alike over several classes: the least of them.
         for (size_t o = 0; o < bet.settlements.size(); ++o)
             if (bet.settlements[o].won == bet.settlementIn(bet.outcome).won && figures.profits[o] < profit)
                 profit = figures.profits[o];
         if (lay)
-            row.liability->setText(qs(calc::formatExactMoney(calc::liabilityCents(bet))));
+            row.liability->setText(rowMoney(index, calc::liabilityCents(bet)));
         else
             row.liability->clear();
-        row.ret->setText(qs(calc::formatExactMoney(ret)));
-        row.profit->setText(qs(calc::formatExactMoney(profit)));
+        row.ret->setText(rowMoney(index, rowReturnCents(market, bet)));
+        // The trade's profit, in the row's own money.
+        row.profit->setText(rowMoney(index, profit / bet.rate));
         setRed(row.profit, profit < 0);
         row.percent->setText(percentOfMoney(profit));
         setRed(row.percent, hasBase && profit < 0);
+        row.decimal->setToolTip(priceHint(row) + breakEvenText(market, i));
     }
     for (int k = 0; k < reading.outcomes.count(); ++k) {
         const calc::Exact& profit = figures.profits[static_cast<size_t>(k)];
         QLabel* label = outcomeProfits_[static_cast<size_t>(k)];
-        label->setText(outcomeTitle(reading.outcomes, k) + QStringLiteral(": ") + qs(calc::formatExactMoney(profit)));
+        label->setText(outcomeTitle(reading.outcomes, k) + QStringLiteral(": ") + baseMoney(profit));
         label->setToolTip(QStringLiteral("Profit if ") + qs(reading.outcomes.names[static_cast<size_t>(k)])
             + QStringLiteral(" happens"));
         setRed(label, profit < 0);
     }
-    ui_->MW_Total->setText(qs(calc::formatExactMoney(figures.money)));
-    ui_->MW_Guaranteed->setText(qs(calc::formatExactMoney(figures.guaranteed)));
+    ui_->MW_Total->setText(baseMoney(figures.money));
+    ui_->MW_Guaranteed->setText(baseMoney(figures.guaranteed));
     setRed(ui_->MW_Guaranteed, figures.guaranteed < 0);
     ui_->MW_GuaranteedPercent->setText(percentOfMoney(figures.guaranteed));
     setRed(ui_->MW_GuaranteedPercent, hasBase && figures.guaranteed < 0);
 }
 
-QString MultiwayWindow::wholeStakeText(int64_t cents, int64_t stepCents) const
+calc::Exact MultiwayWindow::rowReturnCents(const calc::Market& market, const calc::Bet& bet)
 {
-    const std::string money = calc::formatCents(cents);
-    return qs(stepCents % 100 == 0 ? calc::truncateAtPoint(money) : money);
+    // What comes back if the bet wins, in its own currency: the stake (or
+    // the liability) and what it makes.
+    const bool lay = bet.side == calc::BetSide::Lay;
+    const calc::Exact stake = bet.stakeCents;
+    const calc::Exact own = lay ? calc::liabilityCents(bet) : bet.isFree() ? calc::Exact(0) : stake;
+    if (!market.paidRounding || !bet.settlements.empty())
+        return lay ? calc::layReturnCents(bet) : calc::Exact(own + calc::netIfWinsPerUnit(bet) * stake);
+    // As paid: where it wins whole (a back's outcome, or any other for a lay).
+    for (int o = 0; o < market.outcomeCount; ++o)
+        if ((o == bet.outcome) != lay)
+            return own + calc::paidNetIn(bet, o);
+    return lay ? calc::layReturnCents(bet) : calc::Exact(own + calc::netIfWinsPerUnit(bet) * stake);
+}
+
+QString MultiwayWindow::wholeStakeText(int index, int64_t cents, int64_t stepCents) const
+{
+    const QString money = rowMoney(index, calc::Exact(cents));
+    return stepCents % 100 == 0 && money.endsWith(QLatin1String(".00")) ? money.chopped(3) : money;
 }
 
 void MultiwayWindow::findBestWholeStakes()
 {
     note_.clear();
+    clearWholeAnswers();
     for (int i = 0; i < rowCount_; ++i)
         readOdds(rows_[static_cast<size_t>(i)]);
     MarketReading reading;
     QString problem;
     double investment = 0;
     int64_t stepCents = 0;
-    if (!readMarket(reading, false, problem) || !readInvestment(investment, problem) || !readStepCents(stepCents, problem)) {
+    std::optional<calc::Exact> target;
+    if (!readMarket(reading, false, problem) || !readTarget(target, problem)
+        || (!target && !readInvestment(investment, problem)) || !readStepCents(stepCents, problem)) {
         showMessage(problem, true);
         return;
     }
-    const QString stepMoney = wholeStakeText(stepCents, stepCents);
-    const calc::Exact exactInvestment = exactNumber(withoutDollars(ui_->MW_Investment->text()));
-    const int64_t investmentCents = exactInvestment * 100 > calc::kMaxWholeInvestmentCents
-        ? calc::kMaxWholeInvestmentCents + 1
-        : calc::floorToCents(exactInvestment);
+    QString stepMoney = baseMoney(calc::Exact(stepCents));
+    if (stepCents % 100 == 0)
+        stepMoney.chop(3);
+    int64_t investmentCents = 0;
+    if (!target) {
+        const calc::Exact exactInvestment = exactNumber(withoutDollars(ui_->MW_Investment->text()));
+        investmentCents = exactInvestment * 100 > calc::kMaxWholeInvestmentCents ? calc::kMaxWholeInvestmentCents + 1
+                                                                                  : calc::floorToCents(exactInvestment);
+    }
     // A thin market in one-cent steps can take a second or more.
     std::optional<WaitCursor> wait(std::in_place, desktop_);
-    const calc::WholeStakes best = calc::bestWholeStakes({&reading.market, investmentCents, stepCents});
+    std::vector<calc::WholeStakes> answers;
+    if (target) {
+        const calc::WholeStakes reached = calc::stakesForTarget(reading.market, *target, stepCents);
+        answers.push_back(reached);
+        if (reached.status == calc::WholeSplitStatus::Found) {
+            // Others of the same money, for a bettor who would vary them.
+            const calc::Exact money = reached.money;
+            const int64_t cents = calc::floorToCents(money / 100);
+            std::vector<calc::WholeStakes> more = calc::bestWholeAlternatives({&reading.market, cents, stepCents}, kAlternatives);
+            for (calc::WholeStakes& other : more)
+                if (other.status == calc::WholeSplitStatus::Found && other.stakes != reached.stakes
+                    && answers.size() < kAlternatives)
+                    answers.push_back(std::move(other));
+        }
+    } else {
+        answers = calc::bestWholeAlternatives({&reading.market, investmentCents, stepCents}, kAlternatives);
+    }
     wait.reset();
+    const calc::WholeStakes best = answers.empty() ? calc::WholeStakes() : answers.front();
     noteIsProblem_ = true;
     switch (best.status) {
     case calc::WholeSplitStatus::Found:
         for (size_t i = 0; i < reading.market.bets.size(); ++i)
             if (!reading.market.bets[i].kept)
-                rows_[i].stake->setText(wholeStakeText(best.stakes[i], stepCents));
+                rows_[i].stake->setText(wholeStakeText(static_cast<int>(i), best.stakes[i], stepCents));
         stakesSplit_ = false;
-        note_ = QStringLiteral("Best whole stakes in steps of ") + stepMoney + QStringLiteral(": a guaranteed profit of ")
-            + qs(calc::formatExactMoney(best.guaranteed)) + QStringLiteral(" on ") + qs(calc::formatExactMoney(best.money))
-            + QLatin1Char('.');
+        note_ = reading.market.covered.empty()
+            ? QStringLiteral("Best whole stakes in steps of ") + stepMoney + QStringLiteral(": a guaranteed profit of ")
+                + baseMoney(best.guaranteed) + QStringLiteral(" on ") + baseMoney(best.money) + QLatin1Char('.')
+            : QStringLiteral("Best whole stakes in steps of ") + stepMoney + QStringLiteral(": at least ")
+                + baseMoney(best.level) + QStringLiteral(" where no covered outcome happens, and no loss where one does, on ")
+                + baseMoney(best.money) + QLatin1Char('.');
         noteIsProblem_ = false;
+        showWholeAnswers(reading.market, answers, stepCents);
         break;
     case calc::WholeSplitStatus::NoProfit:
         if (best.gaveUp) {
@@ -1113,16 +1320,21 @@ void MultiwayWindow::findBestWholeStakes()
                                    "stakes are left as they were. A larger step may answer.");
             break;
         }
-        note_ = QStringLiteral("No whole split of ") + qs(calc::formatMoney(investment)) + QStringLiteral(" in steps of ")
+        if (target) {
+            note_ = QStringLiteral("No whole stakes in steps of ") + stepMoney + QStringLiteral(" reach a guaranteed profit of ")
+                + baseMoney(*target) + QStringLiteral("; the stakes are left as they were.");
+            break;
+        }
+        note_ = QStringLiteral("No whole split of ") + baseMoney(calc::Exact(investmentCents)) + QStringLiteral(" in steps of ")
             + stepMoney + QStringLiteral(" makes a profit; the stakes are left as they were.");
         break;
     case calc::WholeSplitStatus::KeptOverInvestment:
         note_ = (reading.hasLay ? QStringLiteral("The fixed stakes and liabilities come to more than the investment of ")
                                 : QStringLiteral("The fixed stakes come to more than the investment of "))
-            + qs(calc::formatMoney(investment)) + QLatin1Char('.');
+            + baseMoney(calc::Exact(investmentCents)) + QLatin1Char('.');
         break;
     case calc::WholeSplitStatus::TooLarge:
-        note_ = QStringLiteral("Investments above ") + qs(calc::formatCents(calc::kMaxWholeInvestmentCents))
+        note_ = QStringLiteral("Investments above ") + baseMoney(calc::Exact(calc::kMaxWholeInvestmentCents))
             + QStringLiteral(" are not searched in whole amounts.");
         break;
     }
@@ -1156,6 +1368,7 @@ void MultiwayWindow::saveTrade()
         return;
     }
     std::vector<OutcomeTexts> outcomes;
+    bool anyForeign = false;
     for (int i = 0; i < rowCount_; ++i) {
         const Row& row = rows_[static_cast<size_t>(i)];
         OutcomeTexts texts;
@@ -1172,16 +1385,41 @@ void MultiwayWindow::saveTrade()
         texts.fixed = row.fixed->isChecked();
         texts.freeBet = row.freeBet->isChecked();
         texts.freeReturned = row.freeReturned->isChecked();
+        if (rowSign(i) != baseSign() || !row.rate->text().trimmed().isEmpty()) {
+            texts.currency = row.currency->text().trimmed().toUpper();
+            if (texts.currency.isEmpty())
+                texts.currency = ui_->MW_BaseCurrency->text().trimmed().toUpper();
+            texts.rate = MultiwayEdit::bareAmount(row.rate->text());
+            if (texts.rate.isEmpty())
+                texts.rate = QStringLiteral("1");
+        }
+        texts.step = MultiwayEdit::bareAmount(row.step->text());
+        texts.max = MultiwayEdit::bareAmount(row.max->text());
+        texts.roundNearest = row.nearest->isChecked() && reading.market.paidRounding;
+        if (!texts.currency.isEmpty())
+            anyForeign = true;
         outcomes.push_back(texts);
     }
-    TradeTotals totals{ui_->MW_Arbs->text(), ui_->MW_Total->text(), ui_->MW_Guaranteed->text(),
-        ui_->MW_GuaranteedPercent->text(), {}, 0};
+    TradeTotals totals;
+    totals.arbs = ui_->MW_Arbs->text();
+    totals.total = ui_->MW_Total->text();
+    totals.guaranteed = ui_->MW_Guaranteed->text();
+    totals.guaranteedPercent = ui_->MW_GuaranteedPercent->text();
     // Where the rows are not one back bet on each outcome, the profit of
     // each outcome is worth its own line.
     if (!reading.backOnEach)
         for (int k = 0; k < reading.outcomes.count(); ++k)
             totals.outcomeProfits << outcomeProfits_[static_cast<size_t>(k)]->text();
     totals.layShift = stakesSplit_ ? shiftShown_ : 0;
+    for (int k = 0; k < reading.outcomes.count(); ++k)
+        if (reading.market.isCovered(k))
+            totals.covered << outcomeTitle(reading.outcomes, k);
+    std::optional<calc::Exact> target;
+    if (readTarget(target, problem) && target)
+        totals.target = baseMoney(*target);
+    if (anyForeign)
+        totals.baseCurrency = ui_->MW_BaseCurrency->text().trimmed().toUpper();
+    totals.paidRounding = reading.market.paidRounding;
     const QString note = multiwayTradeText(outcomes, totals);
     try {
         saveLogEntry_(QString(), note);

@@ -13,6 +13,8 @@
 
 #include "market/bets.h"
 #include "market/lines.h"
+#include "market/odds_formats.h"
+#include "market/whole_stakes.h"
 #include "multiway.h"
 
 class Desktop;
@@ -82,17 +84,24 @@ private:
         MultiwayEdit* odds;
         QLabel* decimal;
         MultiwayEdit* comm;
+        MultiwayEdit* currency; // empty: the base currency
+        MultiwayEdit* rate;     // base units per unit of the row's currency
+        MultiwayEdit* step;     // empty: the window's step
+        MultiwayEdit* max;      // empty: no limit
         QCheckBox* lay;
         QCheckBox* fixed;
         QCheckBox* freeBet; // stake not returned
         QCheckBox* freeReturned;
+        QCheckBox* nearest; // winnings paid to the nearest cent
         MultiwayEdit* stake;
         QLabel* liability;
         QLabel* ret;
         QLabel* profit;
         QLabel* percent;
         QString readText; // the odds text last read, and what it gave
+        int readFormat = -1;
         calc::OddsReading reading;
+        calc::Exact price; // exact, when reading.hasValue
         QString readError;
 
         bool kept() const;
@@ -124,7 +133,7 @@ private:
     void buildRows();
     void wireEvents();
     // Keyboard paths: the column keys, and the headings' Alt letters.
-    static constexpr int kCellColumns = 9;
+    static constexpr int kCellColumns = 14;
     void wireKeyboardPaths();
     QWidget* cellAt(int row, int column) const;
     void enterCell(QWidget* cell);
@@ -160,6 +169,9 @@ private:
     void stakeEdited(int index);
     void recompute(bool split);
     void readOdds(Row& row);
+    // The price in every form; the break-even price joins it once the
+    // market reads.
+    static QString priceHint(const Row& row);
     // The market as the fields hold it; false with the first problem.
     bool readMarket(MarketReading& reading, bool withStakes, QString& problem) const;
     bool readInvestment(double& investment, QString& problem) const;
@@ -171,6 +183,7 @@ private:
     // when the shift is set but cannot apply.
     QString shiftLayStake(calc::Market& market, int shift, int& applied) const;
     void showFigures(const MarketReading& reading, const calc::MarketFigures& figures);
+    static calc::Exact rowReturnCents(const calc::Market& market, const calc::Bet& bet);
     // The outcome panel's labels, one for each outcome.
     void showOutcomeNames(const calc::OutcomeNames& outcomes);
     QString outcomeTitle(const calc::OutcomeNames& outcomes, int outcome) const;
@@ -179,8 +192,28 @@ private:
     bool readStepCents(int64_t& cents, QString& problem) const;
     void clearResults();
     void showMessage(const QString& text, bool problem);
-    QString wholeStakeText(int64_t cents, int64_t stepCents) const;
+    QString wholeStakeText(int index, int64_t cents, int64_t stepCents) const;
+    static constexpr size_t kAlternatives = 5;
     QString stepText() const;
+
+    // Shaping the profit: covers, a target, each row's step and maximum,
+    // the cost of whole stakes and the best few of them.
+    void ensureCoverTicks(int count);
+    std::vector<bool> coveredOutcomes(int count) const;
+    // The target in cents; nullopt when the field is empty.
+    bool readTarget(std::optional<calc::Exact>& targetCents, QString& problem) const;
+    bool readRowLimits(const Row& row, int index, calc::Bet& bet, QString& problem) const;
+    void clearWholeAnswers();
+    void showWholeAnswers(const calc::Market& market, const std::vector<calc::WholeStakes>& answers, int64_t stepCents);
+    void alternativeChosen(int index);
+    QString breakEvenText(const calc::Market& market, size_t bet) const;
+
+    // Money of a row in its own currency, and of the trade in the base.
+    QString baseSign() const;
+    QString rowSign(int index) const;
+    QString baseMoney(const calc::Exact& cents) const;
+    QString rowMoney(int index, const calc::Exact& cents) const;
+    calc::OddsFormat oddsFormat() const;
 
     std::unique_ptr<Ui::MultiwayWindow> ui_;
     QWidget* content_ = nullptr; // every control, in scroll_
@@ -190,6 +223,10 @@ private:
     SaveLogEntry saveLogEntry_;
     std::vector<Row> rows_;
     std::vector<QLabel*> outcomeProfits_; // MW_OutcomeProfit1 ...
+    std::vector<QCheckBox*> covers_;      // MW_Cover1 ...
+    // The stakes of the best whole splits listed, for choosing one.
+    std::vector<std::vector<int64_t>> alternatives_;
+    int64_t alternativesStep_ = 0;
     calc::OutcomeNames groupingShown_;   // of the figures shown
     QStringList linesShown_;             // the lines of the figures shown
     // The stakes shown are the last split's, with this shift and its note.
@@ -208,3 +245,14 @@ private:
     // work area; placed on screen when the window opens.
     std::optional<std::pair<qint64, qint64>> storedPlace_;
 };
+
+template <class Handler>
+void MultiwayWindow::guarded(Handler&& handler)
+{
+    try {
+        handler();
+    } catch (const std::exception& error) {
+        clearResults();
+        showMessage(QString::fromStdString(error.what()) + QLatin1Char('.'), true);
+    }
+}
