@@ -201,6 +201,8 @@ void MultiwayWindow::showWholeAnswers(const calc::Market& market, const std::vec
 
     alternatives_.clear();
     alternativesStep_ = stepCents;
+    // With covers the list ranks the profit where no covered outcome happens.
+    const bool covers = !market.covered.empty();
     QTableWidget* table = ui_->MW_Alternatives;
     const QSignalBlocker quiet(table);
     table->setRowCount(0);
@@ -213,8 +215,8 @@ void MultiwayWindow::showWholeAnswers(const calc::Market& market, const std::vec
         const int at = table->rowCount();
         table->insertRow(at);
         table->setItem(at, 0,
-            new QTableWidgetItem(QString::number(at + 1) + QStringLiteral(". ") + baseMoney(answer.guaranteed)
-                + QStringLiteral(" on ") + baseMoney(answer.money) + QStringLiteral(": ") + stakes.join(QStringLiteral(", "))));
+            new QTableWidgetItem(QString::number(at + 1) + QStringLiteral(". ") + (covers ? QStringLiteral("at least ") : QString())
+                + baseMoney(answer.level) + QStringLiteral(" on ") + baseMoney(answer.money) + QStringLiteral(": ") + stakes.join(QStringLiteral(", "))));
         alternatives_.push_back(answer.stakes);
     }
     table->resizeRowsToContents();

@@ -286,6 +286,44 @@ std::vector<int64_t> splitOnce(const Market& market, const Exact& investmentCent
     return stakes;
 }
 
+// Stakes rounded to the cent can leave a covered outcome a cent short of
+// breaking even; a cent more on the bet that wins most there mends it.
+std::vector<int64_t> keepCoversWhole(const Market& market, std::vector<int64_t> stakes)
+{
+    if (market.covered.empty())
+        return stakes;
+    Market placed = market;
+    for (size_t i = 0; i < stakes.size(); ++i)
+        placed.bets[i].stakeCents = stakes[i];
+    for (int round = 0; round < 1000; ++round) {
+        const MarketFigures figures = evaluateBets(placed);
+        int shortOf = -1;
+        for (int o = 0; o < market.outcomeCount && shortOf < 0; ++o)
+            if (placed.isCovered(o) && figures.profits[static_cast<size_t>(o)] < 0)
+                shortOf = o;
+        if (shortOf < 0)
+            break;
+        std::optional<size_t> best;
+        Exact most = 0;
+        for (size_t i = 0; i < placed.bets.size(); ++i) {
+            const Bet& bet = placed.bets[i];
+            if (bet.setByUser() || (bet.maxCents >= 0 && bet.stakeCents >= bet.maxCents))
+                continue;
+            const Exact gain = netPerUnitIn(bet, shortOf);
+            if (gain > most) {
+                most = gain;
+                best = i;
+            }
+        }
+        if (!best)
+            break;
+        ++placed.bets[*best].stakeCents;
+    }
+    for (size_t i = 0; i < stakes.size(); ++i)
+        stakes[i] = placed.bets[i].stakeCents;
+    return stakes;
+}
+
 } // namespace
 
 std::vector<int64_t> splitBets(const Market& market, const Exact& investmentCents)
@@ -308,7 +346,7 @@ std::vector<int64_t> splitBets(const Market& market, const Exact& investmentCent
             }
         }
         if (!capped)
-            return stakes;
+            return keepCoversWhole(market, stakes);
     }
 }
 

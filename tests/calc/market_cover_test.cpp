@@ -1,0 +1,64 @@
+// A covered outcome must break even as placed: the split's stakes are
+// whole cents, and rounding them must not leave it a cent short.
+#include <gtest/gtest.h>
+
+#include "market/bets.h"
+#include "market/exact.h"
+#include "market/market_split.h"
+
+using namespace calc;
+
+namespace {
+
+Bet back(int outcome, const char* odds, const char* rate = "1", const char* comm = "0")
+{
+    Bet bet;
+    bet.outcome = outcome;
+    bet.price = exactDecimal(odds);
+    bet.rate = exactDecimal(rate);
+    bet.commPercent = exactDecimal(comm);
+    return bet;
+}
+
+Bet lay(int outcome, const char* odds, const char* comm)
+{
+    Bet bet = back(outcome, odds, "1", comm);
+    bet.side = BetSide::Lay;
+    return bet;
+}
+
+struct CoverCase {
+    const char* name;
+    Market market;
+};
+
+} // namespace
+
+TEST(MarketCover, ACoveredOutcomeNeverEndsBelowNothingAfterRounding)
+{
+    Market euro{3, {back(0, "2.60"), back(1, "3.60", "1.08"), back(2, "3.40")}};
+    euro.covered = {false, true, false};
+    Market two{2, {back(0, "1.97", "1", "2.5"), back(1, "2.13")}};
+    two.covered = {true, false};
+    Market layed{3, {back(0, "2.60"), back(1, "3.70"), back(2, "3.30"), lay(0, "2.70", "2")}};
+    layed.covered = {false, false, true};
+    Market paid = euro;
+    paid.paidRounding = true;
+    const CoverCase cases[] = {{"euro draw", euro}, {"two-way", two}, {"with a lay", layed}, {"as paid", paid}};
+    for (const CoverCase& c : cases) {
+        // Many small investments: each rounding falls another way.
+        for (int64_t investment = 1000; investment <= 50000; investment += 777) {
+            Market market = c.market;
+            const std::vector<int64_t> stakes = splitBets(market, investment);
+            for (size_t i = 0; i < stakes.size(); ++i)
+                market.bets[i].stakeCents = stakes[i];
+            const MarketFigures figures = evaluateBets(market);
+            for (int o = 0; o < market.outcomeCount; ++o) {
+                if (market.isCovered(o)) {
+                    EXPECT_GE(figures.profits[static_cast<size_t>(o)], 0)
+                        << c.name << " at " << investment << " cents, outcome " << o;
+                }
+            }
+        }
+    }
+}
