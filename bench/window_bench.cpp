@@ -9,7 +9,10 @@
 
 #include <memory>
 
+#include <QAbstractButton>
+
 #include "main_window.h"
+#include "multiway_window.h"
 #include "program_start.h"
 #include "recording_desktop.h"
 
@@ -112,6 +115,56 @@ void BM_CloseWindow(benchmark::State& state)
     }
 }
 BENCHMARK(BM_CloseWindow)->Unit(benchmark::kMillisecond);
+
+// A key in a twelve-row multi-way market and taking it back: the split,
+// the figures and every row's hint, break-even price included. Arguments:
+// 0 back bets, 1 with two lays on shared outcomes, 2 with currencies,
+// steps and maxima, 3 with a target profit in place of the investment.
+void BM_MultiwayOddsKeystroke(benchmark::State& state)
+{
+    RecordingDesktop desktop{nullptr};
+    MultiwayWindow window(desktop, QString(), [](const QString&, const QString&) {});
+    auto field = [&](const QString& name) { return window.findChild<QLineEdit*>(name); };
+    auto tick = [&](const QString& name) { window.findChild<QAbstractButton*>(name)->click(); };
+    while (window.rowCount() < MultiwayWindow::kMaxRows)
+        window.addRow();
+    const char* prices[] = {"13.5", "14", "12.5", "15", "13", "16", "14.5", "12", "17", "13.25", "15.5", "14.75"};
+    const int kind = static_cast<int>(state.range(0));
+    for (int i = 0; i < MultiwayWindow::kMaxRows; ++i) {
+        const QString n = QString::number(i + 1);
+        field(QStringLiteral("MW_Odds") + n)->setText(QString::fromLatin1(prices[i]));
+        if (kind == 2 && i % 3 == 1) {
+            field(QStringLiteral("MW_Currency") + n)->setText(QStringLiteral("EUR"));
+            field(QStringLiteral("MW_Rate") + n)->setText(QStringLiteral("1.08"));
+            field(QStringLiteral("MW_RowStep") + n)->setText(QStringLiteral("5"));
+            field(QStringLiteral("MW_Max") + n)->setText(QStringLiteral("80"));
+        }
+    }
+    if (kind == 1) {
+        for (int i : {11, 12}) {
+            const QString n = QString::number(i);
+            field(QStringLiteral("MW_On") + n)->setText(QStringLiteral("Outcome ") + QString::number(i - 10));
+            field(QStringLiteral("MW_Odds") + n)->setText(QStringLiteral("14"));
+            tick(QStringLiteral("MW_Lay") + n);
+        }
+    }
+    if (kind == 3)
+        field(QStringLiteral("MW_Target"))->setText(QStringLiteral("50"));
+    field(QStringLiteral("MW_Investment"))->setText(QStringLiteral("1000"));
+    QLineEdit* odds = field(QStringLiteral("MW_Odds1"));
+    odds->setText(QStringLiteral("13.5"));
+    odds->setCursorPosition(4);
+    auto press = [&](Qt::Key key, const QString& text) {
+        QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
+        QCoreApplication::sendEvent(odds, &event);
+    };
+    for (auto _ : state) {
+        press(Qt::Key_1, QStringLiteral("1"));
+        press(Qt::Key_Backspace, QStringLiteral("\b"));
+    }
+    state.SetItemsProcessed(state.iterations() * 2);
+}
+BENCHMARK(BM_MultiwayOddsKeystroke)->DenseRange(0, 3)->Unit(benchmark::kMicrosecond);
 
 } // namespace
 

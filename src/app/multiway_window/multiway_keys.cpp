@@ -36,9 +36,11 @@ QWidget* MultiwayWindow::cellAt(int row, int column) const
 
 void MultiwayWindow::wireKeyboardPaths()
 {
-    for (int row = 0; row < kMaxRows; ++row)
+    for (int row = 0; row < kMaxRows; ++row) {
         for (int column = 0; column < kCellColumns; ++column)
             cellAt(row, column)->installEventFilter(this);
+        rows_[static_cast<size_t>(row)].decimal->installEventFilter(this);
+    }
     // Alt and the underlined letter of a heading reach the first row.
     ui_->MW_Heading1->setBuddy(rows_[0].text);
     ui_->MW_Heading2->setBuddy(rows_[0].odds);
@@ -62,6 +64,13 @@ bool MultiwayWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == content_ && event->type() == QEvent::Resize)
         contentResized();
+    if (event->type() == QEvent::ToolTip && hintMarket_) {
+        for (size_t i = 0; i < rows_.size() && i < hintMarket_->bets.size(); ++i) {
+            Row& row = rows_[i];
+            if (watched == row.decimal && row.decimal->toolTip() == row.hint)
+                row.decimal->setToolTip(row.hint + breakEvenText(*hintMarket_, i));
+        }
+    }
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);

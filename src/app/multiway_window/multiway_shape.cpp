@@ -245,13 +245,17 @@ void MultiwayWindow::alternativeChosen(int index)
 QString MultiwayWindow::breakEvenText(const calc::Market& market, size_t bet) const
 {
     try {
-        const std::optional<calc::Exact> price = calc::breakEvenPrice(market, bet);
-        if (!price)
-            return QStringLiteral("; no price of this row makes the market an arbitrage");
-        const bool lay = market.bets[bet].side == calc::BetSide::Lay;
-        return QStringLiteral("; break-even price ") + qs(calc::formatExactFixed(*price, 4))
-            + (lay ? QStringLiteral(" (an arbitrage below it)") : QStringLiteral(" (an arbitrage above it)"));
+        return breakEvenText(market, bet, calc::breakEvenPrice(market, bet));
     } catch (const calc::CalcError&) {
         return QString();
     }
+}
+
+QString MultiwayWindow::breakEvenText(const calc::Market& market, size_t bet, const std::optional<calc::Exact>& price)
+{
+    if (!price)
+        return QStringLiteral("; no price of this row makes the market an arbitrage");
+    const bool lay = market.bets[bet].side == calc::BetSide::Lay;
+    return QStringLiteral("; break-even price ") + qs(calc::formatExactFixed(*price, 4))
+        + (lay ? QStringLiteral(" (an arbitrage below it)") : QStringLiteral(" (an arbitrage above it)"));
 }

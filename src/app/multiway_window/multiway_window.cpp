@@ -37,8 +37,12 @@ QString qs(const std::string& text) { return QString::fromStdString(text); }
 
 void setRed(QLabel* label, bool red)
 {
+    // A new palette on every key would cost more than the figures.
+    const QColor colour = red ? QColor(255, 0, 0) : QPalette().color(QPalette::WindowText);
+    if (label->palette().color(QPalette::WindowText) == colour)
+        return;
     QPalette palette = label->palette();
-    palette.setColor(QPalette::WindowText, red ? QColor(255, 0, 0) : QPalette().color(QPalette::WindowText));
+    palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
 }
 
@@ -663,7 +667,8 @@ void MultiwayWindow::readOdds(Row& row)
         row.reading = calc::OddsReading();
     }
     row.decimal->setText(row.reading.decimalText.empty() ? kNoValue : qs(row.reading.decimalText));
-    row.decimal->setToolTip(priceHint(row));
+    row.hint = priceHint(row);
+    row.decimal->setToolTip(row.hint);
 }
 
 QString MultiwayWindow::priceHint(const Row& row)
@@ -895,6 +900,7 @@ QString MultiwayWindow::shiftLayStake(calc::Market& market, int shift, int& appl
 
 void MultiwayWindow::clearResults()
 {
+    hintMarket_.reset();
     for (Row& row : rows_) {
         row.liability->clear();
         row.ret->clear();
@@ -1037,7 +1043,9 @@ void MultiwayWindow::recompute(bool split)
         }
         for (size_t i = 0; i < market.bets.size(); ++i)
             if (!market.bets[i].kept)
-                rows_[i].stake->setText(rowMoney(static_cast<int>(i), calc::Exact(market.bets[i].stakeCents)));
+                if (const QString text = rowMoney(static_cast<int>(i), calc::Exact(market.bets[i].stakeCents));
+                    text != rows_[i].stake->text())
+                    rows_[i].stake->setText(text);
         stakesSplit_ = true;
         shiftShown_ = applied;
         shiftNote_ = shiftNote;
@@ -1193,6 +1201,10 @@ void MultiwayWindow::showFigures(const MarketReading& reading, const calc::Marke
         return hasBase ? qs(calc::formatExactPercent(profit * 100 / figures.money)) : QString();
     };
     const calc::Market& market = reading.market;
+    // Break-even prices have a closed form where every bet could be one
+    // back bet on each outcome.
+    const auto breakEvens = reading.backOnEach ? calc::backBreakEvenPrices(market) : std::nullopt;
+    hintMarket_ = breakEvens ? std::optional<calc::Market>() : std::optional<calc::Market>(market);
     for (size_t i = 0; i < market.bets.size(); ++i) {
         Row& row = rows_[i];
         const int index = static_cast<int>(i);
@@ -1213,7 +1225,10 @@ void MultiwayWindow::showFigures(const MarketReading& reading, const calc::Marke
         setRed(row.profit, profit < 0);
         row.percent->setText(percentOfMoney(profit));
         setRed(row.percent, hasBase && profit < 0);
-        row.decimal->setToolTip(priceHint(row) + breakEvenText(market, i));
+        // A break-even price costs a solve per step of a halving outside
+        // a market of one back bet on each outcome: worked out when the
+        // hint is asked for.
+        row.decimal->setToolTip(breakEvens ? row.hint + breakEvenText(market, i, (*breakEvens)[i]) : row.hint);
     }
     for (int k = 0; k < reading.outcomes.count(); ++k) {
         const calc::Exact& profit = figures.profits[static_cast<size_t>(k)];

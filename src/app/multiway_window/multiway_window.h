@@ -102,6 +102,7 @@ private:
         int readFormat = -1;
         calc::OddsReading reading;
         calc::Exact price; // exact, when reading.hasValue
+        QString hint;      // the price in every form
         QString readError;
 
         bool kept() const;
@@ -207,6 +208,7 @@ private:
     void showWholeAnswers(const calc::Market& market, const std::vector<calc::WholeStakes>& answers, int64_t stepCents);
     void alternativeChosen(int index);
     QString breakEvenText(const calc::Market& market, size_t bet) const;
+    static QString breakEvenText(const calc::Market& market, size_t bet, const std::optional<calc::Exact>& price);
 
     // Money of a row in its own currency, and of the trade in the base.
     QString baseSign() const;
@@ -224,6 +226,9 @@ private:
     std::vector<Row> rows_;
     std::vector<QLabel*> outcomeProfits_; // MW_OutcomeProfit1 ...
     std::vector<QCheckBox*> covers_;      // MW_Cover1 ...
+    // The market shown, whose rows' break-even prices join their hints
+    // when they are asked for.
+    std::optional<calc::Market> hintMarket_;
     // The stakes of the best whole splits listed, for choosing one.
     std::vector<std::vector<int64_t>> alternatives_;
     int64_t alternativesStep_ = 0;

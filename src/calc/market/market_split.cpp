@@ -370,6 +370,37 @@ Exact exactSplitLevel(const Market& market, const Exact& moneyCents)
     return programme.solve(SplitProgramme::Money::Equal, room, false).level;
 }
 
+std::optional<std::vector<std::optional<Exact>>> backBreakEvenPrices(const Market& market)
+{
+    Market open = market;
+    for (Bet& b : open.bets) {
+        b.kept = false;
+        b.kind = BetKind::Money;
+        b.stakeCents = 0;
+    }
+    const auto rows = asBackRows(open);
+    if (!rows)
+        return std::nullopt;
+    // One sum for all: each row's others are the sum less its own.
+    std::vector<Exact> inverse;
+    Exact all = 0;
+    for (const MarketRow& row : *rows) {
+        inverse.push_back(1 / adjustedOdds(row));
+        all += inverse.back();
+    }
+    std::vector<std::optional<Exact>> prices;
+    for (size_t i = 0; i < rows->size(); ++i) {
+        const Exact others = all - inverse[i];
+        if (others >= 1) {
+            prices.emplace_back();
+            continue;
+        }
+        const Exact keep = 1 - market.bets[i].commPercent / 100;
+        prices.emplace_back(Exact(1 + (1 / (1 - others) - 1) / keep));
+    }
+    return prices;
+}
+
 std::optional<Exact> breakEvenPrice(const Market& market, size_t index)
 {
     checkMarket(market);

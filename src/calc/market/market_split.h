@@ -28,6 +28,10 @@ Exact exactSplitLevel(const Market& market, const Exact& moneyCents);
 // arbitrage: nullopt when no price makes it one. Exact for back bets on
 // outcomes of their own; otherwise found by halving to 1/10000.
 std::optional<Exact> breakEvenPrice(const Market& market, size_t bet);
+// Every bet's break-even price at once, where the market is one back bet
+// on each outcome in the base currency (kept and free bets counted as
+// money); nullopt for any other market.
+std::optional<std::vector<std::optional<Exact>>> backBreakEvenPrices(const Market& market);
 
 // The lay stake of bet layIndex when the split is shifted: 0 is the
 // split's stake, -100 the stake at which the trade breaks even if the lay
