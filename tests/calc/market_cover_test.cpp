@@ -62,3 +62,22 @@ TEST(MarketCover, ACoveredOutcomeNeverEndsBelowNothingAfterRounding)
         }
     }
 }
+
+TEST(MarketBreakEven, EveryRowAtOnceAgreesWithEachAlone)
+{
+    // 2.60 / 3.60 / 3.40 with 5 % on the draw, and a market where one row
+    // cannot make an arbitrage whatever its price.
+    Market market{3, {back(0, "2.60"), back(1, "3.60", "1", "5"), back(2, "3.40")}};
+    Market none{3, {back(0, "1.50"), back(1, "1.80"), back(2, "9")}};
+    for (const Market& m : {market, none}) {
+        const auto all = backBreakEvenPrices(m);
+        ASSERT_TRUE(all.has_value());
+        for (size_t i = 0; i < m.bets.size(); ++i)
+            EXPECT_EQ((*all)[i], breakEvenPrice(m, i)) << "row " << i;
+    }
+    // 1/1.50 + 1/1.80 is above 1: no price of the third makes one.
+    EXPECT_EQ((*backBreakEvenPrices(none))[2], std::nullopt);
+    // A lay is no back market: nothing at once.
+    Market layed{2, {back(0, "2.10"), lay(0, "2.00", "2")}};
+    EXPECT_FALSE(backBreakEvenPrices(layed).has_value());
+}
