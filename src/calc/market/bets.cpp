@@ -29,7 +29,14 @@ Settlement Bet::settlementIn(int o) const
 
 Exact netPerUnitIn(const Bet& bet, int o)
 {
-    const Settlement s = bet.settlementIn(o);
+    if (bet.settlements.empty()) {
+        // Wins or loses whole: no shares to weigh (and none to copy).
+        Exact net = o == bet.outcome ? netIfWinsPerUnit(bet) : netIfLosesPerUnit(bet);
+        if (bet.rate != 1)
+            net *= bet.rate;
+        return net;
+    }
+    const Settlement& s = bet.settlements[static_cast<size_t>(o)];
     Exact net = 0;
     if (sgn(s.won) != 0)
         net += s.won * netIfWinsPerUnit(bet);
@@ -143,9 +150,17 @@ MarketFigures evaluateBets(const Market& market)
     MarketFigures figures;
     figures.profits.assign(static_cast<size_t>(market.outcomeCount), Exact(0));
     for (const Bet& bet : market.bets) {
-        for (int o = 0; o < market.outcomeCount; ++o)
-            figures.profits[static_cast<size_t>(o)] +=
-                market.paidRounding ? Exact(paidNetIn(bet, o) * bet.rate) : Exact(netPerUnitIn(bet, o) * bet.stakeCents);
+        if (!market.paidRounding && bet.settlements.empty()) {
+            // One figure where it wins, one everywhere else.
+            const Exact wins = netPerUnitIn(bet, bet.outcome) * bet.stakeCents;
+            const Exact loses = netIfLosesPerUnit(bet) * bet.rate * bet.stakeCents;
+            for (int o = 0; o < market.outcomeCount; ++o)
+                figures.profits[static_cast<size_t>(o)] += o == bet.outcome ? wins : loses;
+        } else {
+            for (int o = 0; o < market.outcomeCount; ++o)
+                figures.profits[static_cast<size_t>(o)] += market.paidRounding ? Exact(paidNetIn(bet, o) * bet.rate)
+                                                                               : Exact(netPerUnitIn(bet, o) * bet.stakeCents);
+        }
         figures.money += moneyNeeded(bet);
     }
     if (!figures.profits.empty())
