@@ -967,6 +967,11 @@ void MultiwayWindow::recompute(bool split)
     const QString sign = baseSign().trimmed();
     ui_->MW_InvestmentLabel->setText(QStringLiteral("&Investment ") + sign);
     ui_->MW_StepLabel->setText(QStringLiteral("S&tep ") + sign);
+    // Rows in several currencies share one heading without a sign.
+    bool oneSign = true;
+    for (int i = 0; i < rowCount_ && oneSign; ++i)
+        oneSign = rowSign(i) == baseSign();
+    ui_->MW_Heading9->setText(oneSign ? sign + QStringLiteral("Profit") : QStringLiteral("Profit"));
     for (int i = 0; i < rowCount_; ++i)
         readOdds(rows_[static_cast<size_t>(i)]);
     for (int i = rowCount_; i < kMaxRows; ++i) {
