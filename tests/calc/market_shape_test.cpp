@@ -1,10 +1,13 @@
-// A covered outcome must break even as placed: the split's stakes are
-// whole cents, and rounding them must not leave it a cent short.
+// Shaping a trade's profit: covered outcomes, break-even prices and a
+// target profit.
 #include <gtest/gtest.h>
+
+#include <random>
 
 #include "market/bets.h"
 #include "market/exact.h"
 #include "market/market_split.h"
+#include "every_split.h"
 
 using namespace calc;
 
@@ -80,4 +83,46 @@ TEST(MarketBreakEven, EveryRowAtOnceAgreesWithEachAlone)
     // A lay is no back market: nothing at once.
     Market layed{2, {back(0, "2.10"), lay(0, "2.00", "2")}};
     EXPECT_FALSE(backBreakEvenPrices(layed).has_value());
+}
+
+TEST(MarketTarget, TheLeastWholeStakesReachingATargetAgainstEverySplit)
+{
+    // Small markets, some with a lay, a cover or a limit: the least money
+    // whose best split reaches the target, found by walking the money up.
+    std::mt19937 random(23);
+    const char* prices[] = {"1.9", "2.05", "2.3", "2.6", "3.1", "3.6", "4.4"};
+    int reached = 0;
+    for (int round = 0; round < 16; ++round) {
+        const int outcomes = 2 + static_cast<int>(random() % 2);
+        Market market{outcomes, {}};
+        for (int o = 0; o < outcomes; ++o)
+            market.bets.push_back(back(o, prices[random() % 7]));
+        if (random() % 3 == 0)
+            market.bets.push_back(lay(0, prices[random() % 7], "2"));
+        if (random() % 4 == 0)
+            market.bets[1].maxCents = 300;
+        if (random() % 4 == 0) {
+            market.covered.assign(static_cast<size_t>(outcomes), false);
+            market.covered[1] = true;
+        }
+        const int64_t step = 50;
+        const Exact target = 10 + static_cast<int64_t>(random() % 40);
+        SCOPED_TRACE(round);
+        const WholeStakes fast = stakesForTarget(market, target, step);
+        WholeStakes slow;
+        for (int64_t money = step; money <= 2000; money += step) {
+            const WholeStakes best = everySplit(market, money, step);
+            if (best.status == WholeSplitStatus::Found && best.level >= target) {
+                slow = best;
+                break;
+            }
+        }
+        ASSERT_EQ(fast.status, slow.status);
+        if (slow.status != WholeSplitStatus::Found)
+            continue;
+        ++reached;
+        EXPECT_EQ(fast.money, slow.money);
+        EXPECT_GE(fast.level, target);
+    }
+    EXPECT_GT(reached, 3);
 }
