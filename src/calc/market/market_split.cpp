@@ -260,10 +260,36 @@ private:
 
 namespace {
 
+// Back bets, one on each outcome, some in other currencies, none kept:
+// each returns the same in the base currency, staked in its own.
+std::optional<std::vector<int64_t>> splitInCurrencies(const Market& market, const Exact& investmentCents)
+{
+    Market base = market;
+    for (Bet& bet : base.bets) {
+        if (bet.kept || bet.isFree())
+            return std::nullopt;
+        bet.rate = 1;
+    }
+    if (!asBackRows(base))
+        return std::nullopt;
+    std::vector<Exact> returns;
+    Exact units = 0;
+    for (const Bet& bet : base.bets) {
+        returns.push_back(netIfWinsPerUnit(bet) + 1);
+        units += 1 / returns.back();
+    }
+    std::vector<int64_t> stakes;
+    for (size_t i = 0; i < market.bets.size(); ++i)
+        stakes.push_back(roundToCents(investmentCents / (returns[i] * units) / market.bets[i].rate / 100));
+    return stakes;
+}
+
 std::vector<int64_t> splitOnce(const Market& market, const Exact& investmentCents)
 {
     if (auto rows = asBackRows(market))
         return splitMarket(*rows, investmentCents);
+    if (auto stakes = splitInCurrencies(market, investmentCents))
+        return *stakes;
     std::vector<int64_t> stakes;
     for (const Bet& bet : market.bets)
         stakes.push_back(bet.stakeCents);
