@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
@@ -52,6 +53,19 @@ QString moneyText(qint64 cents, const QString& currency = QString())
 QString optionalMoney(const std::optional<qint64>& cents, const QString& currency = QString())
 {
     return cents ? moneyText(*cents, currency) : QString();
+}
+
+// A leg's money as its row wrote it: its currency's sign before the amount
+// ("€50.00"), or its code and a space ("CHF 50.00").
+QString legMoney(qint64 cents, const storage::LegRecord& leg)
+{
+    QString sign;
+    storage::amountCents(leg.stakeText, &sign);
+    if (sign.isEmpty())
+        sign = leg.rate.isEmpty() ? QString() : leg.currency;
+    if (sign.size() > 1 && std::all_of(sign.begin(), sign.end(), [](QChar c) { return c.isLetter(); }))
+        sign += QLatin1Char(' ');
+    return moneyText(cents, sign);
 }
 
 } // namespace
@@ -185,9 +199,9 @@ HistoryWindow::HistoryWindow(std::function<storage::TradeStore*(QString*)> store
     table_->setColumnWidth(kTitle, fontMetrics().horizontalAdvance(QLatin1Char('M')) * 16);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-    legs_ = new QTableWidget(0, 10, this);
+    legs_ = new QTableWidget(0, 11, this);
     named(legs_, "TH_Legs");
-    legs_->setHorizontalHeaderLabels({QStringLiteral("#"), QStringLiteral("Description"), QStringLiteral("Side"),
+    legs_->setHorizontalHeaderLabels({QStringLiteral("#"), QStringLiteral("Description"), QStringLiteral("On"), QStringLiteral("Side"),
         QStringLiteral("Price"), QStringLiteral("Commission"), QStringLiteral("Kind"), QStringLiteral("Stake"),
         QStringLiteral("Bookmaker"), QStringLiteral("Result"), QStringLiteral("Profit")});
     legs_->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -204,6 +218,26 @@ HistoryWindow::HistoryWindow(std::function<storage::TradeStore*(QString*)> store
     settle->addWidget(button("TH_VoidTrade", QStringLiteral("Void &trade"), &HistoryWindow::voidTrade));
     settle->addWidget(button("TH_Undo", QStringLiteral("&Undo settlement"), &HistoryWindow::undoSettlement));
     settle->addStretch();
+    // Lines (handicaps, totals, double chances) settle by the final score.
+    const auto goals = [this, &named](const char* name, const QString& hint) {
+        auto* field = new QLineEdit(this);
+        named(field, name);
+        field->setValidator(new QIntValidator(0, 99, field));
+        field->setPlaceholderText(hint);
+        field->setMaximumWidth(field->fontMetrics().horizontalAdvance(hint) + 16);
+        return field;
+    };
+    scoreHome_ = goals("TH_ScoreHome", QStringLiteral("home"));
+    scoreAway_ = goals("TH_ScoreAway", QStringLiteral("away"));
+    auto* scoreLabel = new QLabel(QStringLiteral("Final &score:"), this);
+    scoreLabel->setBuddy(scoreHome_);
+    auto* score = new QHBoxLayout;
+    score->addWidget(scoreLabel);
+    score->addWidget(scoreHome_);
+    score->addWidget(new QLabel(QStringLiteral("-"), this));
+    score->addWidget(scoreAway_);
+    score->addWidget(button("TH_SettleScore", QStringLiteral("Settle every leg by the s&core"), &HistoryWindow::settleByScore));
+    score->addStretch();
 
     bookmaker_ = new QLineEdit(this);
     named(bookmaker_, "TH_Bookmaker");
@@ -277,6 +311,7 @@ HistoryWindow::HistoryWindow(std::function<storage::TradeStore*(QString*)> store
     upperLayout->addWidget(table_, 3);
     upperLayout->addWidget(legs_, 1);
     upperLayout->addLayout(settle);
+    upperLayout->addLayout(score);
     upperLayout->addLayout(books);
     upperLayout->addLayout(files);
     auto* lower = new QWidget(this);
@@ -401,10 +436,12 @@ void HistoryWindow::showLegs()
     legs_->setRowCount(static_cast<int>(shownLegs_.size()));
     for (int row = 0; row < shownLegs_.size(); ++row) {
         const storage::StoredLeg& l = shownLegs_[row];
-        const QStringList cells = {QString::number(l.position), l.leg.description, l.leg.side, l.leg.priceText,
+        // The outcome is the description unless an "on" text named it.
+        const QString on = l.leg.outcome == l.leg.description ? QString() : l.leg.outcome;
+        const QStringList cells = {QString::number(l.position), l.leg.description, on, l.leg.side, l.leg.priceText,
             l.leg.commission.isEmpty() ? QString() : l.leg.commission + QLatin1Char('%'), l.leg.kind + (l.leg.fixed ? QStringLiteral(", fixed") : QString()),
-            moneyText(l.leg.stakeCents, l.leg.currency), l.bookmaker, storage::resultName(l.result),
-            optionalMoney(l.profitCents, l.leg.currency)};
+            legMoney(l.leg.stakeCents, l.leg), l.bookmaker, storage::resultName(l.result),
+            l.profitCents ? legMoney(*l.profitCents, l.leg) : QString()};
         for (int c = 0; c < cells.size(); ++c)
             legs_->setItem(row, c, new QTableWidgetItem(cells[c]));
     }
@@ -439,6 +476,24 @@ void HistoryWindow::settleWinner()
     }
     change([&](storage::TradeStore& s, QString* e) { return s.settleWinner(trade, position, e); },
         QStringLiteral("Settled: leg %1's outcome won.").arg(position));
+}
+
+void HistoryWindow::settleByScore()
+{
+    const qint64 trade = selectedTradeId();
+    bool homeRead = false, awayRead = false;
+    const int home = scoreHome_->text().trimmed().toInt(&homeRead);
+    const int away = scoreAway_->text().trimmed().toInt(&awayRead);
+    if (!trade) {
+        say(QStringLiteral("Select a trade first."), true);
+        return;
+    }
+    if (!homeRead || !awayRead || home < 0 || away < 0) {
+        say(QStringLiteral("Type the final score: the home side's goals and the away side's."), true);
+        return;
+    }
+    change([&](storage::TradeStore& s, QString* e) { return s.settleByScore(trade, home, away, e); },
+        QStringLiteral("Settled by the final score %1-%2.").arg(home).arg(away));
 }
 
 void HistoryWindow::setLegResult(LegResult result)

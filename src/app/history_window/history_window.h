@@ -70,6 +70,7 @@ private:
     // Runs a change of the database, then shows its outcome.
     void change(const std::function<bool(storage::TradeStore&, QString*)>& action, const QString& done);
     void settleWinner();
+    void settleByScore();
     void setLegResult(storage::LegResult result);
     void voidTrade();
     void undoSettlement();
@@ -94,6 +95,8 @@ private:
     QComboBox* status_ = nullptr;
     QTableView* table_ = nullptr;
     QTableWidget* legs_ = nullptr;
+    QLineEdit* scoreHome_ = nullptr;
+    QLineEdit* scoreAway_ = nullptr;
     QLineEdit* bookmaker_ = nullptr;
     QLineEdit* moveBookmaker_ = nullptr;
     QLineEdit* moveAmount_ = nullptr;
