@@ -353,6 +353,43 @@ TEST_F(TradeDatabase, FirstVersionIsMigratedWithItsTrades)
     EXPECT_EQ(f.bookmakers[0].stakedCents, 1000);
 }
 
+// A database of the first version with a settled trade: the migration
+// counts its legs in the base currency and each bookmaker's days.
+TEST_F(TradeDatabase, SettledTradesOfTheFirstVersionKeepTheirFigures)
+{
+    runSql({QStringLiteral("CREATE TABLE trades (id INTEGER PRIMARY KEY, saved_at TEXT, date_text TEXT NOT NULL,"
+                           " time_text TEXT NOT NULL, title TEXT NOT NULL, note TEXT NOT NULL, summary TEXT NOT NULL,"
+                           " window TEXT NOT NULL, block TEXT NOT NULL, block_hash TEXT NOT NULL UNIQUE,"
+                           " status TEXT NOT NULL DEFAULT 'open', settled_at TEXT, profit_cents INTEGER, search TEXT NOT NULL)"),
+        QStringLiteral("CREATE TABLE legs (id INTEGER PRIMARY KEY, trade_id INTEGER NOT NULL REFERENCES trades(id),"
+                       " position INTEGER NOT NULL, description TEXT NOT NULL, outcome TEXT NOT NULL, side TEXT NOT NULL,"
+                       " price_text TEXT NOT NULL, price_exact TEXT NOT NULL, commission TEXT NOT NULL, kind TEXT NOT NULL,"
+                       " fixed INTEGER NOT NULL, stake_text TEXT NOT NULL, stake_cents INTEGER NOT NULL,"
+                       " currency TEXT NOT NULL, rate TEXT NOT NULL, result TEXT, profit_cents INTEGER)"),
+        QStringLiteral("INSERT INTO trades VALUES (1, '2026-01-02T03:04:05', 'd', 't', 'Old', '', '', 'two-way', 'b',"
+                       " 'h', 'settled', '2026-01-03T00:00:00', 500, 'old')"),
+        QStringLiteral("INSERT INTO legs VALUES (1, 1, 1, 'Team1', 'Team1', 'back', '2', '2', '', 'money', 0, '10', 1000,"
+                       " '', '', 'lost', -1000)"),
+        QStringLiteral("INSERT INTO legs VALUES (2, 1, 2, 'Team2', 'Team2', 'back', '2.5', '2.5', '', 'money', 0, '10', 1000,"
+                       " '', '', 'won', 1500)"),
+        QStringLiteral("PRAGMA application_id=%1").arg(TradeStore::kApplicationId), QStringLiteral("PRAGMA user_version=1")});
+    TradeStore store(path());
+    QString error;
+    ASSERT_TRUE(store.open(nullptr, &error)) << error.toStdString();
+    const storage::Figures f = store.figures();
+    EXPECT_EQ(f.realisedCents, 500);
+    EXPECT_EQ(f.settledStakedCents, 2000);
+    EXPECT_EQ(store.trades({}, 1)[0].stakedCents, 2000);
+    QList<QPair<QString, qint64>> cumulative, byMonth;
+    store.profitOverTime(QString(), &cumulative, &byMonth);
+    EXPECT_EQ(cumulative, (QList<QPair<QString, qint64>>{{QStringLiteral("2026-01-02"), 500}}));
+    // Settled again after the migration, in the base columns.
+    ASSERT_TRUE(store.settleWinner(1, 1, &error)) << error.toStdString();
+    EXPECT_EQ(store.figures().realisedCents, 1000 - 1000);
+    store.profitOverTime(QString(), &cumulative, &byMonth);
+    EXPECT_EQ(byMonth, (QList<QPair<QString, qint64>>{{QStringLiteral("2026-01"), 0}}));
+}
+
 // The figures are kept as trades change, not counted when read: after each
 // kind of change they must equal a count over the legs and trades.
 TEST_F(TradeDatabase, KeptFiguresEqualACountAfterEveryChange)
@@ -384,6 +421,11 @@ TEST_F(TradeDatabase, KeptFiguresEqualACountAfterEveryChange)
                                               " WHERE status <> 'open' GROUP BY 1 ORDER BY 1")));
             while (q.next())
                 lines << QStringLiteral("%1 %2").arg(q.value(0).toString()).arg(q.value(1).toLongLong());
+            EXPECT_TRUE(q.exec(QStringLiteral("SELECT l.bookmaker, substr(t.saved_at, 1, 10), sum(coalesce(l.base_profit_cents, 0))"
+                                              " FROM legs l JOIN trades t ON t.id = l.trade_id WHERE l.result IS NOT NULL"
+                                              " GROUP BY 1, 2 ORDER BY 1, 2")));
+            while (q.next())
+                lines << QStringLiteral("at %1 %2 %3").arg(q.value(0).toString(), q.value(1).toString()).arg(q.value(2).toLongLong());
         }
         QSqlDatabase::removeDatabase(QStringLiteral("count"));
         return lines.join(QLatin1Char('\n'));
@@ -398,6 +440,12 @@ TEST_F(TradeDatabase, KeptFiguresEqualACountAfterEveryChange)
                 .arg(b.realisedCents).arg(b.openCents);
         for (const auto& [day, running] : f.cumulative)
             lines << QStringLiteral("%1 %2").arg(day).arg(running); // one day: running equals the day's profit
+        for (const storage::BookmakerFigures& b : books) {
+            QList<QPair<QString, qint64>> cumulative, byMonth;
+            store.profitOverTime(b.bookmaker, &cumulative, &byMonth);
+            for (const auto& [day, running] : cumulative)
+                lines << QStringLiteral("at %1 %2 %3").arg(b.bookmaker, day).arg(running);
+        }
         return lines.join(QLatin1Char('\n'));
     };
     QString error;

@@ -295,6 +295,35 @@ HistoryWindow::HistoryWindow(std::function<storage::TradeStore*(QString*)> store
     named(months_, "TH_MonthChart");
     months_->setRenderHint(QPainter::Antialiasing);
     months_->setMinimumSize(300, 220);
+    // Made once and given new data at each change: a new chart costs more
+    // than a click may take.
+    auto* chart = new QChart;
+    chart->legend()->hide();
+    line_ = new QLineSeries(chart);
+    line_->setName(QStringLiteral("Cumulative realised profit"));
+    chart->addSeries(line_);
+    timeAxis_ = new QDateTimeAxis(chart);
+    chart->addAxis(timeAxis_, Qt::AlignBottom);
+    line_->attachAxis(timeAxis_);
+    moneyAxis_ = new QValueAxis(chart);
+    moneyAxis_->setLabelFormat(QStringLiteral("$%.2f"));
+    chart->addAxis(moneyAxis_, Qt::AlignLeft);
+    line_->attachAxis(moneyAxis_);
+    cumulative_->setChart(chart);
+    auto* monthChart = new QChart;
+    monthChart->legend()->hide();
+    monthBars_ = new QBarSet(QStringLiteral("Profit"), monthChart);
+    auto* bars = new QBarSeries(monthChart);
+    bars->append(monthBars_);
+    monthChart->addSeries(bars);
+    monthAxis_ = new QBarCategoryAxis(monthChart);
+    monthChart->addAxis(monthAxis_, Qt::AlignBottom);
+    bars->attachAxis(monthAxis_);
+    monthMoneyAxis_ = new QValueAxis(monthChart);
+    monthMoneyAxis_->setLabelFormat(QStringLiteral("$%.2f"));
+    monthChart->addAxis(monthMoneyAxis_, Qt::AlignLeft);
+    bars->attachAxis(monthMoneyAxis_);
+    months_->setChart(monthChart);
     auto* charts = new QHBoxLayout;
     charts->addWidget(cumulative_);
     charts->addWidget(months_);
@@ -642,80 +671,59 @@ void HistoryWindow::showCharts()
     // With nothing settled there is nothing to draw: axes would only show
     // a made-up range.
     const QString nothing = QStringLiteral(": no settled trades yet");
-    auto* line = new QLineSeries;
-    line->setName(QStringLiteral("Cumulative realised profit"));
-    auto* chart = new QChart;
-    chart->legend()->hide();
-    if (cumulative.isEmpty()) {
-        delete line;
-        chart->setTitle(QStringLiteral("Cumulative realised profit") + where + nothing);
-    } else {
-        for (const auto& [when, cents] : cumulative)
-            line->append(static_cast<qreal>(QDate::fromString(when, Qt::ISODate).startOfDay().toMSecsSinceEpoch()),
-                static_cast<qreal>(cents) / 100.0);
-        chart->addSeries(line);
+    QList<QPointF> points;
+    points.reserve(cumulative.size());
+    qreal low = 0, high = 0;
+    for (const auto& [when, cents] : cumulative) {
+        const qreal value = static_cast<qreal>(cents) / 100.0;
+        points << QPointF(static_cast<qreal>(QDate::fromString(when, Qt::ISODate).startOfDay().toMSecsSinceEpoch()), value);
+        low = qMin(low, value);
+        high = qMax(high, value);
+    }
+    line_->replace(points);
+    const bool anyDay = !points.isEmpty();
+    line_->setVisible(anyDay);
+    timeAxis_->setVisible(anyDay);
+    moneyAxis_->setVisible(anyDay);
+    if (anyDay) {
         const QDate first = QDate::fromString(cumulative.front().first, Qt::ISODate);
         const QDate last = QDate::fromString(cumulative.back().first, Qt::ISODate);
         const qint64 days = first.daysTo(last);
-        auto* time = new QDateTimeAxis;
         // Days for a few months of trades, months for longer; a single day
         // gets a day either side so that its ticks differ.
-        time->setFormat(days > 180 ? QStringLiteral("MMM yy") : QStringLiteral("d MMM"));
-        time->setTickCount(days == 0 ? 3 : static_cast<int>(std::clamp<qint64>(days + 1, 2, 5)));
-        chart->addAxis(time, Qt::AlignBottom);
-        line->attachAxis(time);
+        timeAxis_->setFormat(days > 180 ? QStringLiteral("MMM yy") : QStringLiteral("d MMM"));
+        timeAxis_->setTickCount(days == 0 ? 3 : static_cast<int>(std::clamp<qint64>(days + 1, 2, 5)));
         if (days == 0)
-            time->setRange(first.addDays(-1).startOfDay(), first.addDays(1).startOfDay());
-        auto* money = new QValueAxis;
-        money->setLabelFormat(QStringLiteral("$%.2f"));
-        chart->addAxis(money, Qt::AlignLeft);
-        line->attachAxis(money);
-        qreal low = 0, high = 0;
-        for (const QPointF& p : line->points()) {
-            low = qMin(low, p.y());
-            high = qMax(high, p.y());
-        }
-        money->setRange(low, high > low ? high : low + 1);
-        money->applyNiceNumbers();
-        chart->setTitle(line->name() + where);
+            timeAxis_->setRange(first.addDays(-1).startOfDay(), first.addDays(1).startOfDay());
+        else
+            timeAxis_->setRange(first.startOfDay(), last.startOfDay());
+        moneyAxis_->setRange(low, high > low ? high : low + 1);
+        moneyAxis_->applyNiceNumbers();
     }
-    QChart* old = cumulative_->chart();
-    cumulative_->setChart(chart);
-    delete old;
+    cumulative_->chart()->setTitle(line_->name() + where + (anyDay ? QString() : nothing));
 
-    auto* monthChart = new QChart;
-    monthChart->legend()->hide();
-    if (byMonth.isEmpty()) {
-        monthChart->setTitle(QStringLiteral("Profit by month") + where + nothing);
-    } else {
-        auto* set = new QBarSet(QStringLiteral("Profit"));
-        QStringList monthNames;
-        qreal low = 0, high = 0;
-        for (const auto& [month, cents] : byMonth) {
-            const qreal value = static_cast<qreal>(cents) / 100.0;
-            *set << value;
-            low = qMin(low, value);
-            high = qMax(high, value);
-            monthNames << QDate::fromString(month + QStringLiteral("-01"), Qt::ISODate).toString(QStringLiteral("MMM yy"));
-        }
-        auto* bars = new QBarSeries;
-        bars->append(set);
-        monthChart->addSeries(bars);
-        auto* monthAxis = new QBarCategoryAxis;
-        monthAxis->append(monthNames);
-        monthChart->addAxis(monthAxis, Qt::AlignBottom);
-        bars->attachAxis(monthAxis);
-        auto* monthMoney = new QValueAxis;
-        monthMoney->setLabelFormat(QStringLiteral("$%.2f"));
-        monthChart->addAxis(monthMoney, Qt::AlignLeft);
-        bars->attachAxis(monthMoney);
-        monthMoney->setRange(low, high > low ? high : low + 1);
-        monthMoney->applyNiceNumbers();
-        monthChart->setTitle(QStringLiteral("Profit by month") + where);
+    QList<qreal> values;
+    QStringList monthNames;
+    low = 0;
+    high = 0;
+    for (const auto& [month, cents] : byMonth) {
+        const qreal value = static_cast<qreal>(cents) / 100.0;
+        values << value;
+        low = qMin(low, value);
+        high = qMax(high, value);
+        monthNames << QDate::fromString(month + QStringLiteral("-01"), Qt::ISODate).toString(QStringLiteral("MMM yy"));
     }
-    old = months_->chart();
-    months_->setChart(monthChart);
-    delete old;
+    monthBars_->remove(0, monthBars_->count());
+    monthBars_->append(values);
+    monthAxis_->setCategories(monthNames);
+    const bool anyMonth = !values.isEmpty();
+    monthAxis_->setVisible(anyMonth);
+    monthMoneyAxis_->setVisible(anyMonth);
+    if (anyMonth) {
+        monthMoneyAxis_->setRange(low, high > low ? high : low + 1);
+        monthMoneyAxis_->applyNiceNumbers();
+    }
+    months_->chart()->setTitle(QStringLiteral("Profit by month") + where + (anyMonth ? QString() : nothing));
 }
 
 bool HistoryWindow::sayReadError(const storage::TradeStore* s)

@@ -7,7 +7,12 @@
 
 #include "trade_store.h"
 
+class QBarCategoryAxis;
+class QBarSet;
 class QChartView;
+class QDateTimeAxis;
+class QLineSeries;
+class QValueAxis;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -105,6 +110,12 @@ private:
     QTableWidget* balances_ = nullptr;
     QChartView* cumulative_ = nullptr;
     QChartView* months_ = nullptr;
+    QLineSeries* line_ = nullptr;
+    QDateTimeAxis* timeAxis_ = nullptr;
+    QValueAxis* moneyAxis_ = nullptr;
+    QBarSet* monthBars_ = nullptr;
+    QBarCategoryAxis* monthAxis_ = nullptr;
+    QValueAxis* monthMoneyAxis_ = nullptr;
     QLabel* message_ = nullptr;
     QList<storage::StoredLeg> shownLegs_;
     bool placed_ = false;
