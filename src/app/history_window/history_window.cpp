@@ -20,6 +20,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStyle>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTableView>
@@ -208,7 +209,12 @@ HistoryWindow::HistoryWindow(std::function<storage::TradeStore*(QString*)> store
     legs_->setSelectionMode(QAbstractItemView::SingleSelection);
     legs_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     legs_->verticalHeader()->hide();
+    // A trade has a few legs: fitting the columns to them costs nothing,
+    // and the description gets the rest of the width.
+    legs_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     legs_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    legs_->setMinimumHeight(legs_->horizontalHeader()->sizeHint().height() + 4 * legs_->verticalHeader()->defaultSectionSize()
+        + 2 * legs_->frameWidth() + legs_->horizontalScrollBar()->sizeHint().height());
 
     auto* settle = new QHBoxLayout;
     settle->addWidget(button("TH_Won", QStringLiteral("This leg's outcome &won"), &HistoryWindow::settleWinner));
@@ -358,7 +364,8 @@ HistoryWindow::HistoryWindow(std::function<storage::TradeStore*(QString*)> store
     splitter->setStretchFactor(1, 1);
     // On a screen smaller than the window's least size (a large scale on a
     // small screen) every control stays reachable by scrolling.
-    auto* content = new QWidget;
+    content_ = new QWidget;
+    QWidget* content = content_;
     auto* contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
     contentLayout->addWidget(splitter, 1);
@@ -401,7 +408,12 @@ void HistoryWindow::showAndRaise()
         const QScreen* screen = parentWidget() ? parentWidget()->screen() : this->screen();
         if (screen) {
             const QRect area = screen->availableGeometry();
-            const QSize wanted = QSize(1000, 720).expandedTo(minimumSizeHint());
+            // Wide enough for every control without scrolling sideways, where
+            // the screen has room, a scroll bar up and down included.
+            ensurePolished();
+            const QSize content = content_->minimumSizeHint()
+                + QSize(2 * layout()->contentsMargins().left() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2, 0);
+            const QSize wanted = QSize(1000, 720).expandedTo(minimumSizeHint()).expandedTo(QSize(content.width(), 0));
             resize(wanted.boundedTo(area.size() - QSize(16, 40)));
             move(area.topLeft() + QPoint((area.width() - width()) / 2, (area.height() - height()) / 2));
         }

@@ -117,6 +117,7 @@ private:
     QBarCategoryAxis* monthAxis_ = nullptr;
     QValueAxis* monthMoneyAxis_ = nullptr;
     QLabel* message_ = nullptr;
+    QWidget* content_ = nullptr; // what the window scrolls
     QList<storage::StoredLeg> shownLegs_;
     bool placed_ = false;
     QList<storage::BookmakerFigures> shownBooks_;
