@@ -95,8 +95,11 @@ std::optional<qint64> legProfitCents(const LegRecord& leg, LegResult result)
     const Wide keepDen = 100 * commission->denominator;
     const bool won = result == LegResult::Won || result == LegResult::HalfWon;
     const Wide half = (result == LegResult::HalfWon || result == LegResult::HalfLost) ? 2 : 1;
+    // A free bet that returns its stake pays it with the winnings, and
+    // the commission is taken from both.
+    const Wide returned = freeBet && leg.stakeReturned ? price->denominator : 0;
     if (won && !lay)
-        return roundedDivision(stake * (price->numerator - price->denominator) * keepNum,
+        return roundedDivision(stake * (price->numerator - price->denominator + returned) * keepNum,
             price->denominator * keepDen * half);
     if (won)
         return roundedDivision(stake * keepNum, keepDen * half);

@@ -19,7 +19,8 @@ std::optional<LegResult> resultFromName(const QString& name);
 // The profit of one bet in whole cents, rounded half away from zero, from
 // its exact price and commission. A back bet wins stake·(price−1)·(1−c)
 // or loses its stake; a lay bet loses stake·(price−1) (its liability) or
-// wins stake·(1−c); a free bet's stake is never the bettor's to lose.
+// wins stake·(1−c); a free bet's stake is never the bettor's to lose,
+// and one marked so pays its stake with the winnings when it wins.
 // Nothing for an open leg or a price that is no plain decimal.
 std::optional<qint64> legProfitCents(const LegRecord& leg, LegResult result);
 

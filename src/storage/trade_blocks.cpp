@@ -113,6 +113,7 @@ std::optional<LegRecord> readLeg(const QString& line)
         leg.side = QStringLiteral("lay");
     if (notes.contains(QLatin1String("- Free bet")))
         leg.kind = QStringLiteral("free bet");
+    leg.stakeReturned = notes.contains(QLatin1String("- Free bet, stake returned"));
     leg.fixed = notes.contains(QLatin1String("- Fixed"));
     return leg;
 }

@@ -19,6 +19,7 @@ struct LegRecord {
     QString priceExact;    // the same as a plain decimal ("2.1"), empty when not a number
     QString commission;    // percent as a plain decimal, empty for none
     QString kind = QStringLiteral("money"); // "money" or "free bet"
+    bool stakeReturned = false; // a free bet whose win pays its stake too
     bool fixed = false;
     QString stakeText;
     qint64 stakeCents = 0;

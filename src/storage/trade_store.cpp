@@ -70,6 +70,7 @@ QStringList baseAmountSteps()
         QStringLiteral("DROP TRIGGER legs_totals_update"),
         QStringLiteral("ALTER TABLE legs ADD COLUMN base_stake_cents INTEGER NOT NULL DEFAULT 0"),
         QStringLiteral("ALTER TABLE legs ADD COLUMN base_profit_cents INTEGER"),
+        QStringLiteral("ALTER TABLE legs ADD COLUMN stake_returned INTEGER NOT NULL DEFAULT 0"),
         // Until now every leg was read in the base currency.
         QStringLiteral("UPDATE legs SET base_stake_cents = stake_cents, base_profit_cents = profit_cents"),
         QStringLiteral("CREATE TABLE book_days (bookmaker TEXT NOT NULL, day TEXT NOT NULL, legs INTEGER NOT NULL,"
@@ -297,12 +298,13 @@ StoredLeg legFromQuery(const QSqlQuery& q)
     if (!q.value(15).isNull())
         s.profitCents = q.value(15).toLongLong();
     s.bookmaker = q.value(16).toString();
+    s.leg.stakeReturned = q.value(17).toBool();
     return s;
 }
 
 const QString kLegColumns = QStringLiteral(
     "id, position, description, outcome, side, price_text, price_exact, commission, kind, fixed, stake_text,"
-    " stake_cents, currency, rate, result, profit_cents, bookmaker");
+    " stake_cents, currency, rate, result, profit_cents, bookmaker, stake_returned");
 
 // RFC 4180: a field with a comma, quote or line break is quoted, its
 // quotes doubled; lines end with CR LF.
@@ -601,9 +603,9 @@ bool TradeStore::insertTrade(const TradeRecord& trade, bool* added, QString* err
     QSqlQuery leg(db);
     leg.prepare(QStringLiteral(
         "INSERT INTO legs (trade_id, position, description, outcome, side, price_text, price_exact, commission, kind,"
-        " fixed, stake_text, stake_cents, currency, rate, bookmaker, base_stake_cents) VALUES (?, ?, coalesce(?, ''),"
-        " coalesce(?, ''), ?, coalesce(?, ''), coalesce(?, ''), coalesce(?, ''), ?, ?, coalesce(?, ''), ?, coalesce(?, ''),"
-        " coalesce(?, ''), coalesce(?, ''), ?)"));
+        " fixed, stake_text, stake_cents, currency, rate, bookmaker, base_stake_cents, stake_returned) VALUES (?, ?,"
+        " coalesce(?, ''), coalesce(?, ''), ?, coalesce(?, ''), coalesce(?, ''), coalesce(?, ''), ?, ?, coalesce(?, ''), ?,"
+        " coalesce(?, ''), coalesce(?, ''), coalesce(?, ''), ?, ?)"));
     for (qsizetype i = 0; i < trade.legs.size(); ++i) {
         const LegRecord& l = trade.legs[i];
         bookmaker.addBindValue(l.description);
@@ -619,7 +621,8 @@ bool TradeStore::insertTrade(const TradeRecord& trade, bool* added, QString* err
         for (const QVariant& value : {QVariant(tradeId), QVariant(static_cast<int>(i) + 1), QVariant(l.description),
                  QVariant(l.outcome), QVariant(l.side), QVariant(l.priceText), QVariant(l.priceExact),
                  QVariant(l.commission), QVariant(l.kind), QVariant(l.fixed ? 1 : 0), QVariant(l.stakeText),
-                 QVariant(l.stakeCents), QVariant(l.currency), QVariant(l.rate), QVariant(name), QVariant(*baseStake)})
+                 QVariant(l.stakeCents), QVariant(l.currency), QVariant(l.rate), QVariant(name), QVariant(*baseStake),
+                 QVariant(l.stakeReturned ? 1 : 0)})
             leg.addBindValue(value);
         if (!run(leg, error))
             return false;
@@ -1047,7 +1050,8 @@ QByteArray TradeStore::csv() const
     QSqlQuery q(QSqlDatabase::database(connection_, false));
     q.setForwardOnly(true);
     q.exec(QStringLiteral("SELECT t.id, t.saved_at, t.title, t.window, t.status, t.profit_cents, t.note, l.position,"
-                          " l.description, l.outcome, l.side, l.price_text, l.price_exact, l.commission, l.kind, l.fixed,"
+                          " l.description, l.outcome, l.side, l.price_text, l.price_exact, l.commission,"
+                          " CASE WHEN l.stake_returned THEN l.kind || ', stake returned' ELSE l.kind END, l.fixed,"
                           " l.stake_text, l.stake_cents, l.currency, l.rate, l.bookmaker, l.result, l.profit_cents, l.base_stake_cents,"
                           " l.base_profit_cents"
                           " FROM trades t JOIN legs l ON l.trade_id = t.id ORDER BY t.saved_at, t.id, l.position"));

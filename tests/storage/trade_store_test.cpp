@@ -232,6 +232,53 @@ TEST(Settlement, ProfitOfEveryKindOfBet)
     EXPECT_FALSE(storage::legProfitCents(unpriced, LegResult::Open));
 }
 
+// A free bet that returns its stake with the winnings, as the multi-way
+// window logs it: read, kept and settled with the stake paid back, less
+// the commission on all it pays.
+TEST_F(TradeDatabase, FreeBetThatReturnsItsStake)
+{
+    const struct {
+        const char* commission;
+        LegResult result;
+        qint64 profit;
+    } cases[] = {
+        {"", LegResult::Won, 6000},      // 10 × 5 + 10
+        {"2", LegResult::Won, 5880},     // 60 × 0.98
+        {"", LegResult::HalfWon, 3000},
+        {"", LegResult::Lost, 0},
+        {"", LegResult::HalfLost, 0},
+    };
+    for (const auto& c : cases) {
+        LegRecord leg;
+        leg.kind = QStringLiteral("free bet");
+        leg.stakeReturned = true;
+        leg.priceExact = QStringLiteral("6");
+        leg.commission = QString::fromLatin1(c.commission);
+        leg.stakeCents = 1000;
+        EXPECT_EQ(storage::legProfitCents(leg, c.result), c.profit) << storage::resultName(c.result).toStdString();
+    }
+
+    const QByteArray block = storage::tradeLogBlock(QStringLiteral("2 May 2026"), QStringLiteral("15:30:00"),
+        QStringLiteral("Matched\r\n")
+            + legLine(QStringLiteral("Arsenal"), QStringLiteral("6.0"), QStringLiteral("10"),
+                QStringLiteral("- Free bet, stake returned"))
+            + QStringLiteral("\r\n")
+            + legLine(QStringLiteral("Arsenal (exchange)"), QStringLiteral("6.2"), QStringLiteral("$9.71"),
+                QStringLiteral("- On: arsenal - Commsn: 2% - Lay, liability $50.49"))
+            + QStringLiteral("\r\nTotal: $50.49 - Guaranteed: $9.51 - 18.83%\r\n"));
+    TradeStore store(path());
+    ASSERT_TRUE(store.open(nullptr, nullptr));
+    ASSERT_TRUE(store.save(record(block), nullptr, nullptr));
+    const qint64 id = store.trades({}, 1)[0].id;
+    ASSERT_TRUE(store.legs(id)[0].leg.stakeReturned);
+    EXPECT_FALSE(store.legs(id)[1].leg.stakeReturned);
+    QString error;
+    // Arsenal won: 60.00 paid, the lay's liability 9.71 × 5.2 = 50.492 lost.
+    ASSERT_TRUE(store.settleWinner(id, 1, &error)) << error.toStdString();
+    EXPECT_EQ(store.trades({}, 1)[0].profitCents, 6000 - 5049);
+    EXPECT_TRUE(QString::fromUtf8(store.csv()).contains(QStringLiteral(",\"free bet, stake returned\",")));
+}
+
 // Legs on lines settled by the final score, as bookmakers settle them:
 // whole lines push, half lines never do, quarter lines half on each
 // neighbour; a lay takes the other side; free bets lose nothing.

@@ -480,7 +480,8 @@ void HistoryWindow::showLegs()
         // The outcome is the description unless an "on" text named it.
         const QString on = l.leg.outcome == l.leg.description ? QString() : l.leg.outcome;
         const QStringList cells = {QString::number(l.position), l.leg.description, on, l.leg.side, l.leg.priceText,
-            l.leg.commission.isEmpty() ? QString() : l.leg.commission + QLatin1Char('%'), l.leg.kind + (l.leg.fixed ? QStringLiteral(", fixed") : QString()),
+            l.leg.commission.isEmpty() ? QString() : l.leg.commission + QLatin1Char('%'), l.leg.kind + (l.leg.stakeReturned ? QStringLiteral(", stake returned") : QString())
+                + (l.leg.fixed ? QStringLiteral(", fixed") : QString()),
             legMoney(l.leg.stakeCents, l.leg), l.bookmaker, storage::resultName(l.result),
             l.profitCents ? legMoney(*l.profitCents, l.leg) : QString()};
         for (int c = 0; c < cells.size(); ++c)
