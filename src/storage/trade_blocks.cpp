@@ -97,7 +97,7 @@ std::optional<LegRecord> readLeg(const QString& line)
         leg.commission = plainDecimal(c.captured(1));
     // The multi-way window's "on" text runs to the next note it writes.
     static const QRegularExpression on(
-        QStringLiteral(R"((?:^|\s)- On: (.*?)(?= - (?:Commsn|Lay, liability|Free bet|Fixed|Currency: )|$))"));
+        QStringLiteral(R"((?:^|\s)- On: (.*?)(?= - (?:Commsn|Currency: |Step: |Max: |Paid to |Lay, liability|Free bet|Fixed)|$))"));
     const QRegularExpressionMatch o = on.match(notes);
     if (o.hasMatch() && !o.captured(1).trimmed().isEmpty())
         leg.outcome = o.captured(1).trimmed();

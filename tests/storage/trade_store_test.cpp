@@ -848,6 +848,15 @@ TEST(TradeBlocks, ReadsEachLegsCurrencyAndRate)
         QStringLiteral("21:05:31"), QStringLiteral("T\r\n") + legLine(QStringLiteral("A"), QStringLiteral("2.5"),
             QStringLiteral("CHF 50.00"), QStringLiteral("- On: over 2.5 - Currency: CHF at 1.13")) + QStringLiteral("\r\n")));
     EXPECT_EQ(onAndCurrency.legs[0].outcome, QStringLiteral("over 2.5"));
+    // The notes that may follow a row's line, as the multi-way window writes them.
+    const storage::TradeRecord allNotes = record(storage::tradeLogBlock(QStringLiteral("13 Dec 2026"),
+        QStringLiteral("21:05:31"), QStringLiteral("T\r\n") + legLine(QStringLiteral("A"), QStringLiteral("3.60"),
+            QStringLiteral("€25.73"), QStringLiteral("- On: home -0.25 - Step: 5 - Max: 450 - Paid to the nearest cent"))
+            + QStringLiteral("\r\n") + legLine(QStringLiteral("B"), QStringLiteral("3.60"),
+            QStringLiteral("€25.73"), QStringLiteral("- On: X2 - Currency: EUR at 1.08 - Step: 5")) + QStringLiteral("\r\n")));
+    EXPECT_EQ(allNotes.legs[0].outcome, QStringLiteral("home -0.25"));
+    EXPECT_EQ(allNotes.legs[1].outcome, QStringLiteral("X2"));
+    EXPECT_EQ(allNotes.legs[1].currency, QStringLiteral("EUR"));
 }
 
 // Amounts turned into the base currency exactly, then to the cent.
