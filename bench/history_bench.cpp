@@ -3,6 +3,9 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QTableWidget>
 #include <QTemporaryDir>
 
 #include <memory>
@@ -53,6 +56,15 @@ struct History {
         const auto older = store.trades({}, 5000, kTrades / 2);
         for (const storage::StoredTrade& t : older)
             store.settleWinner(t.id, 1 + static_cast<int>(t.id % 2), nullptr);
+        // Every leg at one of three bookmakers, as a user sets them.
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("bench-books"));
+            db.setDatabaseName(path);
+            db.open();
+            QSqlQuery(db).exec(QStringLiteral("UPDATE legs SET bookmaker = CASE position WHEN 1 THEN 'Bet365'"
+                                              " WHEN 2 THEN 'Pinnacle' ELSE 'Betfair' END"));
+        }
+        QSqlDatabase::removeDatabase(QStringLiteral("bench-books"));
     }
 };
 
@@ -147,18 +159,38 @@ void BM_SettleThenFigures(benchmark::State& state)
 }
 BENCHMARK(BM_SettleThenFigures)->Unit(benchmark::kMillisecond);
 
-// The charts of one bookmaker, chosen in the balances.
+// The charts' data of one bookmaker, chosen in the balances.
 void BM_ChartsAtOneBookmaker(benchmark::State& state)
 {
     storage::TradeStore store(history().path);
     store.open(nullptr, nullptr);
     QList<QPair<QString, qint64>> cumulative, byMonth;
     for (auto _ : state) {
-        store.profitOverTime(QString(), &cumulative, &byMonth);
+        store.profitOverTime(QStringLiteral("Pinnacle"), &cumulative, &byMonth);
         benchmark::DoNotOptimize(cumulative.size());
     }
 }
 BENCHMARK(BM_ChartsAtOneBookmaker)->Unit(benchmark::kMillisecond);
+
+// A click on another bookmaker in the balances: its data read and both
+// charts drawn anew in the window.
+void BM_SwitchChartsToOneBookmaker(benchmark::State& state)
+{
+    auto store = std::make_unique<storage::TradeStore>(history().path);
+    HistoryWindow window([&store](QString* error) { return store->open(nullptr, error) ? store.get() : nullptr; }, QString());
+    window.showAndRaise();
+    // The figures and balances come after the first page.
+    QCoreApplication::processEvents();
+    auto* balances = window.findChild<QTableWidget*>(QStringLiteral("TH_Balances"));
+    const int books = balances->rowCount();
+    int row = 0;
+    for (auto _ : state) {
+        balances->setCurrentCell(row, 0);
+        row = (row + 1) % books;
+    }
+    state.counters["bookmakers"] = books;
+}
+BENCHMARK(BM_SwitchChartsToOneBookmaker)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

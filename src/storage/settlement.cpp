@@ -2,6 +2,9 @@
 
 #include "trade_blocks.h"
 
+#include "calc_error.h"
+#include "lines.h"
+
 namespace storage {
 
 namespace {
@@ -57,6 +60,8 @@ QString resultName(LegResult result)
         return QStringLiteral("half won");
     case LegResult::HalfLost:
         return QStringLiteral("half lost");
+    case LegResult::Push:
+        return QStringLiteral("push");
     case LegResult::Open:
         break;
     }
@@ -66,7 +71,7 @@ QString resultName(LegResult result)
 std::optional<LegResult> resultFromName(const QString& name)
 {
     for (LegResult r : {LegResult::Open, LegResult::Won, LegResult::Lost, LegResult::Void, LegResult::HalfWon,
-             LegResult::HalfLost})
+             LegResult::HalfLost, LegResult::Push})
         if (resultName(r) == name)
             return r;
     return std::nullopt;
@@ -76,7 +81,7 @@ std::optional<qint64> legProfitCents(const LegRecord& leg, LegResult result)
 {
     if (result == LegResult::Open)
         return std::nullopt;
-    if (result == LegResult::Void)
+    if (result == LegResult::Void || result == LegResult::Push)
         return 0;
     const auto price = readFraction(leg.priceExact);
     const auto commission = readFraction(leg.commission);
@@ -90,8 +95,11 @@ std::optional<qint64> legProfitCents(const LegRecord& leg, LegResult result)
     const Wide keepDen = 100 * commission->denominator;
     const bool won = result == LegResult::Won || result == LegResult::HalfWon;
     const Wide half = (result == LegResult::HalfWon || result == LegResult::HalfLost) ? 2 : 1;
+    // A free bet that returns its stake pays it with the winnings, and
+    // the commission is taken from both.
+    const Wide returned = freeBet && leg.stakeReturned ? price->denominator : 0;
     if (won && !lay)
-        return roundedDivision(stake * (price->numerator - price->denominator) * keepNum,
+        return roundedDivision(stake * (price->numerator - price->denominator + returned) * keepNum,
             price->denominator * keepDen * half);
     if (won)
         return roundedDivision(stake * keepNum, keepDen * half);
@@ -100,6 +108,47 @@ std::optional<qint64> legProfitCents(const LegRecord& leg, LegResult result)
     if (lay)
         return roundedDivision(-stake * (price->numerator - price->denominator), price->denominator * half);
     return roundedDivision(-stake, half);
+}
+
+std::optional<LegResult> lineResult(const LegRecord& leg, int homeGoals, int awayGoals, QString* why)
+{
+    calc::Settlement s;
+    try {
+        s = calc::settleLine(calc::readLine(leg.outcome.toStdString()), homeGoals, awayGoals);
+    } catch (const calc::CalcError& error) {
+        if (why)
+            *why = QString::fromStdString(error.message());
+        return std::nullopt;
+    }
+    // Shares of the stake, from the side of the selection: a lay's are
+    // the other way round.
+    const bool lay = leg.side == QLatin1String("lay");
+    const calc::Exact& won = lay ? s.lost : s.won;
+    const calc::Exact& lost = lay ? s.won : s.lost;
+    const calc::Exact half(1, 2);
+    if (won == 1 && lost == 0)
+        return LegResult::Won;
+    if (won == half && lost == 0)
+        return LegResult::HalfWon;
+    if (won == 0 && lost == 0)
+        return LegResult::Push;
+    if (won == 0 && lost == half)
+        return LegResult::HalfLost;
+    if (won == 0 && lost == 1)
+        return LegResult::Lost;
+    if (why)
+        *why = QStringLiteral("\"%1\" settles in parts no bookmaker pays").arg(leg.outcome);
+    return std::nullopt;
+}
+
+std::optional<qint64> baseCents(qint64 cents, const QString& rate)
+{
+    if (rate.isEmpty())
+        return cents;
+    const auto r = readFraction(rate);
+    if (!r || r->numerator <= 0)
+        return std::nullopt;
+    return roundedDivision(Wide(cents) * r->numerator, r->denominator);
 }
 
 qint64 legExposureCents(const LegRecord& leg)

@@ -40,13 +40,38 @@ QTime readTime(const QString& text)
     return {};
 }
 
+// "date - time - title" as the writer formats them in any locale: a date
+// of two numbers or more (day, month, year), a time of three or more
+// (hour, minute, second); the title is the user's.
+bool isBlockHeader(const QByteArray& line)
+{
+    QStringDecoder decoder(QStringDecoder::Utf8);
+    const QString text = decoder.decode(line);
+    const qsizetype dateEnd = text.indexOf(QLatin1String(" - "));
+    const qsizetype timeEnd = dateEnd < 0 ? -1 : text.indexOf(QLatin1String(" - "), dateEnd + 3);
+    if (timeEnd < 0)
+        return false;
+    static const QRegularExpression number(QStringLiteral(R"(\d+)"));
+    const auto numbers = [](const QString& part) {
+        qsizetype count = 0;
+        for (auto it = number.globalMatch(part); it.hasNext(); it.next())
+            ++count;
+        return count;
+    };
+    const QString date = text.left(dateEnd);
+    const QString time = text.mid(dateEnd + 3, timeEnd - dateEnd - 3);
+    return date.size() <= 40 && time.size() <= 40 && numbers(date) >= 2 && numbers(time) >= 3;
+}
+
 // "desc - Odds:x - Bet:y - Ret:z - Profit:p - Profit:q notes", the
 // description padded; the greedy first group lets a description hold
-// " - Odds:" itself.
+// " - Odds:" itself. Money may carry a currency's code and a space
+// ("CHF 50.00").
 const QRegularExpression& legPattern()
 {
     static const QRegularExpression pattern(QStringLiteral(
-        R"(^(.*) - Odds:(\S*) *- Bet:(\S*) *- Ret:(\S*) *- Profit:(\S*) *- Profit:(\S*) ?(.*)$)"));
+        R"(^(.*) - Odds:(\S*) *- Bet:((?:\p{Lu}{2,4} )?\S*) *- Ret:((?:\p{Lu}{2,4} )?\S*) *)"
+        R"(- Profit:((?:\p{Lu}{2,4} )?\S*) *- Profit:(\S*) ?(.*)$)"));
     return pattern;
 }
 
@@ -70,8 +95,25 @@ std::optional<LegRecord> readLeg(const QString& line)
     const QRegularExpressionMatch c = commission.match(notes);
     if (c.hasMatch())
         leg.commission = plainDecimal(c.captured(1));
+    // The multi-way window's "on" text runs to the next note it writes.
+    static const QRegularExpression on(
+        QStringLiteral(R"((?:^|\s)- On: (.*?)(?= - (?:Commsn|Currency: |Step: |Max: |Paid to |Lay, liability|Free bet|Fixed)|$))"));
+    const QRegularExpressionMatch o = on.match(notes);
+    if (o.hasMatch() && !o.captured(1).trimmed().isEmpty())
+        leg.outcome = o.captured(1).trimmed();
+    // A row in a currency of its own: its amounts carry its sign or code,
+    // and the rate turns them into the base currency.
+    static const QRegularExpression currency(QStringLiteral(R"((?:^|\s)- Currency: (\S+) at (\S+))"));
+    const QRegularExpressionMatch r = currency.match(notes);
+    if (r.hasMatch() && !plainDecimal(r.captured(2)).isEmpty()) {
+        leg.currency = r.captured(1);
+        leg.rate = plainDecimal(r.captured(2));
+    }
+    if (notes.contains(QLatin1String("- Lay, liability")))
+        leg.side = QStringLiteral("lay");
     if (notes.contains(QLatin1String("- Free bet")))
         leg.kind = QStringLiteral("free bet");
+    leg.stakeReturned = notes.contains(QLatin1String("- Free bet, stake returned"));
     leg.fixed = notes.contains(QLatin1String("- Fixed"));
     return leg;
 }
@@ -153,12 +195,14 @@ std::optional<TradeRecord> parseTradeBlock(const QByteArray& block, QString* why
     for (const QString& line : lines) {
         if (const auto leg = readLeg(line))
             trade.legs << *leg;
-        else if (line.startsWith(QLatin1String("Arbs: ")))
+        // The multi-way window leaves out the arbitrage percentage where it
+        // means nothing (lays, lines): its summary then starts at the total.
+        else if (line.startsWith(QLatin1String("Arbs: ")) || line.startsWith(QLatin1String("Total: ")))
             trade.summary = line;
     }
     if (trade.legs.isEmpty())
         trade.window = QStringLiteral("comment");
-    else if (trade.summary.contains(QLatin1String(" - Total: ")) || trade.legs.size() != 2)
+    else if (trade.summary.contains(QLatin1String("Total: ")) || trade.legs.size() != 2)
         trade.window = QStringLiteral("multi-way");
     else
         trade.window = QStringLiteral("two-way");
@@ -167,40 +211,46 @@ std::optional<TradeRecord> parseTradeBlock(const QByteArray& block, QString* why
 
 QList<LogPiece> splitTradeLog(const QByteArray& log)
 {
+    // The log's lines, each without its line end.
+    struct Line {
+        qsizetype start, next;
+        QByteArray text;
+    };
+    QList<Line> lines;
+    for (qsizetype pos = 0; pos < log.size();) {
+        qsizetype end = log.indexOf('\n', pos);
+        const qsizetype next = end < 0 ? log.size() : end + 1;
+        if (end < 0)
+            end = log.size();
+        QByteArray text = log.mid(pos, end - pos);
+        if (end < log.size() && text.endsWith('\r'))
+            text.chop(1);
+        lines << Line{pos, next, std::move(text)};
+        pos = next;
+    }
+    // A block ends at a separator line that the writer put there: the
+    // log's end follows, or the next block's empty line and its header.
+    // A note's lines may look like anything but a header after them.
+    const auto endsBlock = [&](qsizetype i) {
+        if (lines[i].text != kSeparator || lines[i].next == lines[i].start + lines[i].text.size())
+            return false; // no line end: the log ends in a block being written
+        if (i + 1 == lines.size())
+            return true;
+        return lines[i + 1].text.isEmpty() && (i + 2 == lines.size() || isBlockHeader(lines[i + 2].text));
+    };
     QList<LogPiece> pieces;
     qsizetype start = 0;
-    int line = 1;
     int startLine = 1;
-    qsizetype pos = 0;
-    while (pos < log.size()) {
-        qsizetype end = log.indexOf('\n', pos);
-        const bool last = end < 0;
-        if (last)
-            end = log.size() - 1;
-        QByteArray content = log.mid(pos, end - pos + (last ? 1 : 0));
-        if (content.endsWith('\r'))
-            content.chop(1);
-        ++line;
-        if (!last && content == kSeparator) {
-            pieces << LogPiece{log.mid(start, end + 1 - start), startLine};
-            start = end + 1;
-            startLine = line;
-        }
-        pos = end + 1;
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        if (!endsBlock(i))
+            continue;
+        pieces << LogPiece{log.mid(start, lines[i].next - start), startLine};
+        start = lines[i].next;
+        startLine = static_cast<int>(i) + 2;
     }
     if (start < log.size())
         pieces << LogPiece{log.mid(start), startLine};
-    // Every block begins with an empty line, so a piece that does not was
-    // cut from the one before by a separator line typed in its note.
-    QList<LogPiece> blocks;
-    for (const LogPiece& piece : pieces) {
-        const bool startsBlock = piece.bytes.startsWith('\n') || piece.bytes.startsWith("\r\n");
-        if (!startsBlock && !blocks.isEmpty())
-            blocks.back().bytes += piece.bytes;
-        else
-            blocks << piece;
-    }
-    return blocks;
+    return pieces;
 }
 
 } // namespace storage

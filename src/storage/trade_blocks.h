@@ -19,11 +19,14 @@ struct LegRecord {
     QString priceExact;    // the same as a plain decimal ("2.1"), empty when not a number
     QString commission;    // percent as a plain decimal, empty for none
     QString kind = QStringLiteral("money"); // "money" or "free bet"
+    bool stakeReturned = false; // a free bet whose win pays its stake too
     bool fixed = false;
     QString stakeText;
     qint64 stakeCents = 0;
-    QString currency;      // the sign written before the amount, such as "$"
-    QString rate;          // to the base currency; empty for the base itself
+    // The leg's currency: its code where the row names one ("- Currency:
+    // EUR at 1.08"), else the sign written before the amount, such as "$".
+    QString currency;
+    QString rate;          // base units per unit of the leg's currency; empty for the base itself
 };
 
 struct TradeRecord {
@@ -41,9 +44,11 @@ struct TradeRecord {
 // it is not one.
 std::optional<TradeRecord> parseTradeBlock(const QByteArray& block, QString* why = nullptr);
 
-// A trade log cut into its blocks, each ending with its separator line; a
-// separator line inside a note (not followed by the empty line that begins
-// every block) does not cut it.
+// A trade log cut into its blocks, each ending with its separator line.
+// A block ends only where the writer ends one: at a separator line
+// followed by the log's end, or by an empty line and a "date - time -"
+// header. A note's own separator lines, with or without an empty line
+// after them, stay in its block.
 struct LogPiece {
     QByteArray bytes;
     int firstLine = 1; // where it starts in the file, counted from 1
@@ -52,7 +57,8 @@ QList<LogPiece> splitTradeLog(const QByteArray& log);
 
 // "2.10" -> "2.1", "3" -> "3"; empty when text is not a plain decimal.
 QString plainDecimal(QString text);
-// "$49.40" -> 4940 with currency "$"; nothing for a text that is no amount.
+// "$49.40" -> 4940 with currency "$", "CHF 50.00" -> 5000 with "CHF";
+// nothing for a text that is no amount.
 std::optional<qint64> amountCents(const QString& text, QString* currency = nullptr);
 
 } // namespace storage

@@ -25,9 +25,12 @@ namespace {
 const QString kDriver = QStringLiteral("QSQLITE");
 const QString kIsoSeconds = QStringLiteral("yyyy-MM-ddTHH:mm:ss");
 
-// What one leg adds to its bookmaker's totals, for NEW or OLD.
-QString legContribution(const QString& row, const QString& sign)
+// What one leg adds to its bookmaker's totals, for NEW or OLD; the
+// amounts from columns stake_cents and profit_cents, or their base twins.
+QString legContribution(const QString& row, const QString& sign, bool base = false)
 {
+    const QString stake = base ? QStringLiteral("base_stake_cents") : QStringLiteral("stake_cents");
+    const QString profit = base ? QStringLiteral("base_profit_cents") : QStringLiteral("profit_cents");
     return QStringLiteral(
         "INSERT INTO book_totals (bookmaker, leg_count, staked, settled_staked, realised, open_back)"
         " VALUES (%1.bookmaker, %2 1,"
@@ -38,7 +41,60 @@ QString legContribution(const QString& row, const QString& sign)
         " ON CONFLICT (bookmaker) DO UPDATE SET leg_count = leg_count + excluded.leg_count, staked = staked + excluded.staked,"
         " settled_staked = settled_staked + excluded.settled_staked, realised = realised + excluded.realised,"
         " open_back = open_back + excluded.open_back;")
+        .arg(row, sign)
+        .replace(QStringLiteral(".stake_cents"), QLatin1Char('.') + stake)
+        .replace(QStringLiteral(".profit_cents"), QLatin1Char('.') + profit);
+}
+
+// What one settled leg adds to its bookmaker's day, for the charts of one
+// bookmaker.
+QString bookDayContribution(const QString& row, const QString& sign)
+{
+    return QStringLiteral(
+        "INSERT INTO book_days (bookmaker, day, legs, profit)"
+        " SELECT %1.bookmaker, substr(t.saved_at, 1, 10), %2 1, %2 coalesce(%1.base_profit_cents, 0) FROM trades t"
+        " WHERE t.id = %1.trade_id AND %1.result IS NOT NULL AND t.saved_at IS NOT NULL"
+        " ON CONFLICT (bookmaker, day) DO UPDATE SET legs = legs + excluded.legs, profit = profit + excluded.profit;")
         .arg(row, sign);
+}
+
+// Version 5: amounts in the base currency beside each leg's own, the
+// bookmakers' totals in the base, and each bookmaker's settled profit by
+// day, so that its charts read a few hundred rows, not every leg.
+QStringList baseAmountSteps()
+{
+    const QString minus = QStringLiteral("-");
+    const QString dropEmpty = QStringLiteral("DELETE FROM book_totals WHERE leg_count = 0; DELETE FROM book_days WHERE legs = 0;");
+    const QString newRow = QStringLiteral("NEW"), oldRow = QStringLiteral("OLD");
+    return {QStringLiteral("DROP TRIGGER legs_totals_insert"), QStringLiteral("DROP TRIGGER legs_totals_delete"),
+        QStringLiteral("DROP TRIGGER legs_totals_update"),
+        QStringLiteral("ALTER TABLE legs ADD COLUMN base_stake_cents INTEGER NOT NULL DEFAULT 0"),
+        QStringLiteral("ALTER TABLE legs ADD COLUMN base_profit_cents INTEGER"),
+        QStringLiteral("ALTER TABLE legs ADD COLUMN stake_returned INTEGER NOT NULL DEFAULT 0"),
+        // Until now every leg was read in the base currency.
+        QStringLiteral("UPDATE legs SET base_stake_cents = stake_cents, base_profit_cents = profit_cents"),
+        QStringLiteral("CREATE TABLE book_days (bookmaker TEXT NOT NULL, day TEXT NOT NULL, legs INTEGER NOT NULL,"
+                       " profit INTEGER NOT NULL, PRIMARY KEY (bookmaker, day)) WITHOUT ROWID"),
+        QStringLiteral("CREATE TRIGGER legs_totals_insert AFTER INSERT ON legs BEGIN %1 %2 END")
+            .arg(legContribution(newRow, QString(), true), bookDayContribution(newRow, QString())),
+        QStringLiteral("CREATE TRIGGER legs_totals_delete AFTER DELETE ON legs BEGIN %1 %2 %3 END")
+            .arg(legContribution(oldRow, minus, true), bookDayContribution(oldRow, minus), dropEmpty),
+        QStringLiteral("CREATE TRIGGER legs_totals_update AFTER UPDATE ON legs BEGIN %1 %2 %3 %4 %5 END")
+            .arg(legContribution(oldRow, minus, true), bookDayContribution(oldRow, minus),
+                legContribution(newRow, QString(), true), bookDayContribution(newRow, QString()), dropEmpty),
+        // A trade's legs go first, while their day can still be read.
+        QStringLiteral("CREATE TRIGGER trades_legs_delete BEFORE DELETE ON trades BEGIN"
+                       " DELETE FROM legs WHERE trade_id = OLD.id; END"),
+        QStringLiteral("DELETE FROM book_totals"),
+        QStringLiteral("INSERT INTO book_totals SELECT bookmaker, count(*),"
+                       " sum(CASE WHEN kind = 'money' AND coalesce(result, '') <> 'void' THEN base_stake_cents ELSE 0 END),"
+                       " sum(CASE WHEN kind = 'money' AND result IS NOT NULL AND result <> 'void' THEN base_stake_cents ELSE 0 END),"
+                       " sum(CASE WHEN result IS NOT NULL THEN coalesce(base_profit_cents, 0) ELSE 0 END),"
+                       " sum(CASE WHEN result IS NULL AND side = 'back' AND kind = 'money' THEN base_stake_cents ELSE 0 END)"
+                       " FROM legs GROUP BY bookmaker"),
+        QStringLiteral("INSERT INTO book_days SELECT l.bookmaker, substr(t.saved_at, 1, 10), count(*),"
+                       " sum(coalesce(l.base_profit_cents, 0)) FROM legs l JOIN trades t ON t.id = l.trade_id"
+                       " WHERE l.result IS NOT NULL AND t.saved_at IS NOT NULL GROUP BY 1, 2")};
 }
 
 // What one trade adds to its day's settled profit.
@@ -132,6 +188,8 @@ const QList<QStringList>& migrations()
         // 3 -> 4: the figures kept up to date by triggers, so that reading
         // them after each change costs nothing however long the history.
         bookTotalSteps(),
+        // 4 -> 5
+        baseAmountSteps(),
     };
     return steps;
 }
@@ -240,12 +298,13 @@ StoredLeg legFromQuery(const QSqlQuery& q)
     if (!q.value(15).isNull())
         s.profitCents = q.value(15).toLongLong();
     s.bookmaker = q.value(16).toString();
+    s.leg.stakeReturned = q.value(17).toBool();
     return s;
 }
 
 const QString kLegColumns = QStringLiteral(
     "id, position, description, outcome, side, price_text, price_exact, commission, kind, fixed, stake_text,"
-    " stake_cents, currency, rate, result, profit_cents, bookmaker");
+    " stake_cents, currency, rate, result, profit_cents, bookmaker, stake_returned");
 
 // RFC 4180: a field with a comma, quote or line break is quoted, its
 // quotes doubled; lines end with CR LF.
@@ -257,6 +316,16 @@ QString csvField(const QString& text)
     QString quoted = text;
     quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+// Outcome names are one when equal ignoring case and blanks.
+QString outcomeKey(const QString& name)
+{
+    QString key;
+    for (const QChar c : name)
+        if (!c.isSpace())
+            key += c.toCaseFolded();
+    return key;
 }
 
 QString optionalCents(std::optional<qint64> cents) { return cents ? centsText(*cents) : QString(); }
@@ -534,9 +603,9 @@ bool TradeStore::insertTrade(const TradeRecord& trade, bool* added, QString* err
     QSqlQuery leg(db);
     leg.prepare(QStringLiteral(
         "INSERT INTO legs (trade_id, position, description, outcome, side, price_text, price_exact, commission, kind,"
-        " fixed, stake_text, stake_cents, currency, rate, bookmaker) VALUES (?, ?, coalesce(?, ''), coalesce(?, ''), ?,"
-        " coalesce(?, ''), coalesce(?, ''), coalesce(?, ''), ?, ?, coalesce(?, ''), ?, coalesce(?, ''), coalesce(?, ''),"
-        " coalesce(?, ''))"));
+        " fixed, stake_text, stake_cents, currency, rate, bookmaker, base_stake_cents, stake_returned) VALUES (?, ?,"
+        " coalesce(?, ''), coalesce(?, ''), ?, coalesce(?, ''), coalesce(?, ''), coalesce(?, ''), ?, ?, coalesce(?, ''), ?,"
+        " coalesce(?, ''), coalesce(?, ''), coalesce(?, ''), ?, ?)"));
     for (qsizetype i = 0; i < trade.legs.size(); ++i) {
         const LegRecord& l = trade.legs[i];
         bookmaker.addBindValue(l.description);
@@ -544,10 +613,16 @@ bool TradeStore::insertTrade(const TradeRecord& trade, bool* added, QString* err
             return false;
         const QString name = bookmaker.next() ? bookmaker.value(0).toString() : QString();
         bookmaker.finish();
+        const std::optional<qint64> baseStake = baseCents(l.stakeCents, l.rate);
+        if (!baseStake) {
+            *error = QStringLiteral("the rate %1 of \"%2\" is not a number").arg(l.rate, l.description);
+            return false;
+        }
         for (const QVariant& value : {QVariant(tradeId), QVariant(static_cast<int>(i) + 1), QVariant(l.description),
                  QVariant(l.outcome), QVariant(l.side), QVariant(l.priceText), QVariant(l.priceExact),
                  QVariant(l.commission), QVariant(l.kind), QVariant(l.fixed ? 1 : 0), QVariant(l.stakeText),
-                 QVariant(l.stakeCents), QVariant(l.currency), QVariant(l.rate), QVariant(name)})
+                 QVariant(l.stakeCents), QVariant(l.currency), QVariant(l.rate), QVariant(name), QVariant(*baseStake),
+                 QVariant(l.stakeReturned ? 1 : 0)})
             leg.addBindValue(value);
         if (!run(leg, error))
             return false;
@@ -663,7 +738,7 @@ QList<StoredTrade> TradeStore::trades(const TradeFilter& filter, int limit, int 
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT t.id, t.saved_at, t.title, t.window, t.status, t.profit_cents, t.note,"
                              " (SELECT count(*) FROM legs l WHERE l.trade_id = t.id),"
-                             " (SELECT coalesce(sum(CASE WHEN l.kind = 'money' THEN l.stake_cents ELSE 0 END), 0)"
+                             " (SELECT coalesce(sum(CASE WHEN l.kind = 'money' THEN l.base_stake_cents ELSE 0 END), 0)"
                              "  FROM legs l WHERE l.trade_id = t.id),"
                              " (SELECT group_concat(l.description, ' / ') FROM legs l WHERE l.trade_id = t.id)"
                              " FROM trades t %1 ORDER BY t.saved_at DESC, t.id DESC LIMIT ? OFFSET ?")
@@ -723,7 +798,7 @@ bool TradeStore::updateTradeStatus(qint64 tradeId, QString* error)
         "   WHEN (SELECT count(*) FROM legs WHERE trade_id = :id AND result <> 'void') = 0 THEN 'void'"
         "   ELSE 'settled' END,"
         " profit_cents = CASE WHEN (SELECT count(*) FROM legs WHERE trade_id = :id AND result IS NULL) > 0 THEN NULL"
-        "   ELSE (SELECT sum(profit_cents) FROM legs WHERE trade_id = :id) END,"
+        "   ELSE (SELECT sum(base_profit_cents) FROM legs WHERE trade_id = :id) END,"
         " settled_at = CASE WHEN (SELECT count(*) FROM legs WHERE trade_id = :id AND result IS NULL) > 0 THEN NULL"
         "   ELSE coalesce(settled_at, :now) END"
         " WHERE id = :id"));
@@ -732,7 +807,8 @@ bool TradeStore::updateTradeStatus(qint64 tradeId, QString* error)
     return run(q, error);
 }
 
-bool TradeStore::settleLegs(qint64 tradeId, const std::function<LegResult(const StoredLeg&)>& resultOf, QString* error)
+bool TradeStore::settleLegs(qint64 tradeId,
+    const std::function<std::optional<LegResult>(const StoredLeg&, QString*)>& resultOf, QString* error)
 {
     QString scratch;
     if (!error)
@@ -749,16 +825,21 @@ bool TradeStore::settleLegs(qint64 tradeId, const std::function<LegResult(const 
         return false;
     }
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("UPDATE legs SET result = ?, profit_cents = ? WHERE id = ?"));
+    q.prepare(QStringLiteral("UPDATE legs SET result = ?, profit_cents = ?, base_profit_cents = ? WHERE id = ?"));
     for (const StoredLeg& leg : all) {
-        const LegResult result = resultOf(leg);
+        const std::optional<LegResult> chosen = resultOf(leg, error);
+        if (!chosen)
+            return false;
+        const LegResult result = *chosen;
         const auto profit = legProfitCents(leg.leg, result);
         if (result != LegResult::Open && !profit) {
             *error = QStringLiteral("The price of \"%1\" (%2) is not a decimal price.").arg(leg.leg.description, leg.leg.priceText);
             return false;
         }
         q.addBindValue(result == LegResult::Open ? QVariant(QMetaType(QMetaType::QString)) : QVariant(resultName(result)));
+        const std::optional<qint64> base = profit ? baseCents(*profit, leg.leg.rate) : std::nullopt;
         q.addBindValue(profit ? QVariant(*profit) : QVariant(QMetaType(QMetaType::LongLong)));
+        q.addBindValue(base ? QVariant(*base) : QVariant(QMetaType(QMetaType::LongLong)));
         q.addBindValue(leg.id);
         if (!run(q, error))
             return false;
@@ -770,11 +851,34 @@ bool TradeStore::settleLegs(qint64 tradeId, const std::function<LegResult(const 
 
 bool TradeStore::settleWinner(qint64 tradeId, int winningPosition, QString* error)
 {
+    // In the multi-way window rows with the same outcome ("on" text, or
+    // description) are bets on one outcome, such as a back and its lay.
+    QString winner;
+    {
+        QSqlQuery q(QSqlDatabase::database(connection_, false));
+        q.prepare(QStringLiteral("SELECT l.outcome FROM legs l JOIN trades t ON t.id = l.trade_id"
+                                 " WHERE l.trade_id = ? AND l.position = ? AND t.window = 'multi-way'"));
+        q.addBindValue(tradeId);
+        q.addBindValue(winningPosition);
+        if (q.exec() && q.next())
+            winner = outcomeKey(q.value(0).toString());
+    }
     // A back bet on the winner wins; a lay on it loses.
-    return settleLegs(tradeId, [winningPosition](const StoredLeg& leg) {
-        const bool onWinner = leg.position == winningPosition;
+    return settleLegs(tradeId, [winningPosition, winner](const StoredLeg& leg, QString*) -> std::optional<LegResult> {
+        const bool onWinner = leg.position == winningPosition || (!winner.isEmpty() && outcomeKey(leg.leg.outcome) == winner);
         const bool lay = leg.leg.side == QLatin1String("lay");
         return onWinner != lay ? LegResult::Won : LegResult::Lost;
+    }, error);
+}
+
+bool TradeStore::settleByScore(qint64 tradeId, int homeGoals, int awayGoals, QString* error)
+{
+    return settleLegs(tradeId, [homeGoals, awayGoals](const StoredLeg& leg, QString* e) {
+        QString why;
+        const std::optional<LegResult> result = lineResult(leg.leg, homeGoals, awayGoals, &why);
+        if (!result && e)
+            *e = QStringLiteral("Leg %1 cannot be settled by the score: %2.").arg(leg.position).arg(why);
+        return result;
     }, error);
 }
 
@@ -786,17 +890,19 @@ bool TradeStore::setLegResult(qint64 legId, LegResult result, QString* error)
     if (!run(q, error) || !q.next())
         return false;
     const qint64 tradeId = q.value(0).toLongLong();
-    return settleLegs(tradeId, [legId, result](const StoredLeg& leg) { return leg.id == legId ? result : leg.result; }, error);
+    return settleLegs(tradeId, [legId, result](const StoredLeg& leg, QString*) -> std::optional<LegResult> {
+        return leg.id == legId ? result : leg.result;
+    }, error);
 }
 
 bool TradeStore::voidTrade(qint64 tradeId, QString* error)
 {
-    return settleLegs(tradeId, [](const StoredLeg&) { return LegResult::Void; }, error);
+    return settleLegs(tradeId, [](const StoredLeg&, QString*) -> std::optional<LegResult> { return LegResult::Void; }, error);
 }
 
 bool TradeStore::undoSettlement(qint64 tradeId, QString* error)
 {
-    return settleLegs(tradeId, [](const StoredLeg&) { return LegResult::Open; }, error);
+    return settleLegs(tradeId, [](const StoredLeg&, QString*) -> std::optional<LegResult> { return LegResult::Open; }, error);
 }
 
 bool TradeStore::setBookmaker(qint64 legId, const QString& bookmaker, QString* error)
@@ -863,7 +969,7 @@ Figures TradeStore::figures() const
         f.openExposureCents += book.openCents;
     }
     readFailed(q, &lastError_);
-    q.exec(QStringLiteral("SELECT bookmaker, price_exact, commission, stake_cents FROM legs"
+    q.exec(QStringLiteral("SELECT bookmaker, price_exact, commission, stake_cents, rate FROM legs"
                           " WHERE result IS NULL AND side = 'lay'"));
     while (q.next()) {
         LegRecord leg;
@@ -871,7 +977,8 @@ Figures TradeStore::figures() const
         leg.priceExact = q.value(1).toString();
         leg.commission = q.value(2).toString();
         leg.stakeCents = q.value(3).toLongLong();
-        const qint64 exposure = legExposureCents(leg);
+        const qint64 own = legExposureCents(leg);
+        const qint64 exposure = baseCents(own, q.value(4).toString()).value_or(own);
         books[q.value(0).toString()].openCents += exposure;
         f.openExposureCents += exposure;
     }
@@ -908,9 +1015,7 @@ void TradeStore::profitOverTime(const QString& bookmaker, QList<QPair<QString, q
     byMonth->clear();
     QSqlQuery q(QSqlDatabase::database(connection_, false));
     q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT substr(t.saved_at, 1, 10), sum(l.profit_cents) FROM legs l JOIN trades t ON t.id = l.trade_id"
-                             " WHERE l.result IS NOT NULL AND l.bookmaker = coalesce(?, '') AND t.saved_at IS NOT NULL"
-                             " GROUP BY 1 ORDER BY 1"));
+    q.prepare(QStringLiteral("SELECT day, profit FROM book_days WHERE bookmaker = coalesce(?, '') ORDER BY day"));
     q.addBindValue(bookmaker);
     if (!q.exec()) {
         lastError_ = queryError(q);
@@ -939,20 +1044,24 @@ QByteArray TradeStore::csv() const
         QStringLiteral("price_text"), QStringLiteral("price"), QStringLiteral("commission_percent"),
         QStringLiteral("kind"), QStringLiteral("fixed"), QStringLiteral("stake_text"), QStringLiteral("stake"),
         QStringLiteral("currency"), QStringLiteral("rate"), QStringLiteral("bookmaker"), QStringLiteral("result"),
-        QStringLiteral("leg_profit")};
+        QStringLiteral("leg_profit"), QStringLiteral("stake_base"), QStringLiteral("leg_profit_base")};
     lastError_.clear();
     QString out = header.join(QLatin1Char(',')) + QLatin1String("\r\n");
     QSqlQuery q(QSqlDatabase::database(connection_, false));
     q.setForwardOnly(true);
     q.exec(QStringLiteral("SELECT t.id, t.saved_at, t.title, t.window, t.status, t.profit_cents, t.note, l.position,"
-                          " l.description, l.outcome, l.side, l.price_text, l.price_exact, l.commission, l.kind, l.fixed,"
-                          " l.stake_text, l.stake_cents, l.currency, l.rate, l.bookmaker, l.result, l.profit_cents"
+                          " l.description, l.outcome, l.side, l.price_text, l.price_exact, l.commission,"
+                          " CASE WHEN l.stake_returned THEN l.kind || ', stake returned' ELSE l.kind END, l.fixed,"
+                          " l.stake_text, l.stake_cents, l.currency, l.rate, l.bookmaker, l.result, l.profit_cents, l.base_stake_cents,"
+                          " l.base_profit_cents"
                           " FROM trades t JOIN legs l ON l.trade_id = t.id ORDER BY t.saved_at, t.id, l.position"));
     while (q.next()) {
         QStringList row;
         for (int c = 0; c < header.size(); ++c) {
             const QVariant v = q.value(c);
-            const bool money = c == 5 || c == 17 || c == 22;
+            // Leg amounts in the leg's currency and in the base; the
+            // trade's profit in the base.
+            const bool money = c == 5 || c == 17 || c == 22 || c == 23 || c == 24;
             row << csvField(money ? optionalCents(v.isNull() ? std::nullopt : std::optional<qint64>(v.toLongLong()))
                                   : v.toString());
         }

@@ -77,7 +77,7 @@ struct Figures {
 
 class TradeStore {
 public:
-    static constexpr int kSchemaVersion = 4;
+    static constexpr int kSchemaVersion = 5;
     static constexpr int kApplicationId = 0x42726B6E;
 
     explicit TradeStore(QString path);
@@ -109,6 +109,9 @@ public:
     // Settling: each is one short transaction that also sets the trade's
     // status and profit.
     bool settleWinner(qint64 tradeId, int winningPosition, QString* error);
+    // Every leg by the match's final score, each leg's outcome read as a
+    // line; nothing changes when one is no line.
+    bool settleByScore(qint64 tradeId, int homeGoals, int awayGoals, QString* error);
     bool setLegResult(qint64 legId, LegResult result, QString* error);
     bool voidTrade(qint64 tradeId, QString* error);
     bool undoSettlement(qint64 tradeId, QString* error);
@@ -139,7 +142,9 @@ private:
     // Inside a write transaction; added false when the block is there.
     bool insertTrade(const TradeRecord& trade, bool* added, QString* error);
     bool refreshSearchText(qint64 tradeId, QString* error);
-    bool settleLegs(qint64 tradeId, const std::function<LegResult(const StoredLeg&)>& resultOf, QString* error);
+    // resultOf may refuse a leg: nothing is changed then, and error says why.
+    bool settleLegs(qint64 tradeId, const std::function<std::optional<LegResult>(const StoredLeg&, QString*)>& resultOf,
+        QString* error);
     bool updateTradeStatus(qint64 tradeId, QString* error);
 
     QString path_;

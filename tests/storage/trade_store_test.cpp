@@ -148,6 +148,45 @@ TEST(TradeBlocks, SeparatorLineInANoteDoesNotSplitTheBlock)
     EXPECT_EQ(record(pieces[3].bytes).legs.size(), 3);
 }
 
+// Notes that hold what a block boundary is made of: separator lines, with
+// an empty line after them, at the note's start or end, twice, or with
+// text that reads like a block's lines. Each noted block is read whole,
+// and the blocks around it too.
+TEST(TradeBlocks, HostileNotesDoNotSplitTheirBlock)
+{
+    const QString separator(75, QLatin1Char('='));
+    const QString crlf = QStringLiteral("\r\n");
+    const QString notes[] = {
+        QStringLiteral("above") + crlf + separator + crlf + crlf + QStringLiteral("below"),
+        separator + crlf + crlf + QStringLiteral("at the start"),
+        QStringLiteral("at the end") + crlf + separator + crlf,
+        separator + crlf + crlf + separator + crlf + crlf + separator,
+        separator + crlf + crlf + QStringLiteral("looks - like a - title"),
+        separator + crlf + crlf + QStringLiteral("Arbs: 96.40% - Profit: 3.60%"),
+        separator + crlf + crlf + QStringLiteral("Team1  - Odds:2.10     - Bet:$49.40 - Ret:$103.74 - Profit:$3.74"),
+        separator + QStringLiteral("\n\n") + QStringLiteral("line feeds alone"),
+    };
+    for (const QString& note : notes) {
+        SCOPED_TRACE(note.toStdString());
+        const QByteArray noted = storage::tradeLogBlock(QStringLiteral("13 Dec 2026"), QStringLiteral("21:06:30"),
+            QStringLiteral("Noted") + crlf + note + crlf);
+        const QByteArray before = twoWayBlock(QStringLiteral("Before"));
+        const QByteArray log = before + noted + threeWayBlock(QStringLiteral("After"));
+        const QList<storage::LogPiece> pieces = storage::splitTradeLog(log);
+        ASSERT_EQ(pieces.size(), 3);
+        EXPECT_EQ(pieces[0].bytes, before);
+        EXPECT_EQ(pieces[1].bytes, noted);
+        EXPECT_EQ(pieces[2].firstLine, 1 + static_cast<int>((before + noted).count('\n')));
+        const storage::TradeRecord trade = record(pieces[1].bytes);
+        EXPECT_EQ(trade.title, QStringLiteral("Noted"));
+        EXPECT_EQ(record(pieces[2].bytes).legs.size(), 3);
+        // The noted block last in the log, as it is after a save.
+        const QList<storage::LogPiece> last = storage::splitTradeLog(before + noted);
+        ASSERT_EQ(last.size(), 2);
+        EXPECT_EQ(last[1].bytes, noted);
+    }
+}
+
 // Every kind of bet against every result: back, lay and free bets, with
 // and without commission. Cents are rounded half away from zero.
 TEST(Settlement, ProfitOfEveryKindOfBet)
@@ -191,6 +230,120 @@ TEST(Settlement, ProfitOfEveryKindOfBet)
     unpriced.priceExact = QString();
     EXPECT_FALSE(storage::legProfitCents(unpriced, LegResult::Won));
     EXPECT_FALSE(storage::legProfitCents(unpriced, LegResult::Open));
+}
+
+// A free bet that returns its stake with the winnings, as the multi-way
+// window logs it: read, kept and settled with the stake paid back, less
+// the commission on all it pays.
+TEST_F(TradeDatabase, FreeBetThatReturnsItsStake)
+{
+    const struct {
+        const char* commission;
+        LegResult result;
+        qint64 profit;
+    } cases[] = {
+        {"", LegResult::Won, 6000},      // 10 × 5 + 10
+        {"2", LegResult::Won, 5880},     // 60 × 0.98
+        {"", LegResult::HalfWon, 3000},
+        {"", LegResult::Lost, 0},
+        {"", LegResult::HalfLost, 0},
+    };
+    for (const auto& c : cases) {
+        LegRecord leg;
+        leg.kind = QStringLiteral("free bet");
+        leg.stakeReturned = true;
+        leg.priceExact = QStringLiteral("6");
+        leg.commission = QString::fromLatin1(c.commission);
+        leg.stakeCents = 1000;
+        EXPECT_EQ(storage::legProfitCents(leg, c.result), c.profit) << storage::resultName(c.result).toStdString();
+    }
+
+    const QByteArray block = storage::tradeLogBlock(QStringLiteral("2 May 2026"), QStringLiteral("15:30:00"),
+        QStringLiteral("Matched\r\n")
+            + legLine(QStringLiteral("Arsenal"), QStringLiteral("6.0"), QStringLiteral("10"),
+                QStringLiteral("- Free bet, stake returned"))
+            + QStringLiteral("\r\n")
+            + legLine(QStringLiteral("Arsenal (exchange)"), QStringLiteral("6.2"), QStringLiteral("$9.71"),
+                QStringLiteral("- On: arsenal - Commsn: 2% - Lay, liability $50.49"))
+            + QStringLiteral("\r\nTotal: $50.49 - Guaranteed: $9.51 - 18.83%\r\n"));
+    TradeStore store(path());
+    ASSERT_TRUE(store.open(nullptr, nullptr));
+    ASSERT_TRUE(store.save(record(block), nullptr, nullptr));
+    const qint64 id = store.trades({}, 1)[0].id;
+    ASSERT_TRUE(store.legs(id)[0].leg.stakeReturned);
+    EXPECT_FALSE(store.legs(id)[1].leg.stakeReturned);
+    QString error;
+    // Arsenal won: 60.00 paid, the lay's liability 9.71 × 5.2 = 50.492 lost.
+    ASSERT_TRUE(store.settleWinner(id, 1, &error)) << error.toStdString();
+    EXPECT_EQ(store.trades({}, 1)[0].profitCents, 6000 - 5049);
+    EXPECT_TRUE(QString::fromUtf8(store.csv()).contains(QStringLiteral(",\"free bet, stake returned\",")));
+}
+
+// Legs on lines settled by the final score, as bookmakers settle them:
+// whole lines push, half lines never do, quarter lines half on each
+// neighbour; a lay takes the other side; free bets lose nothing.
+TEST(Settlement, LinesByTheFinalScore)
+{
+    struct Case {
+        const char* line;
+        const char* side;
+        const char* kind;
+        const char* price;
+        const char* commission;
+        qint64 stake;
+        int home, away;
+        LegResult result;
+        qint64 profit;
+    } const cases[] = {
+        {"home -0.25", "back", "money", "2", "", 1000, 1, 0, LegResult::Won, 1000},
+        {"home -0.25", "back", "money", "2", "", 1000, 0, 0, LegResult::HalfLost, -500},
+        {"home -0.25", "back", "money", "2", "", 1000, 0, 1, LegResult::Lost, -1000},
+        {"home -0.75", "back", "money", "1.9", "", 1000, 1, 0, LegResult::HalfWon, 450},
+        {"home -0.75", "back", "money", "1.9", "", 1000, 2, 0, LegResult::Won, 900},
+        {"away +0.25", "back", "money", "2", "2", 1001, 0, 0, LegResult::HalfWon, 490}, // 10.01 × 0.98 / 2 = 4.9049
+        {"away +0.5", "back", "money", "2.1", "", 1000, 1, 1, LegResult::Won, 1100},
+        {"away +0.5", "back", "money", "2.1", "", 1000, 1, 0, LegResult::Lost, -1000},
+        {"home -1", "back", "money", "2.5", "", 1000, 1, 0, LegResult::Push, 0},
+        {"home -1", "back", "money", "2.5", "", 1000, 3, 1, LegResult::Won, 1500},
+        {"home 0", "back", "money", "1.8", "", 1000, 2, 2, LegResult::Push, 0},
+        {"over 2.5", "back", "money", "1.9", "", 1000, 2, 1, LegResult::Won, 900},
+        {"over 2.5", "back", "money", "1.9", "", 1000, 1, 1, LegResult::Lost, -1000},
+        {"under 2.75", "back", "money", "2", "", 1000, 2, 1, LegResult::HalfLost, -500},
+        {"under 2.75", "back", "money", "2", "", 1000, 1, 1, LegResult::Won, 1000},
+        {"over 2.25", "back", "money", "2", "", 1000, 1, 1, LegResult::HalfLost, -500},
+        {"O 2", "back", "money", "2", "", 1000, 1, 1, LegResult::Push, 0},
+        {"X2", "back", "money", "1.5", "", 1000, 0, 0, LegResult::Won, 500},
+        {"X2", "back", "money", "1.5", "", 1000, 1, 0, LegResult::Lost, -1000},
+        {"home -1 (3-way)", "back", "money", "3", "", 1000, 1, 0, LegResult::Lost, -1000},
+        {"draw (home -1)", "back", "money", "3.4", "", 1000, 1, 0, LegResult::Won, 2400},
+        {"draw", "back", "money", "3.6", "5", 1000, 1, 1, LegResult::Won, 2470},
+        {"home -0.25", "lay", "money", "2", "5", 1000, 0, 0, LegResult::HalfWon, 475},
+        {"home -0.25", "lay", "money", "2", "5", 1000, 1, 0, LegResult::Lost, -1000},
+        {"over 2.5", "lay", "money", "2.5", "", 1000, 1, 1, LegResult::Won, 1000},
+        {"over 2.75", "lay", "money", "2.5", "", 1000, 2, 1, LegResult::HalfLost, -750},
+        {"home -1", "lay", "money", "2.5", "", 1000, 2, 1, LegResult::Push, 0},
+        {"home -0.25", "back", "free bet", "3", "", 1000, 0, 0, LegResult::HalfLost, 0},
+        {"home -0.25", "back", "free bet", "3", "", 1000, 2, 0, LegResult::Won, 2000},
+    };
+    for (const Case& c : cases) {
+        LegRecord leg;
+        leg.outcome = QString::fromLatin1(c.line);
+        leg.side = QString::fromLatin1(c.side);
+        leg.kind = QString::fromLatin1(c.kind);
+        leg.priceExact = QString::fromLatin1(c.price);
+        leg.commission = QString::fromLatin1(c.commission);
+        leg.stakeCents = c.stake;
+        const auto result = storage::lineResult(leg, c.home, c.away);
+        SCOPED_TRACE(std::string(c.side) + ' ' + c.line + " at " + std::to_string(c.home) + '-' + std::to_string(c.away));
+        ASSERT_TRUE(result.has_value());
+        EXPECT_EQ(storage::resultName(*result).toStdString(), storage::resultName(c.result).toStdString());
+        EXPECT_EQ(storage::legProfitCents(leg, *result), c.profit);
+    }
+    LegRecord named;
+    named.outcome = QStringLiteral("Team1");
+    QString why;
+    EXPECT_FALSE(storage::lineResult(named, 1, 0, &why));
+    EXPECT_TRUE(why.contains(QStringLiteral("Team1"))) << why.toStdString();
 }
 
 TEST_F(TradeDatabase, NewDatabaseHasTheSchemaAndSkipsABlockSavedTwice)
@@ -247,6 +400,43 @@ TEST_F(TradeDatabase, FirstVersionIsMigratedWithItsTrades)
     EXPECT_EQ(f.bookmakers[0].stakedCents, 1000);
 }
 
+// A database of the first version with a settled trade: the migration
+// counts its legs in the base currency and each bookmaker's days.
+TEST_F(TradeDatabase, SettledTradesOfTheFirstVersionKeepTheirFigures)
+{
+    runSql({QStringLiteral("CREATE TABLE trades (id INTEGER PRIMARY KEY, saved_at TEXT, date_text TEXT NOT NULL,"
+                           " time_text TEXT NOT NULL, title TEXT NOT NULL, note TEXT NOT NULL, summary TEXT NOT NULL,"
+                           " window TEXT NOT NULL, block TEXT NOT NULL, block_hash TEXT NOT NULL UNIQUE,"
+                           " status TEXT NOT NULL DEFAULT 'open', settled_at TEXT, profit_cents INTEGER, search TEXT NOT NULL)"),
+        QStringLiteral("CREATE TABLE legs (id INTEGER PRIMARY KEY, trade_id INTEGER NOT NULL REFERENCES trades(id),"
+                       " position INTEGER NOT NULL, description TEXT NOT NULL, outcome TEXT NOT NULL, side TEXT NOT NULL,"
+                       " price_text TEXT NOT NULL, price_exact TEXT NOT NULL, commission TEXT NOT NULL, kind TEXT NOT NULL,"
+                       " fixed INTEGER NOT NULL, stake_text TEXT NOT NULL, stake_cents INTEGER NOT NULL,"
+                       " currency TEXT NOT NULL, rate TEXT NOT NULL, result TEXT, profit_cents INTEGER)"),
+        QStringLiteral("INSERT INTO trades VALUES (1, '2026-01-02T03:04:05', 'd', 't', 'Old', '', '', 'two-way', 'b',"
+                       " 'h', 'settled', '2026-01-03T00:00:00', 500, 'old')"),
+        QStringLiteral("INSERT INTO legs VALUES (1, 1, 1, 'Team1', 'Team1', 'back', '2', '2', '', 'money', 0, '10', 1000,"
+                       " '', '', 'lost', -1000)"),
+        QStringLiteral("INSERT INTO legs VALUES (2, 1, 2, 'Team2', 'Team2', 'back', '2.5', '2.5', '', 'money', 0, '10', 1000,"
+                       " '', '', 'won', 1500)"),
+        QStringLiteral("PRAGMA application_id=%1").arg(TradeStore::kApplicationId), QStringLiteral("PRAGMA user_version=1")});
+    TradeStore store(path());
+    QString error;
+    ASSERT_TRUE(store.open(nullptr, &error)) << error.toStdString();
+    const storage::Figures f = store.figures();
+    EXPECT_EQ(f.realisedCents, 500);
+    EXPECT_EQ(f.settledStakedCents, 2000);
+    EXPECT_EQ(store.trades({}, 1)[0].stakedCents, 2000);
+    QList<QPair<QString, qint64>> cumulative, byMonth;
+    store.profitOverTime(QString(), &cumulative, &byMonth);
+    EXPECT_EQ(cumulative, (QList<QPair<QString, qint64>>{{QStringLiteral("2026-01-02"), 500}}));
+    // Settled again after the migration, in the base columns.
+    ASSERT_TRUE(store.settleWinner(1, 1, &error)) << error.toStdString();
+    EXPECT_EQ(store.figures().realisedCents, 1000 - 1000);
+    store.profitOverTime(QString(), &cumulative, &byMonth);
+    EXPECT_EQ(byMonth, (QList<QPair<QString, qint64>>{{QStringLiteral("2026-01"), 0}}));
+}
+
 // The figures are kept as trades change, not counted when read: after each
 // kind of change they must equal a count over the legs and trades.
 TEST_F(TradeDatabase, KeptFiguresEqualACountAfterEveryChange)
@@ -278,6 +468,11 @@ TEST_F(TradeDatabase, KeptFiguresEqualACountAfterEveryChange)
                                               " WHERE status <> 'open' GROUP BY 1 ORDER BY 1")));
             while (q.next())
                 lines << QStringLiteral("%1 %2").arg(q.value(0).toString()).arg(q.value(1).toLongLong());
+            EXPECT_TRUE(q.exec(QStringLiteral("SELECT l.bookmaker, substr(t.saved_at, 1, 10), sum(coalesce(l.base_profit_cents, 0))"
+                                              " FROM legs l JOIN trades t ON t.id = l.trade_id WHERE l.result IS NOT NULL"
+                                              " GROUP BY 1, 2 ORDER BY 1, 2")));
+            while (q.next())
+                lines << QStringLiteral("at %1 %2 %3").arg(q.value(0).toString(), q.value(1).toString()).arg(q.value(2).toLongLong());
         }
         QSqlDatabase::removeDatabase(QStringLiteral("count"));
         return lines.join(QLatin1Char('\n'));
@@ -292,6 +487,12 @@ TEST_F(TradeDatabase, KeptFiguresEqualACountAfterEveryChange)
                 .arg(b.realisedCents).arg(b.openCents);
         for (const auto& [day, running] : f.cumulative)
             lines << QStringLiteral("%1 %2").arg(day).arg(running); // one day: running equals the day's profit
+        for (const storage::BookmakerFigures& b : books) {
+            QList<QPair<QString, qint64>> cumulative, byMonth;
+            store.profitOverTime(b.bookmaker, &cumulative, &byMonth);
+            for (const auto& [day, running] : cumulative)
+                lines << QStringLiteral("at %1 %2 %3").arg(b.bookmaker, day).arg(running);
+        }
         return lines.join(QLatin1Char('\n'));
     };
     QString error;
@@ -468,8 +669,10 @@ TEST_F(TradeDatabase, ImportsALogWithHostileText)
         QStringLiteral("Note\r\nwaited\r\n"));
     const QByteArray notUtf8 = QByteArray("\r\n13 Dec 2026 - 21:09:00 - bad \xff\xfe\r\n") + QByteArray(75, '=') + "\r\n";
     const QByteArray noHeader = QByteArray("\r\njust some text\r\n") + QByteArray(75, '=') + "\r\n";
-    const QByteArray log = twoWayBlock(QStringLiteral("Two")) + threeWayBlock(QStringLiteral("Three")) + hostile
-        + notUtf8 + comment + noHeader + QByteArray("\r\n13 Dec 2026 - 21:10:00 - cut off");
+    // A piece without a header can only stand first: after a separator
+    // line it reads as the note of the block before.
+    const QByteArray log = noHeader + twoWayBlock(QStringLiteral("Two")) + threeWayBlock(QStringLiteral("Three")) + hostile
+        + notUtf8 + comment + QByteArray("\r\n13 Dec 2026 - 21:10:00 - cut off");
     const QString logPath = dir.filePath(QStringLiteral("TradeLog.txt"));
     write(logPath, log);
 
@@ -481,8 +684,9 @@ TEST_F(TradeDatabase, ImportsALogWithHostileText)
     EXPECT_EQ(report.read, 4);
     EXPECT_EQ(report.added, 4);
     ASSERT_EQ(report.unreadable.size(), 3) << report.unreadable.join(QLatin1Char('\n')).toStdString();
-    EXPECT_TRUE(report.unreadable[0].startsWith(QStringLiteral("line 19:"))) << report.unreadable[0].toStdString();
-    EXPECT_TRUE(report.unreadable[0].contains(QStringLiteral("UTF-8")));
+    EXPECT_TRUE(report.unreadable[0].startsWith(QStringLiteral("line 1:"))) << report.unreadable[0].toStdString();
+    EXPECT_TRUE(report.unreadable[1].startsWith(QStringLiteral("line 22:"))) << report.unreadable[1].toStdString();
+    EXPECT_TRUE(report.unreadable[1].contains(QStringLiteral("UTF-8")));
 
     const auto found = store.trades({QStringLiteral("drop table"), {}, {}, {}}, 10);
     ASSERT_EQ(found.size(), 1);
@@ -526,6 +730,195 @@ TEST_F(TradeDatabase, SettlingVoidingAndUndoing)
     const storage::Figures f = store.figures();
     EXPECT_EQ(f.openExposureCents, 4600 + 3447);
     EXPECT_EQ(f.realisedCents, 0);
+}
+
+// A line trade as the multi-way window logs it: the "on" texts are the
+// outcomes, a lay row is a lay, and the final score settles every leg;
+// a leg on no line leaves the trade as it was.
+TEST_F(TradeDatabase, LineTradeSettlesByTheScore)
+{
+    const QByteArray block = storage::tradeLogBlock(QStringLiteral("2 May 2026"), QStringLiteral("15:30:00"),
+        QStringLiteral("Lines\r\n")
+            + legLine(QStringLiteral("Bet365"), QStringLiteral("2.10"), QStringLiteral("100"), QStringLiteral("- On: home -0.25"))
+            + QStringLiteral("\r\n")
+            + legLine(QStringLiteral("Pinnacle"), QStringLiteral("1.95"), QStringLiteral("$110.00"),
+                QStringLiteral("- On: away +0.25 - Commsn: 2%"))
+            + QStringLiteral("\r\n")
+            + legLine(QStringLiteral("Exchange"), QStringLiteral("2.0"), QStringLiteral("50"),
+                QStringLiteral("- On: over 2.5 - Commsn: 2% - Lay, liability $50.00"))
+            + QStringLiteral("\r\nTotal: $260.00 - Guaranteed: $-50.00 - -19.23%\r\n"));
+    const storage::TradeRecord parsed = record(block);
+    ASSERT_EQ(parsed.legs.size(), 3);
+    EXPECT_EQ(parsed.legs[0].outcome, QStringLiteral("home -0.25"));
+    EXPECT_EQ(parsed.legs[1].outcome, QStringLiteral("away +0.25"));
+    EXPECT_EQ(parsed.legs[1].commission, QStringLiteral("2"));
+    EXPECT_EQ(parsed.legs[2].outcome, QStringLiteral("over 2.5"));
+    EXPECT_EQ(parsed.legs[2].side, QStringLiteral("lay"));
+    EXPECT_EQ(parsed.legs[0].side, QStringLiteral("back"));
+
+    TradeStore store(path());
+    ASSERT_TRUE(store.open(nullptr, nullptr));
+    ASSERT_TRUE(store.save(parsed, nullptr, nullptr));
+    ASSERT_TRUE(store.save(record(twoWayBlock(QStringLiteral("Named"))), nullptr, nullptr));
+    const auto trades = store.trades({}, 10);
+    const qint64 lines = trades[1].id, named = trades[0].id;
+    QString error;
+    // 1-1: home -0.25 loses half, away +0.25 wins half (110 × 0.95 × 0.98
+    // / 2 = 51.2050), the lay of over 2.5 wins 50 × 0.98.
+    ASSERT_TRUE(store.settleByScore(lines, 1, 1, &error)) << error.toStdString();
+    QStringList results;
+    for (const storage::StoredLeg& l : store.legs(lines))
+        results << storage::resultName(l.result) + QLatin1Char(' ') + storage::centsText(l.profitCents.value_or(-1));
+    EXPECT_EQ(results.join(QLatin1Char(',')), QStringLiteral("half lost -50.00,half won 51.21,won 49.00"));
+    EXPECT_EQ(store.trades({}, 10)[1].profitCents, -5000 + 5121 + 4900);
+    EXPECT_EQ(store.trades({}, 10)[1].status, QStringLiteral("settled"));
+
+    ASSERT_TRUE(store.undoSettlement(lines, &error));
+    EXPECT_EQ(store.figures().openExposureCents, 10000 + 11000 + 5000 + 4940 + 5060);
+    // 2-1: home -0.25 wins whole, away +0.25 loses, over 2.5 wins so the
+    // lay pays its liability.
+    ASSERT_TRUE(store.settleByScore(lines, 2, 1, &error)) << error.toStdString();
+    EXPECT_EQ(store.trades({}, 10)[1].profitCents, 11000 - 11000 - 5000);
+
+    EXPECT_FALSE(store.settleByScore(named, 1, 0, &error));
+    EXPECT_TRUE(error.contains(QStringLiteral("Leg 1"))) << error.toStdString();
+    EXPECT_EQ(store.trades({}, 10)[0].status, QStringLiteral("open"));
+    for (const storage::StoredLeg& l : store.legs(named))
+        EXPECT_EQ(l.result, LegResult::Open);
+}
+
+// In the multi-way window a back and a lay on one outcome are bets on the
+// same result: when it wins the back wins and the lay loses.
+TEST_F(TradeDatabase, WinnerSettlesEveryRowOnItsOutcome)
+{
+    const QByteArray block = storage::tradeLogBlock(QStringLiteral("2 May 2026"), QStringLiteral("15:30:00"),
+        QStringLiteral("Matched\r\n")
+            + legLine(QStringLiteral("Arsenal"), QStringLiteral("3.0"), QStringLiteral("10"), QStringLiteral("- Fixed"))
+            + QStringLiteral("\r\n")
+            + legLine(QStringLiteral("Arsenal (exchange)"), QStringLiteral("3.1"), QStringLiteral("$9.74"),
+                QStringLiteral("- On: arsenal - Commsn: 2% - Lay, liability $20.45"))
+            + QStringLiteral("\r\nTotal: $30.45 - Guaranteed: $-0.45 - -1.49%\r\n"));
+    TradeStore store(path());
+    ASSERT_TRUE(store.open(nullptr, nullptr));
+    ASSERT_TRUE(store.save(record(block), nullptr, nullptr));
+    const qint64 id = store.trades({}, 1)[0].id;
+    // Two rows, and no arbitrage percentage to say which window wrote them.
+    EXPECT_EQ(store.trades({}, 1)[0].window, QStringLiteral("multi-way"));
+    QString error;
+    // Arsenal won: 10 × 2 = 20.00 won, the lay's liability 9.74 × 2.1 =
+    // 20.454 lost.
+    ASSERT_TRUE(store.settleWinner(id, 1, &error)) << error.toStdString();
+    EXPECT_EQ(store.trades({}, 1)[0].profitCents, 2000 - 2045);
+    // Anything else: the back loses 10, the lay wins 9.74 × 0.98 = 9.5452.
+    ASSERT_TRUE(store.undoSettlement(id, &error));
+    ASSERT_TRUE(store.setLegResult(store.legs(id)[0].id, LegResult::Lost, &error));
+    ASSERT_TRUE(store.setLegResult(store.legs(id)[1].id, LegResult::Won, &error));
+    EXPECT_EQ(store.trades({}, 1)[0].profitCents, -1000 + 955);
+}
+
+// Rows in a currency of their own write its sign (or code) before their
+// amounts and a rate note: each leg keeps its currency and rate.
+TEST(TradeBlocks, ReadsEachLegsCurrencyAndRate)
+{
+    struct Case {
+        const char* stake;
+        const char* notes;
+        const char* currency;
+        const char* rate;
+        qint64 cents;
+    } const cases[] = {
+        {"€50.00", "- Currency: EUR at 1.08", "EUR", "1.08", 5000},
+        {"CHF 50.00", "- On: home -0.25 - Currency: CHF at 1.13 - Commsn: 2%", "CHF", "1.13", 5000},
+        {"£7.5", "- Commsn: 5% - Currency: GBP at 1.2700 - Lay, liability £15.00", "GBP", "1.27", 750},
+        {"$49.40", "", "$", "", 4940},
+        {"46", "- Fixed", "", "", 4600},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.notes);
+        const storage::TradeRecord trade = record(storage::tradeLogBlock(QStringLiteral("13 Dec 2026"),
+            QStringLiteral("21:05:31"),
+            QStringLiteral("T\r\n") + legLine(QStringLiteral("A"), QStringLiteral("2.5"), QString::fromUtf8(c.stake),
+                QString::fromLatin1(c.notes)) + QStringLiteral("\r\n")));
+        ASSERT_EQ(trade.legs.size(), 1);
+        EXPECT_EQ(trade.legs[0].currency.toStdString(), c.currency);
+        EXPECT_EQ(trade.legs[0].rate.toStdString(), c.rate);
+        EXPECT_EQ(trade.legs[0].stakeCents, c.cents);
+    }
+    const storage::TradeRecord onAndCurrency = record(storage::tradeLogBlock(QStringLiteral("13 Dec 2026"),
+        QStringLiteral("21:05:31"), QStringLiteral("T\r\n") + legLine(QStringLiteral("A"), QStringLiteral("2.5"),
+            QStringLiteral("CHF 50.00"), QStringLiteral("- On: over 2.5 - Currency: CHF at 1.13")) + QStringLiteral("\r\n")));
+    EXPECT_EQ(onAndCurrency.legs[0].outcome, QStringLiteral("over 2.5"));
+    // The notes that may follow a row's line, as the multi-way window writes them.
+    const storage::TradeRecord allNotes = record(storage::tradeLogBlock(QStringLiteral("13 Dec 2026"),
+        QStringLiteral("21:05:31"), QStringLiteral("T\r\n") + legLine(QStringLiteral("A"), QStringLiteral("3.60"),
+            QStringLiteral("€25.73"), QStringLiteral("- On: home -0.25 - Step: 5 - Max: 450 - Paid to the nearest cent"))
+            + QStringLiteral("\r\n") + legLine(QStringLiteral("B"), QStringLiteral("3.60"),
+            QStringLiteral("€25.73"), QStringLiteral("- On: X2 - Currency: EUR at 1.08 - Step: 5")) + QStringLiteral("\r\n")));
+    EXPECT_EQ(allNotes.legs[0].outcome, QStringLiteral("home -0.25"));
+    EXPECT_EQ(allNotes.legs[1].outcome, QStringLiteral("X2"));
+    EXPECT_EQ(allNotes.legs[1].currency, QStringLiteral("EUR"));
+}
+
+// Amounts turned into the base currency exactly, then to the cent.
+TEST(Settlement, BaseCurrencyCents)
+{
+    const struct {
+        qint64 cents;
+        const char* rate;
+        std::optional<qint64> base;
+    } cases[] = {
+        {5000, "1.08", 5400},
+        {4999, "1.08", 5399},   // 53.9892
+        {-4999, "1.08", -5399},
+        {1, "0.5", 1},          // half a cent, away from zero
+        {-1, "0.5", -1},
+        {333, "1.234567", 411}, // 411.110811
+        {12345, "", 12345},
+        {100, "1,08", std::nullopt},
+        {100, "0", std::nullopt},
+    };
+    for (const auto& c : cases)
+        EXPECT_EQ(storage::baseCents(c.cents, QString::fromLatin1(c.rate)), c.base) << c.cents << " at " << c.rate;
+}
+
+// Legs in three currencies: each leg's money in its own, the trade's and
+// the figures' in the base, in the database and in the CSV.
+TEST_F(TradeDatabase, LegsInTheirCurrenciesAndTotalsInTheBase)
+{
+    const QByteArray block = storage::tradeLogBlock(QStringLiteral("13 Dec 2026"), QStringLiteral("21:05:31"),
+        QStringLiteral("Currencies\r\n")
+            + legLine(QStringLiteral("Euro book"), QStringLiteral("2.10"), QStringLiteral("€50.00"),
+                QStringLiteral("- On: home - Currency: EUR at 1.08"))
+            + QStringLiteral("\r\n") + legLine(QStringLiteral("Dollar book"), QStringLiteral("2.05"), QStringLiteral("$52.00"),
+                QStringLiteral("- On: away"))
+            + QStringLiteral("\r\n") + legLine(QStringLiteral("Swiss exchange"), QStringLiteral("3.0"), QStringLiteral("CHF 10.00"),
+                QStringLiteral("- On: home - Currency: CHF at 1.13 - Lay, liability CHF 20.00"))
+            + QStringLiteral("\r\nTotal: $128.60 - Guaranteed: $1.00 - 0.78%\r\n"));
+    TradeStore store(path());
+    ASSERT_TRUE(store.open(nullptr, nullptr));
+    ASSERT_TRUE(store.save(record(block), nullptr, nullptr));
+    const qint64 id = store.trades({}, 1)[0].id;
+    // Staked: 50 × 1.08 + 52 + 10 × 1.13; open: the back stakes and the
+    // lay's liability of CHF 20 × 1.13.
+    EXPECT_EQ(store.trades({}, 1)[0].stakedCents, 5400 + 5200 + 1130);
+    EXPECT_EQ(store.figures().openExposureCents, 5400 + 5200 + 2260);
+    QString error;
+    // Home won: €55.00 won (59.40), $52 lost, the lay of home loses CHF 20
+    // (22.60).
+    ASSERT_TRUE(store.settleWinner(id, 1, &error)) << error.toStdString();
+    const auto legs = store.legs(id);
+    ASSERT_EQ(legs.size(), 3);
+    EXPECT_EQ(legs[0].profitCents, 5500);
+    EXPECT_EQ(legs[2].profitCents, -2000);
+    EXPECT_EQ(store.trades({}, 1)[0].profitCents, 5940 - 5200 - 2260);
+    const storage::Figures f = store.figures();
+    EXPECT_EQ(f.realisedCents, 5940 - 5200 - 2260);
+    EXPECT_EQ(f.settledStakedCents, 5400 + 5200 + 1130);
+    EXPECT_EQ(f.openExposureCents, 0);
+    const QString csv = QString::fromUtf8(store.csv());
+    EXPECT_TRUE(csv.contains(QStringLiteral(",€50.00,50.00,EUR,1.08,,won,55.00,54.00,59.40\r\n"))) << csv.toStdString();
+    EXPECT_TRUE(csv.contains(QStringLiteral(",CHF 10.00,10.00,CHF,1.13,,lost,-20.00,11.30,-22.60\r\n"))) << csv.toStdString();
+    EXPECT_TRUE(csv.contains(QStringLiteral(",$52.00,52.00,$,,,lost,-52.00,52.00,-52.00\r\n"))) << csv.toStdString();
 }
 
 // The CSV as Python's csv module reads it: one row per leg, every field

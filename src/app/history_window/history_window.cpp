@@ -12,6 +12,7 @@
 #include <QGridLayout>
 #include <QHBoxLayout>
 #include <QHeaderView>
+#include <QIntValidator>
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
@@ -19,6 +20,7 @@
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
+#include <QStyle>
 #include <QScrollArea>
 #include <QSplitter>
 #include <QTableView>
@@ -52,6 +54,19 @@ QString moneyText(qint64 cents, const QString& currency = QString())
 QString optionalMoney(const std::optional<qint64>& cents, const QString& currency = QString())
 {
     return cents ? moneyText(*cents, currency) : QString();
+}
+
+// A leg's money as its row wrote it: its currency's sign before the amount
+// ("€50.00"), or its code and a space ("CHF 50.00").
+QString legMoney(qint64 cents, const storage::LegRecord& leg)
+{
+    QString sign;
+    storage::amountCents(leg.stakeText, &sign);
+    if (sign.isEmpty())
+        sign = leg.rate.isEmpty() ? QString() : leg.currency;
+    if (sign.size() > 1 && std::all_of(sign.begin(), sign.end(), [](QChar c) { return c.isLetter(); }))
+        sign += QLatin1Char(' ');
+    return moneyText(cents, sign);
 }
 
 } // namespace
@@ -185,16 +200,21 @@ HistoryWindow::HistoryWindow(std::function<storage::TradeStore*(QString*)> store
     table_->setColumnWidth(kTitle, fontMetrics().horizontalAdvance(QLatin1Char('M')) * 16);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-    legs_ = new QTableWidget(0, 10, this);
+    legs_ = new QTableWidget(0, 11, this);
     named(legs_, "TH_Legs");
-    legs_->setHorizontalHeaderLabels({QStringLiteral("#"), QStringLiteral("Description"), QStringLiteral("Side"),
+    legs_->setHorizontalHeaderLabels({QStringLiteral("#"), QStringLiteral("Description"), QStringLiteral("On"), QStringLiteral("Side"),
         QStringLiteral("Price"), QStringLiteral("Commission"), QStringLiteral("Kind"), QStringLiteral("Stake"),
         QStringLiteral("Bookmaker"), QStringLiteral("Result"), QStringLiteral("Profit")});
     legs_->setSelectionBehavior(QAbstractItemView::SelectRows);
     legs_->setSelectionMode(QAbstractItemView::SingleSelection);
     legs_->setEditTriggers(QAbstractItemView::NoEditTriggers);
     legs_->verticalHeader()->hide();
+    // A trade has a few legs: fitting the columns to them costs nothing,
+    // and the description gets the rest of the width.
+    legs_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
     legs_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    legs_->setMinimumHeight(legs_->horizontalHeader()->sizeHint().height() + 4 * legs_->verticalHeader()->defaultSectionSize()
+        + 2 * legs_->frameWidth() + legs_->horizontalScrollBar()->sizeHint().height());
 
     auto* settle = new QHBoxLayout;
     settle->addWidget(button("TH_Won", QStringLiteral("This leg's outcome &won"), &HistoryWindow::settleWinner));
@@ -204,6 +224,26 @@ HistoryWindow::HistoryWindow(std::function<storage::TradeStore*(QString*)> store
     settle->addWidget(button("TH_VoidTrade", QStringLiteral("Void &trade"), &HistoryWindow::voidTrade));
     settle->addWidget(button("TH_Undo", QStringLiteral("&Undo settlement"), &HistoryWindow::undoSettlement));
     settle->addStretch();
+    // Lines (handicaps, totals, double chances) settle by the final score.
+    const auto goals = [this, &named](const char* name, const QString& hint) {
+        auto* field = new QLineEdit(this);
+        named(field, name);
+        field->setValidator(new QIntValidator(0, 99, field));
+        field->setPlaceholderText(hint);
+        field->setMaximumWidth(field->fontMetrics().horizontalAdvance(hint) + 16);
+        return field;
+    };
+    scoreHome_ = goals("TH_ScoreHome", QStringLiteral("home"));
+    scoreAway_ = goals("TH_ScoreAway", QStringLiteral("away"));
+    auto* scoreLabel = new QLabel(QStringLiteral("Final &score:"), this);
+    scoreLabel->setBuddy(scoreHome_);
+    auto* score = new QHBoxLayout;
+    score->addWidget(scoreLabel);
+    score->addWidget(scoreHome_);
+    score->addWidget(new QLabel(QStringLiteral("-"), this));
+    score->addWidget(scoreAway_);
+    score->addWidget(button("TH_SettleScore", QStringLiteral("Settle every leg by the s&core"), &HistoryWindow::settleByScore));
+    score->addStretch();
 
     bookmaker_ = new QLineEdit(this);
     named(bookmaker_, "TH_Bookmaker");
@@ -261,6 +301,35 @@ HistoryWindow::HistoryWindow(std::function<storage::TradeStore*(QString*)> store
     named(months_, "TH_MonthChart");
     months_->setRenderHint(QPainter::Antialiasing);
     months_->setMinimumSize(300, 220);
+    // Made once and given new data at each change: a new chart costs more
+    // than a click may take.
+    auto* chart = new QChart;
+    chart->legend()->hide();
+    line_ = new QLineSeries(chart);
+    line_->setName(QStringLiteral("Cumulative realised profit"));
+    chart->addSeries(line_);
+    timeAxis_ = new QDateTimeAxis(chart);
+    chart->addAxis(timeAxis_, Qt::AlignBottom);
+    line_->attachAxis(timeAxis_);
+    moneyAxis_ = new QValueAxis(chart);
+    moneyAxis_->setLabelFormat(QStringLiteral("$%.2f"));
+    chart->addAxis(moneyAxis_, Qt::AlignLeft);
+    line_->attachAxis(moneyAxis_);
+    cumulative_->setChart(chart);
+    auto* monthChart = new QChart;
+    monthChart->legend()->hide();
+    monthBars_ = new QBarSet(QStringLiteral("Profit"), monthChart);
+    auto* bars = new QBarSeries(monthChart);
+    bars->append(monthBars_);
+    monthChart->addSeries(bars);
+    monthAxis_ = new QBarCategoryAxis(monthChart);
+    monthChart->addAxis(monthAxis_, Qt::AlignBottom);
+    bars->attachAxis(monthAxis_);
+    monthMoneyAxis_ = new QValueAxis(monthChart);
+    monthMoneyAxis_->setLabelFormat(QStringLiteral("$%.2f"));
+    monthChart->addAxis(monthMoneyAxis_, Qt::AlignLeft);
+    bars->attachAxis(monthMoneyAxis_);
+    months_->setChart(monthChart);
     auto* charts = new QHBoxLayout;
     charts->addWidget(cumulative_);
     charts->addWidget(months_);
@@ -277,6 +346,7 @@ HistoryWindow::HistoryWindow(std::function<storage::TradeStore*(QString*)> store
     upperLayout->addWidget(table_, 3);
     upperLayout->addWidget(legs_, 1);
     upperLayout->addLayout(settle);
+    upperLayout->addLayout(score);
     upperLayout->addLayout(books);
     upperLayout->addLayout(files);
     auto* lower = new QWidget(this);
@@ -294,7 +364,8 @@ HistoryWindow::HistoryWindow(std::function<storage::TradeStore*(QString*)> store
     splitter->setStretchFactor(1, 1);
     // On a screen smaller than the window's least size (a large scale on a
     // small screen) every control stays reachable by scrolling.
-    auto* content = new QWidget;
+    content_ = new QWidget;
+    QWidget* content = content_;
     auto* contentLayout = new QVBoxLayout(content);
     contentLayout->setContentsMargins(0, 0, 0, 0);
     contentLayout->addWidget(splitter, 1);
@@ -337,7 +408,12 @@ void HistoryWindow::showAndRaise()
         const QScreen* screen = parentWidget() ? parentWidget()->screen() : this->screen();
         if (screen) {
             const QRect area = screen->availableGeometry();
-            const QSize wanted = QSize(1000, 720).expandedTo(minimumSizeHint());
+            // Wide enough for every control without scrolling sideways, where
+            // the screen has room, a scroll bar up and down included.
+            ensurePolished();
+            const QSize content = content_->minimumSizeHint()
+                + QSize(2 * layout()->contentsMargins().left() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2, 0);
+            const QSize wanted = QSize(1000, 720).expandedTo(minimumSizeHint()).expandedTo(QSize(content.width(), 0));
             resize(wanted.boundedTo(area.size() - QSize(16, 40)));
             move(area.topLeft() + QPoint((area.width() - width()) / 2, (area.height() - height()) / 2));
         }
@@ -401,10 +477,13 @@ void HistoryWindow::showLegs()
     legs_->setRowCount(static_cast<int>(shownLegs_.size()));
     for (int row = 0; row < shownLegs_.size(); ++row) {
         const storage::StoredLeg& l = shownLegs_[row];
-        const QStringList cells = {QString::number(l.position), l.leg.description, l.leg.side, l.leg.priceText,
-            l.leg.commission.isEmpty() ? QString() : l.leg.commission + QLatin1Char('%'), l.leg.kind + (l.leg.fixed ? QStringLiteral(", fixed") : QString()),
-            moneyText(l.leg.stakeCents, l.leg.currency), l.bookmaker, storage::resultName(l.result),
-            optionalMoney(l.profitCents, l.leg.currency)};
+        // The outcome is the description unless an "on" text named it.
+        const QString on = l.leg.outcome == l.leg.description ? QString() : l.leg.outcome;
+        const QStringList cells = {QString::number(l.position), l.leg.description, on, l.leg.side, l.leg.priceText,
+            l.leg.commission.isEmpty() ? QString() : l.leg.commission + QLatin1Char('%'), l.leg.kind + (l.leg.stakeReturned ? QStringLiteral(", stake returned") : QString())
+                + (l.leg.fixed ? QStringLiteral(", fixed") : QString()),
+            legMoney(l.leg.stakeCents, l.leg), l.bookmaker, storage::resultName(l.result),
+            l.profitCents ? legMoney(*l.profitCents, l.leg) : QString()};
         for (int c = 0; c < cells.size(); ++c)
             legs_->setItem(row, c, new QTableWidgetItem(cells[c]));
     }
@@ -439,6 +518,24 @@ void HistoryWindow::settleWinner()
     }
     change([&](storage::TradeStore& s, QString* e) { return s.settleWinner(trade, position, e); },
         QStringLiteral("Settled: leg %1's outcome won.").arg(position));
+}
+
+void HistoryWindow::settleByScore()
+{
+    const qint64 trade = selectedTradeId();
+    bool homeRead = false, awayRead = false;
+    const int home = scoreHome_->text().trimmed().toInt(&homeRead);
+    const int away = scoreAway_->text().trimmed().toInt(&awayRead);
+    if (!trade) {
+        say(QStringLiteral("Select a trade first."), true);
+        return;
+    }
+    if (!homeRead || !awayRead || home < 0 || away < 0) {
+        say(QStringLiteral("Type the final score: the home side's goals and the away side's."), true);
+        return;
+    }
+    change([&](storage::TradeStore& s, QString* e) { return s.settleByScore(trade, home, away, e); },
+        QStringLiteral("Settled by the final score %1-%2.").arg(home).arg(away));
 }
 
 void HistoryWindow::setLegResult(LegResult result)
@@ -587,80 +684,59 @@ void HistoryWindow::showCharts()
     // With nothing settled there is nothing to draw: axes would only show
     // a made-up range.
     const QString nothing = QStringLiteral(": no settled trades yet");
-    auto* line = new QLineSeries;
-    line->setName(QStringLiteral("Cumulative realised profit"));
-    auto* chart = new QChart;
-    chart->legend()->hide();
-    if (cumulative.isEmpty()) {
-        delete line;
-        chart->setTitle(QStringLiteral("Cumulative realised profit") + where + nothing);
-    } else {
-        for (const auto& [when, cents] : cumulative)
-            line->append(static_cast<qreal>(QDate::fromString(when, Qt::ISODate).startOfDay().toMSecsSinceEpoch()),
-                static_cast<qreal>(cents) / 100.0);
-        chart->addSeries(line);
+    QList<QPointF> points;
+    points.reserve(cumulative.size());
+    qreal low = 0, high = 0;
+    for (const auto& [when, cents] : cumulative) {
+        const qreal value = static_cast<qreal>(cents) / 100.0;
+        points << QPointF(static_cast<qreal>(QDate::fromString(when, Qt::ISODate).startOfDay().toMSecsSinceEpoch()), value);
+        low = qMin(low, value);
+        high = qMax(high, value);
+    }
+    line_->replace(points);
+    const bool anyDay = !points.isEmpty();
+    line_->setVisible(anyDay);
+    timeAxis_->setVisible(anyDay);
+    moneyAxis_->setVisible(anyDay);
+    if (anyDay) {
         const QDate first = QDate::fromString(cumulative.front().first, Qt::ISODate);
         const QDate last = QDate::fromString(cumulative.back().first, Qt::ISODate);
         const qint64 days = first.daysTo(last);
-        auto* time = new QDateTimeAxis;
         // Days for a few months of trades, months for longer; a single day
         // gets a day either side so that its ticks differ.
-        time->setFormat(days > 180 ? QStringLiteral("MMM yy") : QStringLiteral("d MMM"));
-        time->setTickCount(days == 0 ? 3 : static_cast<int>(std::clamp<qint64>(days + 1, 2, 5)));
-        chart->addAxis(time, Qt::AlignBottom);
-        line->attachAxis(time);
+        timeAxis_->setFormat(days > 180 ? QStringLiteral("MMM yy") : QStringLiteral("d MMM"));
+        timeAxis_->setTickCount(days == 0 ? 3 : static_cast<int>(std::clamp<qint64>(days + 1, 2, 5)));
         if (days == 0)
-            time->setRange(first.addDays(-1).startOfDay(), first.addDays(1).startOfDay());
-        auto* money = new QValueAxis;
-        money->setLabelFormat(QStringLiteral("$%.2f"));
-        chart->addAxis(money, Qt::AlignLeft);
-        line->attachAxis(money);
-        qreal low = 0, high = 0;
-        for (const QPointF& p : line->points()) {
-            low = qMin(low, p.y());
-            high = qMax(high, p.y());
-        }
-        money->setRange(low, high > low ? high : low + 1);
-        money->applyNiceNumbers();
-        chart->setTitle(line->name() + where);
+            timeAxis_->setRange(first.addDays(-1).startOfDay(), first.addDays(1).startOfDay());
+        else
+            timeAxis_->setRange(first.startOfDay(), last.startOfDay());
+        moneyAxis_->setRange(low, high > low ? high : low + 1);
+        moneyAxis_->applyNiceNumbers();
     }
-    QChart* old = cumulative_->chart();
-    cumulative_->setChart(chart);
-    delete old;
+    cumulative_->chart()->setTitle(line_->name() + where + (anyDay ? QString() : nothing));
 
-    auto* monthChart = new QChart;
-    monthChart->legend()->hide();
-    if (byMonth.isEmpty()) {
-        monthChart->setTitle(QStringLiteral("Profit by month") + where + nothing);
-    } else {
-        auto* set = new QBarSet(QStringLiteral("Profit"));
-        QStringList monthNames;
-        qreal low = 0, high = 0;
-        for (const auto& [month, cents] : byMonth) {
-            const qreal value = static_cast<qreal>(cents) / 100.0;
-            *set << value;
-            low = qMin(low, value);
-            high = qMax(high, value);
-            monthNames << QDate::fromString(month + QStringLiteral("-01"), Qt::ISODate).toString(QStringLiteral("MMM yy"));
-        }
-        auto* bars = new QBarSeries;
-        bars->append(set);
-        monthChart->addSeries(bars);
-        auto* monthAxis = new QBarCategoryAxis;
-        monthAxis->append(monthNames);
-        monthChart->addAxis(monthAxis, Qt::AlignBottom);
-        bars->attachAxis(monthAxis);
-        auto* monthMoney = new QValueAxis;
-        monthMoney->setLabelFormat(QStringLiteral("$%.2f"));
-        monthChart->addAxis(monthMoney, Qt::AlignLeft);
-        bars->attachAxis(monthMoney);
-        monthMoney->setRange(low, high > low ? high : low + 1);
-        monthMoney->applyNiceNumbers();
-        monthChart->setTitle(QStringLiteral("Profit by month") + where);
+    QList<qreal> values;
+    QStringList monthNames;
+    low = 0;
+    high = 0;
+    for (const auto& [month, cents] : byMonth) {
+        const qreal value = static_cast<qreal>(cents) / 100.0;
+        values << value;
+        low = qMin(low, value);
+        high = qMax(high, value);
+        monthNames << QDate::fromString(month + QStringLiteral("-01"), Qt::ISODate).toString(QStringLiteral("MMM yy"));
     }
-    old = months_->chart();
-    months_->setChart(monthChart);
-    delete old;
+    monthBars_->remove(0, monthBars_->count());
+    monthBars_->append(values);
+    monthAxis_->setCategories(monthNames);
+    const bool anyMonth = !values.isEmpty();
+    monthAxis_->setVisible(anyMonth);
+    monthMoneyAxis_->setVisible(anyMonth);
+    if (anyMonth) {
+        monthMoneyAxis_->setRange(low, high > low ? high : low + 1);
+        monthMoneyAxis_->applyNiceNumbers();
+    }
+    months_->chart()->setTitle(QStringLiteral("Profit by month") + where + (anyMonth ? QString() : nothing));
 }
 
 bool HistoryWindow::sayReadError(const storage::TradeStore* s)

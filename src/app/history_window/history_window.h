@@ -7,7 +7,12 @@
 
 #include "trade_store.h"
 
+class QBarCategoryAxis;
+class QBarSet;
 class QChartView;
+class QDateTimeAxis;
+class QLineSeries;
+class QValueAxis;
 class QComboBox;
 class QLabel;
 class QLineEdit;
@@ -70,6 +75,7 @@ private:
     // Runs a change of the database, then shows its outcome.
     void change(const std::function<bool(storage::TradeStore&, QString*)>& action, const QString& done);
     void settleWinner();
+    void settleByScore();
     void setLegResult(storage::LegResult result);
     void voidTrade();
     void undoSettlement();
@@ -94,6 +100,8 @@ private:
     QComboBox* status_ = nullptr;
     QTableView* table_ = nullptr;
     QTableWidget* legs_ = nullptr;
+    QLineEdit* scoreHome_ = nullptr;
+    QLineEdit* scoreAway_ = nullptr;
     QLineEdit* bookmaker_ = nullptr;
     QLineEdit* moveBookmaker_ = nullptr;
     QLineEdit* moveAmount_ = nullptr;
@@ -102,7 +110,14 @@ private:
     QTableWidget* balances_ = nullptr;
     QChartView* cumulative_ = nullptr;
     QChartView* months_ = nullptr;
+    QLineSeries* line_ = nullptr;
+    QDateTimeAxis* timeAxis_ = nullptr;
+    QValueAxis* moneyAxis_ = nullptr;
+    QBarSet* monthBars_ = nullptr;
+    QBarCategoryAxis* monthAxis_ = nullptr;
+    QValueAxis* monthMoneyAxis_ = nullptr;
     QLabel* message_ = nullptr;
+    QWidget* content_ = nullptr; // what the window scrolls
     QList<storage::StoredLeg> shownLegs_;
     bool placed_ = false;
     QList<storage::BookmakerFigures> shownBooks_;
