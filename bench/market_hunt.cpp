@@ -61,6 +61,8 @@ int main(int argc, char** argv)
                 market.bets.push_back(bet);
                 text += std::to_string(hundredths) + " ";
             }
+            if (std::getenv("HUNT_TRACE"))
+                std::fprintf(stderr, "%s\n", text.c_str());
             for (int which = 0; which < 2; ++which) {
                 const double t0 = cpuMilliseconds();
                 if (bestWholeStakes({&market, investments[which], 100}).gaveUp)

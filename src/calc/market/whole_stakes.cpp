@@ -194,8 +194,13 @@ private:
         glp_smcp parm;
         glp_init_smcp(&parm);
         parm.msg_lev = GLP_MSG_OFF;
-        if (glp_simplex(lp, &parm) != 0 || glp_get_status(lp) != GLP_OPT)
-            return false;
+        parm.it_lim = 2000; // GLPK can cycle on a degenerate line market
+        if (glp_simplex(lp, &parm) != 0 || glp_get_status(lp) != GLP_OPT) {
+            glp_std_basis(lp);
+            parm.meth = GLP_DUALP;
+            if (glp_simplex(lp, &parm) != 0 || glp_get_status(lp) != GLP_OPT)
+                return false;
+        }
         const double top = glp_get_obj_val(lp) + lpEps_;
         std::vector<int64_t> origin(static_cast<size_t>(n));
         for (int k = 0; k < n; ++k) {
