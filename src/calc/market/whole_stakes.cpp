@@ -141,6 +141,8 @@ public:
             gainExact_.push_back(std::move(gains));
             moneyExact_.push_back(moneyPerUnit(bet) * stepOf(open_[k]));
         }
+        if (count_ == 1 && !market_.paidRounding)
+            boundAlike();
         buildRelaxation(base, room);
         if (!market_.paidRounding && searchLattice(base, room))
             return finish();
@@ -451,6 +453,28 @@ private:
         out.investment = toInt128(inv);
         out.ok = true;
         return out;
+    }
+
+    // Two open bets whose figures a step are in proportion p : q do the
+    // same with p steps of the one as with q of the other: of splits alike
+    // the one with more on the earlier bet comes first, so the best has
+    // fewer than q steps on the later one (the earlier having no limit).
+    void boundAlike()
+    {
+        const size_t outcomes = static_cast<size_t>(market_.outcomeCount);
+        for (size_t a = 0; a < open_.size(); ++a)
+            for (size_t b = 0; b < open_.size(); ++b) {
+                if (open_[a] >= open_[b] || market_.bets[open_[a]].maxCents >= 0)
+                    continue;
+                const Exact ratio = moneyExact_[b] / moneyExact_[a];
+                bool alike = true;
+                for (size_t o = 0; o < outcomes && alike; ++o)
+                    alike = gainExact_[b][o] == ratio * gainExact_[a][o];
+                if (!alike)
+                    continue;
+                const double q = ratio.get_den().get_d();
+                mostSteps_[b] = std::min(mostSteps_[b], q - 1);
+            }
     }
 
     struct ProblemDeleter {
