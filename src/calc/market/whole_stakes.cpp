@@ -186,6 +186,36 @@ private:
     // takes over from the splits found so far.
     bool searchLattice(const MarketFigures& base, double room)
     {
+        // Two open bets that together make nothing anywhere (a back and a
+        // lay at one price) cost money for no profit: the best split has
+        // one of them at nothing. Each way is searched on its own.
+        std::vector<std::pair<size_t, size_t>> wasteful;
+        for (size_t a = 0; a < open_.size() && count_ == 1; ++a)
+            for (size_t b = a + 1; b < open_.size(); ++b) {
+                bool nothing = true;
+                for (size_t o = 0; o < gainExact_[a].size() && nothing; ++o)
+                    nothing = sgn(gainExact_[a][o] + gainExact_[b][o]) <= 0;
+                if (nothing && wasteful.size() < 4)
+                    wasteful.emplace_back(a, b);
+            }
+        const std::vector<double> most = mostSteps_;
+        for (unsigned way = 0; way < (1u << wasteful.size()); ++way) {
+            for (size_t w = 0; w < wasteful.size(); ++w)
+                mostSteps_[(way >> w) & 1 ? wasteful[w].second : wasteful[w].first] = 0;
+            for (size_t k = 0; k < open_.size(); ++k)
+                freeStep(k);
+            const bool ok = searchLatticeOnce(base, room);
+            mostSteps_ = most;
+            for (size_t k = 0; k < open_.size(); ++k)
+                freeStep(k);
+            if (!ok)
+                return false;
+        }
+        return true;
+    }
+
+    bool searchLatticeOnce(const MarketFigures& base, double room)
+    {
         const int n = static_cast<int>(open_.size());
         const size_t outcomes = static_cast<size_t>(market_.outcomeCount);
         glp_prob* lp = lp_.get();
