@@ -63,6 +63,10 @@ public:
     }
     double& rhs(int i) { return at(i, n_ + 1); }
 
+    // How far short of feasible phase one may end and still count as
+    // feasible: right-hand sides far from 1 round by more than kEps.
+    void setFeasibility(double tolerance) { feasibility_ = tolerance; }
+
     // The vertex reached.
     void point(Vec& x) const
     {
@@ -84,7 +88,7 @@ public:
             pivot(r, n_);
             if (!run(1))
                 return Trouble;
-            if (rhs(m_ + 1) < -kEps)
+            if (rhs(m_ + 1) < -feasibility_)
                 return Infeasible;
             for (int i = 0; i < m_; ++i) {
                 if (base_[i] != -1)
@@ -179,6 +183,7 @@ private:
     }
 
     int m_ = 0, n_ = 0, w_ = 0;
+    double feasibility_ = kEps;
     std::vector<int> base_, free_;
     std::vector<double> d_;
 };
@@ -863,14 +868,24 @@ private:
         const int rows = static_cast<int>(p_.rows.size());
         // Each row's least value over the polytope, in w = x - lowest >= 0.
         lp_.reset(rows, n);
+        Vec shifted(static_cast<size_t>(rows));
+        double largest = 1;
         for (int r = 0; r < rows; ++r) {
             double rhs = rowRhs(static_cast<size_t>(r)) + slack(rowRhs(static_cast<size_t>(r)));
             for (int l = 0; l < n; ++l) {
                 lp_.at(r, l) = p_.rows[r][l];
                 rhs -= p_.rows[r][l] * p_.lowest[l];
             }
-            lp_.rhs(r) = rhs;
+            shifted[r] = rhs;
+            largest = std::max(largest, std::fabs(rhs));
         }
+        // The corner x = lowest may lie far off, and phase one rounds as
+        // far as the right-hand sides are large: the rows are widened ten
+        // times past the tolerance it is given, so that empty is empty.
+        const double tolerance = 1e-9 * largest;
+        for (int r = 0; r < rows; ++r)
+            lp_.rhs(r) = shifted[r] + 10 * tolerance;
+        lp_.setFeasibility(tolerance);
         Vec spread(static_cast<size_t>(rows)), objective(static_cast<size_t>(n)), w;
         for (int r = 0; r < rows; ++r) {
             for (int l = 0; l < n; ++l)
@@ -1126,6 +1141,7 @@ private:
         }
         Vec objective(static_cast<size_t>(vars), 0);
         objective[i] = 1;
+        lp_.setFeasibility(1e-11);
         const Simplex::Outcome outcome = lp_.solve(objective.data(), top);
         if (outcome != Simplex::Optimal) {
             failed_ = outcome == Simplex::Trouble;

@@ -369,9 +369,11 @@ private:
             keepLast();
             return floorD_;
         };
-        for (double delta = std::max(1.0, 1e-2 * static_cast<double>(q_.stepCents));; delta *= 8) {
+        for (double delta = std::max(1.0, 1e-2 * static_cast<double>(q_.stepCents)) + 2 * lpEps_;; delta *= 8) {
             const double known = floorD_;
             const double floor = std::max(top - delta, known);
+            if (floor > top)
+                return true; // none reaches the floor even in fractions
             if (!enumeratePoints(poly, floor, margin, score, visit))
                 return false;
             if (floor <= known || (top_.size() == count_ && top_.back().split.level.get_d() >= floor))
