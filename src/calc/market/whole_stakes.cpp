@@ -1,13 +1,20 @@
 // The best whole stakes of a market. Today's multi-way market (a back bet
 // on each outcome) has its own level sieve in bestWholeSplit. Any other
-// market is searched depth first over the open bets' steps, the last bet
-// solved in one go: with the others set, the guaranteed profit is a
-// concave piecewise linear function of its steps. Each bet's steps are
-// bounded by the continuous relaxation (GLPK): the least and the most it
-// can take while the bets after it, in any amounts, still reach the best
-// profit found. Bounds are worked in doubles with a margin far above their
-// rounding and GLPK's tolerances; a split that comes near the best is
-// valued and compared exactly.
+// market with linear figures (no paid rounding) is first searched as the
+// integer points of a thin polytope around the continuous optimum
+// (enumeratePoints), each point compared in exact integers. Bets that
+// cannot be in the best split are left out first: one another bet
+// outdoes, the later of two in proportion beyond the proportion, one of a
+// back and a lay that together make nothing. Where the doubles cannot be
+// trusted or the polytope holds too many points, the market is searched
+// depth first over the open bets' steps, the last bet solved in one go:
+// with the others set, the guaranteed profit is a concave piecewise
+// linear function of its steps. Each bet's steps are bounded by the
+// continuous relaxation (GLPK): the least and the most it can take while
+// the bets after it, in any amounts, still reach the best profit found.
+// Bounds are worked in doubles with a margin far above their rounding and
+// GLPK's tolerances; a split that comes near the best is valued and
+// compared exactly.
 #include "whole_stakes.h"
 
 #include <glpk.h>
