@@ -250,7 +250,7 @@ private:
         // Rows in the offsets from the origin.
         LatticePolytope poly;
         poly.vars = n;
-        poly.mostNodes = 300'000;
+        poly.mostNodes = 1'500'000;
         std::vector<double> at(outcomes);
         double spent = 0;
         for (size_t o = 0; o < outcomes; ++o) {
