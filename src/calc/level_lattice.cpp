@@ -67,15 +67,6 @@ public:
     // feasible: right-hand sides far from 1 round by more than kEps.
     void setFeasibility(double tolerance) { feasibility_ = tolerance; }
 
-    // The vertex reached.
-    void point(Vec& x) const
-    {
-        x.assign(static_cast<size_t>(n_), 0);
-        for (int i = 0; i < m_; ++i)
-            if (base_[i] >= 0 && base_[i] < n_)
-                x[static_cast<size_t>(base_[i])] = d_[static_cast<size_t>(i * w_ + n_ + 1)];
-    }
-
     Outcome solve(const double* c, double& value)
     {
         for (int j = 0; j < n_; ++j)
