@@ -1,7 +1,6 @@
 // The market engine on the markets a bettor meets: a matched bet, a back
 // and lay arbitrage of one selection, a three-way market with a lay, and
-// the slowest mixed market the hunt (market_hunt) has found, where the
-// search gives up after its budget.
+// and the slowest markets the hunt (market_hunt) has found.
 #include <benchmark/benchmark.h>
 
 #include <string>
@@ -46,7 +45,8 @@ const Market kMatchedBet = market(2, {{0, false, "6.0", "0", true, BetKind::Free
 const Market kBackLay = market(2, {{0, false, "3.4", "0", false, BetKind::Money, 0}, {0, true, "3.2", "2", false, BetKind::Money, 0}});
 const Market kThreeWayLay = market(3, {{0, false, "2.60", "0", false, BetKind::Money, 0}, {1, false, "3.60", "0", false, BetKind::Money, 0},
                                           {2, false, "3.40", "0", false, BetKind::Money, 0}, {0, true, "2.30", "2", false, BetKind::Money, 0}});
-// market_hunt 30 1: the search looks at its whole budget of splits.
+// market_hunt 30 1: the depth-first search looked at its whole budget of
+// splits; the lattice search takes it.
 const Market kHuntedMixed = market(6, {{0, false, "14.21", "0", false, BetKind::Money, 0}, {1, false, "11.20", "1", false, BetKind::Money, 0},
                                           {2, false, "4.79", "2", false, BetKind::Money, 0}, {3, false, "9.99", "0", false, BetKind::Money, 0},
                                           {4, false, "4.09", "0", false, BetKind::Money, 0}, {5, false, "3.57", "0", false, BetKind::Money, 0},
@@ -54,8 +54,54 @@ const Market kHuntedMixed = market(6, {{0, false, "14.21", "0", false, BetKind::
                                           {4, true, "4.07", "0", false, BetKind::Money, 0}, {3, false, "10.03", "0", false, BetKind::Money, 0},
                                           {5, true, "3.52", "0", false, BetKind::Money, 0}});
 
-const Market* const kMarkets[] = {&kMatchedBet, &kBackLay, &kThreeWayLay, &kHuntedMixed};
-const char* const kNames[] = {"matched bet", "back and lay", "three-way and lay", "hunted mixed"};
+// market_hunt 30 3: the slowest after the lattice search, a back and lay
+// arbitrage of both selections, and one where bets alike made equal splits.
+const Market kHuntedTwoWay = market(2, {{0, false, "2.00", "0", false, BetKind::Money, 0}, {1, false, "2.04", "4", false, BetKind::Money, 0},
+                                           {0, true, "1.96", "4", false, BetKind::Money, 0}, {1, true, "1.98", "0", false, BetKind::Money, 0},
+                                           {0, false, "2.03", "0", false, BetKind::Money, 0}, {0, true, "2.00", "0", false, BetKind::Money, 0},
+                                           {1, false, "2.02", "4", false, BetKind::Money, 0}});
+const Market kHuntedAlike = market(2, {{0, false, "1.80", "0", false, BetKind::Money, 0}, {1, false, "2.33", "0", false, BetKind::Money, 0},
+                                         {0, false, "1.78", "0", false, BetKind::Money, 0}, {1, false, "2.29", "0", false, BetKind::Money, 0},
+                                         {1, true, "2.25", "0", false, BetKind::Money, 0}, {1, true, "2.28", "0", false, BetKind::Money, 0},
+                                         {1, true, "2.25", "0", false, BetKind::Money, 0}, {0, true, "1.76", "0", false, BetKind::Money, 0},
+                                         {0, true, "1.77", "3", false, BetKind::Money, 0}, {0, true, "1.76", "0", false, BetKind::Money, 0},
+                                         {1, false, "2.30", "0", false, BetKind::Money, 0}, {1, true, "2.29", "0", false, BetKind::Money, 0}});
+
+// market_hunt 30 3: two back and lay arbitrages beside backs of every
+// outcome; the lattice search holds too many points and the depth-first
+// search gives up at $999,999.
+const Market kHuntedPairs = market(6, {{0, false, "6.04", "3", false, BetKind::Money, 0}, {1, false, "5.73", "1", false, BetKind::Money, 0},
+                                         {2, false, "16.03", "0", false, BetKind::Money, 0}, {3, false, "12.49", "4", false, BetKind::Money, 0},
+                                         {4, false, "2.34", "4", false, BetKind::Money, 0}, {5, false, "12.02", "0", false, BetKind::Money, 0},
+                                         {3, true, "12.41", "0", false, BetKind::Money, 0}, {1, true, "5.62", "0", false, BetKind::Money, 0},
+                                         {5, false, "12.13", "0", false, BetKind::Money, 0}, {3, false, "12.72", "0", false, BetKind::Money, 0},
+                                         {0, false, "6.06", "5", false, BetKind::Money, 0}});
+
+// market_hunt 30 6 lines: the slowest line market at $10M.
+Market huntedLines()
+{
+    std::vector<Line> lines;
+    for (const char* text : {"away", "home -0.25", "home 0", "away +1.5", "home 0", "under 2.25", "home 0", "home -0.75", "home 0",
+             "over 2.25", "away +0.75"})
+        lines.push_back(readLine(text));
+    const ScoreClasses classes = classifyScores(lines);
+    const long prices[] = {402, 190, 341, 200, 236, 425, 410, 194, 228, 330, 424};
+    Market m{static_cast<int>(classes.names.size()), {}};
+    for (size_t i = 0; i < lines.size(); ++i) {
+        Bet bet;
+        bet.price = Exact(prices[i], 100);
+        bet.price.canonicalize();
+        bet.settlements = classes.settlements[i];
+        m.bets.push_back(bet);
+    }
+    return m;
+}
+const Market kHuntedLines = huntedLines();
+
+const Market* const kMarkets[] = {&kMatchedBet, &kBackLay, &kThreeWayLay, &kHuntedMixed, &kHuntedTwoWay, &kHuntedAlike, &kHuntedLines,
+    &kHuntedPairs};
+const char* const kNames[] = {"matched bet", "back and lay", "three-way and lay", "hunted mixed", "hunted two-way", "hunted alike",
+    "hunted lines", "hunted pairs"};
 
 void split(benchmark::State& state)
 {
@@ -75,7 +121,7 @@ void wholeStakes(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(bestWholeStakes({&m, investment, 100}));
 }
-BENCHMARK(wholeStakes)->ArgsProduct({{0, 1, 2, 3}, {99'999'900, 1'000'000'000}})->Unit(benchmark::kMillisecond);
+BENCHMARK(wholeStakes)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {99'999'900, 1'000'000'000}})->Unit(benchmark::kMillisecond);
 
 // Twelve back bets, one on each outcome, an arbitrage of about 2 %.
 Market twelveWay()

@@ -61,10 +61,14 @@ int main(int argc, char** argv)
                 market.bets.push_back(bet);
                 text += std::to_string(hundredths) + " ";
             }
+            if (std::getenv("HUNT_TRACE"))
+                std::fprintf(stderr, "%s\n", text.c_str());
             for (int which = 0; which < 2; ++which) {
                 const double t0 = cpuMilliseconds();
-                if (bestWholeStakes({&market, investments[which], 100}).gaveUp)
+                if (bestWholeStakes({&market, investments[which], 100}).gaveUp) {
                     ++gaveUp[which];
+                    std::printf("lines gave up at %s: %s\n", which ? "10M" : "999999", text.c_str());
+                }
                 const double ms = cpuMilliseconds() - t0;
                 if (ms > (which ? 200.0 : 50.0)) // the bounds for lines
                     ++over[which];
@@ -111,8 +115,10 @@ int main(int argc, char** argv)
         for (int which = 0; which < 2; ++which) {
             const double t0 = cpuMilliseconds();
             WholeStakesQuery query{&market, investments[which], 100};
-            if (bestWholeStakes(query).gaveUp)
+            if (bestWholeStakes(query).gaveUp) {
                 ++gaveUp[which];
+                std::printf("gave up at %lld: %s\n", static_cast<long long>(investments[which]), text.c_str());
+            }
             const double ms = cpuMilliseconds() - t0;
             if (ms > bounds[which])
                 ++over[which];

@@ -63,6 +63,10 @@ public:
     }
     double& rhs(int i) { return at(i, n_ + 1); }
 
+    // How far short of feasible phase one may end and still count as
+    // feasible: right-hand sides far from 1 round by more than kEps.
+    void setFeasibility(double tolerance) { feasibility_ = tolerance; }
+
     Outcome solve(const double* c, double& value)
     {
         for (int j = 0; j < n_; ++j)
@@ -75,7 +79,7 @@ public:
             pivot(r, n_);
             if (!run(1))
                 return Trouble;
-            if (rhs(m_ + 1) < -kEps)
+            if (rhs(m_ + 1) < -feasibility_)
                 return Infeasible;
             for (int i = 0; i < m_; ++i) {
                 if (base_[i] != -1)
@@ -170,6 +174,7 @@ private:
     }
 
     int m_ = 0, n_ = 0, w_ = 0;
+    double feasibility_ = kEps;
     std::vector<int> base_, free_;
     std::vector<double> d_;
 };
@@ -718,7 +723,463 @@ private:
     bool failed_ = false;
 };
 
+
+// LLL with delta 0.99 over rows of doubles; the integer rows follow every
+// step. Only the final basis counts (its Gram-Schmidt is worked afresh),
+// so the swaps update mu in place and a large reduction starts it over.
+struct Reduction {
+    int n = 0;
+    Mat star, mu;
+    Vec norm2;
+    std::vector<std::vector<int64_t>> unimodular;
+
+    void gramSchmidt(const Mat& basis)
+    {
+        star = basis;
+        mu.assign(n, Vec(n, 0));
+        norm2.assign(n, 0);
+        for (int i = 0; i < n; ++i) {
+            for (int j = 0; j < i; ++j) {
+                double d = 0;
+                for (int t = 0; t < n; ++t)
+                    d += basis[i][t] * star[j][t];
+                mu[i][j] = d / norm2[j];
+                for (int t = 0; t < n; ++t)
+                    star[i][t] -= mu[i][j] * star[j][t];
+            }
+            double d = 0;
+            for (int t = 0; t < n; ++t)
+                d += star[i][t] * star[i][t];
+            norm2[i] = d;
+        }
+    }
+
+    bool reduce(Mat& basis)
+    {
+        unimodular.assign(n, std::vector<int64_t>(n, 0));
+        for (int i = 0; i < n; ++i)
+            unimodular[i][i] = 1;
+        gramSchmidt(basis);
+        int k = 1;
+        for (int guard = 0; k < n; ++guard) {
+            if (guard > 100000)
+                return false;
+            bool large = false;
+            for (int j = k - 1; j >= 0; --j) {
+                const double q = std::round(mu[k][j]);
+                if (q == 0)
+                    continue;
+                if (std::fabs(q) > 1e15)
+                    return false;
+                large = large || std::fabs(q) > 1e6;
+                const auto qi = static_cast<int64_t>(q);
+                for (int t = 0; t < n; ++t) {
+                    basis[k][t] -= q * basis[j][t];
+                    int64_t product = 0;
+                    if (__builtin_mul_overflow(qi, unimodular[j][t], &product)
+                        || __builtin_sub_overflow(unimodular[k][t], product, &unimodular[k][t]))
+                        return false;
+                }
+                for (int t = 0; t < j; ++t)
+                    mu[k][t] -= q * mu[j][t];
+                mu[k][j] -= q;
+            }
+            if (large) {
+                gramSchmidt(basis);
+                continue;
+            }
+            const double m = mu[k][k - 1];
+            const double merged = norm2[k] + m * m * norm2[k - 1];
+            if (merged >= 0.99 * norm2[k - 1]) {
+                ++k;
+                continue;
+            }
+            std::swap(basis[k], basis[k - 1]);
+            std::swap(unimodular[k], unimodular[k - 1]);
+            mu[k][k - 1] = m * norm2[k - 1] / merged;
+            norm2[k] = norm2[k - 1] * norm2[k] / merged;
+            norm2[k - 1] = merged;
+            for (int j = 0; j < k - 1; ++j)
+                std::swap(mu[k - 1][j], mu[k][j]);
+            for (int i = k + 1; i < n; ++i) {
+                const double t = mu[i][k];
+                mu[i][k] = mu[i][k - 1] - m * t;
+                mu[i][k - 1] = t + mu[k][k - 1] * mu[i][k];
+            }
+            k = std::max(k - 1, 1);
+        }
+        return true;
+    }
+};
+
+// The integer points of a general polytope, thin in most directions and
+// long in a few (splits that trade one bet for others at nearly the same
+// profit). The lattice is reduced in the metric of an ellipsoid around
+// the polytope, Dikin-like: each row's spread over the polytope, found by
+// a linear programme per row. The points are then enumerated as the
+// levels are, coordinate by coordinate, the innermost line scored and
+// visited best first.
+class PointEnumeration {
+public:
+    PointEnumeration(const LatticePolytope& p, double floor, double margin, const std::function<double(const std::vector<int64_t>&)>& score,
+        const std::function<double(const std::vector<int64_t>&)>& visit)
+        : p_(p), score_(score), visit_(visit), floor_(floor), margin_(margin)
+    {
+    }
+
+    bool run()
+    {
+        n_ = p_.vars;
+        if (n_ == 0)
+            return false;
+        bool empty = false;
+        if (!setUp(empty))
+            return false;
+        if (empty)
+            return true;
+        const size_t rows = a_.size();
+        z_.assign(n_, 0);
+        partial_.assign(n_ + 1, Vec(rows, 0));
+        xs_.assign(n_ + 1, std::vector<int64_t>(n_, 0));
+        upper_.assign(static_cast<size_t>(n_), DualBasis());
+        lower_.assign(static_cast<size_t>(n_), DualBasis());
+        rhs_.assign(static_cast<size_t>(n_), Vec());
+        descend(n_ - 1);
+        return !failed_;
+    }
+
+private:
+    static double slack(double rhs) { return 1e-4 + 1e-11 * std::fabs(rhs); }
+
+    double rowRhs(size_t r) const { return p_.rhs[r] + p_.perFloor[r] * floor_; }
+
+    bool setUp(bool& empty)
+    {
+        const int n = n_;
+        const int rows = static_cast<int>(p_.rows.size());
+        // Each row's least value over the polytope, in w = x - lowest >= 0.
+        lp_.reset(rows, n);
+        Vec shifted(static_cast<size_t>(rows));
+        double largest = 1;
+        for (int r = 0; r < rows; ++r) {
+            double rhs = rowRhs(static_cast<size_t>(r)) + slack(rowRhs(static_cast<size_t>(r)));
+            for (int l = 0; l < n; ++l) {
+                lp_.at(r, l) = p_.rows[r][l];
+                rhs -= p_.rows[r][l] * p_.lowest[l];
+            }
+            shifted[r] = rhs;
+            largest = std::max(largest, std::fabs(rhs));
+        }
+        // The corner x = lowest may lie far off, and phase one rounds as
+        // far as the right-hand sides are large: the rows are widened ten
+        // times past the tolerance it is given, so that empty is empty.
+        const double tolerance = 1e-9 * largest;
+        for (int r = 0; r < rows; ++r)
+            lp_.rhs(r) = shifted[r] + 10 * tolerance;
+        lp_.setFeasibility(tolerance);
+        Vec spread(static_cast<size_t>(rows)), objective(static_cast<size_t>(n)), w;
+        for (int r = 0; r < rows; ++r) {
+            for (int l = 0; l < n; ++l)
+                objective[l] = -p_.rows[r][l];
+            double top = 0;
+            if (r == 0) {
+                const Simplex::Outcome outcome = lp_.solve(objective.data(), top);
+                if (outcome == Simplex::Infeasible) {
+                    empty = true;
+                    return true;
+                }
+                if (outcome != Simplex::Optimal)
+                    return false;
+            } else if (!lp_.resolve(objective.data(), top)) {
+                return false;
+            }
+            double least = -top;
+            for (int l = 0; l < n; ++l)
+                least += p_.rows[r][l] * p_.lowest[l];
+            spread[r] = std::max(0.0, rowRhs(static_cast<size_t>(r)) - least);
+        }
+        // H = sum a a' / h^2 over the rows, h half the spread (widened so
+        // that a flat polytope still has a metric).
+        Mat h(n, Vec(n, 0));
+        Vec pull(n, 0);
+        for (int r = 0; r < rows; ++r) {
+            const Vec& a = p_.rows[r];
+            double norm = 0;
+            for (double x : a)
+                norm += x * x;
+            norm = std::sqrt(norm);
+            if (norm == 0)
+                continue;
+            const double half = spread[r] / 2 + 1e-3 * norm;
+            const double mid = rowRhs(static_cast<size_t>(r)) - spread[r] / 2;
+            for (int i = 0; i < n; ++i) {
+                pull[i] += a[i] * mid / (half * half);
+                for (int j = 0; j < n; ++j)
+                    h[i][j] += a[i] * a[j] / (half * half);
+            }
+        }
+        m_.assign(n, Vec(n, 0)); // h = M M', M lower
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j <= i; ++j) {
+                double d = h[i][j];
+                for (int t = 0; t < j; ++t)
+                    d -= m_[i][t] * m_[j][t];
+                if (i == j) {
+                    if (!(d > 0))
+                        return false;
+                    m_[i][i] = std::sqrt(d);
+                } else {
+                    m_[i][j] = d / m_[j][j];
+                }
+            }
+        // The ellipsoid's centre: H e = pull.
+        Vec centre = lowerSolve(pull);
+        {
+            Vec e(n, 0);
+            for (int i = n - 1; i >= 0; --i) {
+                double d = centre[i];
+                for (int k = i + 1; k < n; ++k)
+                    d -= m_[k][i] * e[k];
+                e[i] = d / m_[i][i];
+            }
+            centre = e;
+        }
+        // The lattice Z^n in ball coordinates y = M' x: row i is M's row i.
+        Mat basis(n, Vec(n, 0));
+        for (int i = 0; i < n; ++i)
+            for (int j = 0; j <= i; ++j)
+                basis[i][j] = m_[i][j];
+        lll_.n = n;
+        if (!lll_.reduce(basis))
+            return false;
+        for (int i = 0; i < n; ++i) {
+            Vec x(n);
+            for (int t = 0; t < n; ++t)
+                x[t] = static_cast<double>(lll_.unimodular[i][t]);
+            basis[i] = toBall(x);
+        }
+        lll_.gramSchmidt(basis);
+        // Rows in ball coordinates: a . x = (M^-1 a) . y.
+        for (int r = 0; r < rows; ++r) {
+            Vec t = lowerSolve(p_.rows[r]);
+            double norm = 0;
+            for (double x : t)
+                norm += x * x;
+            norm = std::sqrt(norm);
+            if (norm == 0)
+                continue;
+            for (double& x : t)
+                x /= norm;
+            a_.push_back(t);
+            which_.push_back(static_cast<size_t>(r));
+            scale_.push_back(norm);
+        }
+        b_.assign(a_.size(), 0);
+        const Vec c = toBall(centre);
+        const double radius = std::sqrt(static_cast<double>(rows));
+        lowest_.assign(n, 0);
+        for (int l = 0; l < n; ++l) {
+            double d = 0;
+            for (int t = 0; t < n; ++t)
+                d += c[t] * lll_.star[l][t];
+            lowest_[l] = d / lll_.norm2[l] - 2 * radius / std::sqrt(lll_.norm2[l]) - 1;
+        }
+        along_.assign(a_.size(), Vec(n, 0));
+        for (size_t r = 0; r < a_.size(); ++r)
+            for (int l = 0; l < n; ++l)
+                for (int t = 0; t < n; ++t)
+                    along_[r][l] += a_[r][t] * lll_.star[l][t];
+        flat_.clear();
+        for (const Vec& row : along_)
+            flat_.insert(flat_.end(), row.begin(), row.end());
+        return true;
+    }
+
+    // M^-1 v.
+    Vec lowerSolve(const Vec& v) const
+    {
+        Vec t(static_cast<size_t>(n_), 0);
+        for (int i = 0; i < n_; ++i) {
+            double d = v[i];
+            for (int k = 0; k < i; ++k)
+                d -= m_[i][k] * t[k];
+            t[i] = d / m_[i][i];
+        }
+        return t;
+    }
+
+    // M' x.
+    Vec toBall(const Vec& x) const
+    {
+        Vec y(static_cast<size_t>(n_), 0);
+        for (int i = 0; i < n_; ++i)
+            for (int k = i; k < n_; ++k)
+                y[i] += m_[k][i] * x[k];
+        return y;
+    }
+
+    void descend(int i)
+    {
+        if (failed_)
+            return;
+        if ((nodes_ += 16) > p_.mostNodes) {
+            failed_ = true;
+            return;
+        }
+        const size_t rows = a_.size();
+        for (size_t r = 0; r < rows; ++r) {
+            const double b = rowRhs(which_[r]);
+            b_[r] = (b + slack(b)) / scale_[r];
+        }
+        double c = 0;
+        for (int j = i + 1; j < n_; ++j)
+            c += lll_.mu[j][i] * static_cast<double>(z_[j]);
+        const Vec& above = partial_[i + 1];
+        double lo = -std::numeric_limits<double>::infinity();
+        double hi = std::numeric_limits<double>::infinity();
+        if (i == 0) {
+            for (size_t r = 0; r < rows; ++r) {
+                const double a = along_[r][0];
+                const double rhs = b_[r] - above[r];
+                if (a > 1e-12)
+                    hi = std::min(hi, rhs / a);
+                else if (a < -1e-12)
+                    lo = std::max(lo, rhs / a);
+                else if (rhs < -1e-9)
+                    return;
+            }
+        } else if (!range(i, above, lo, hi)) {
+            return;
+        }
+        const double widen = 1e-7 * (1 + std::fabs(lo) + std::fabs(hi));
+        const double first = std::ceil(lo - widen - c);
+        const double last = std::floor(hi + widen - c);
+        if (!(first <= last))
+            return;
+        if (last - first > 1e6) {
+            failed_ = true;
+            return;
+        }
+        const std::vector<int64_t>& xAbove = xs_[i + 1];
+        std::vector<int64_t>& x = xs_[i];
+        const std::vector<int64_t>& u = lll_.unimodular[i];
+        if (i > 0) {
+            for (auto zi = static_cast<int64_t>(first); zi <= static_cast<int64_t>(last); ++zi) {
+                z_[i] = zi;
+                const double eta = static_cast<double>(zi) + c;
+                for (size_t r = 0; r < rows; ++r)
+                    partial_[i][r] = above[r] + eta * along_[r][i];
+                for (int t = 0; t < n_; ++t)
+                    x[t] = xAbove[t] + zi * u[t];
+                descend(i - 1);
+                if (failed_)
+                    return;
+            }
+            return;
+        }
+        // The innermost line: scored, then visited best first.
+        line_.clear();
+        for (auto zi = static_cast<int64_t>(first); zi <= static_cast<int64_t>(last); ++zi) {
+            for (int t = 0; t < n_; ++t)
+                x[t] = xAbove[t] + zi * u[t];
+            const double s = score_(x);
+            if (s >= floor_ - margin_)
+                line_.emplace_back(s, zi);
+        }
+        nodes_ += static_cast<long>(last - first) / 4;
+        std::sort(line_.begin(), line_.end(), [](const auto& p, const auto& q) { return p.first > q.first; });
+        for (const auto& [s, zi] : line_) {
+            if (s < floor_ - margin_)
+                break;
+            for (int t = 0; t < n_; ++t)
+                x[t] = xAbove[t] + zi * u[t];
+            floor_ = std::max(floor_, visit_(x));
+            if (++nodes_ > p_.mostNodes) {
+                failed_ = true;
+                return;
+            }
+        }
+    }
+
+    // The extent of coordinate i over the polytope with the coordinates
+    // above i fixed: two linear programmes in the free ones.
+    bool range(int i, const Vec& above, double& lo, double& hi)
+    {
+        const int vars = i + 1;
+        const int rows = static_cast<int>(a_.size());
+        Vec& h = rhs_[static_cast<size_t>(i)];
+        h.resize(static_cast<size_t>(rows));
+        for (int r = 0; r < rows; ++r)
+            h[r] = b_[r] - above[r];
+        DualBasis& up = upper_[static_cast<size_t>(i)];
+        DualBasis& down = lower_[static_cast<size_t>(i)];
+        double top = 0;
+        double bottom = 0;
+        const double* g = flat_.data();
+        if (up.ready() && down.ready() && up.solve(g, n_, rows, h.data(), top) && down.solve(g, n_, rows, h.data(), bottom)) {
+            hi = top;
+            lo = -bottom;
+            return true;
+        }
+        lp_.reset(rows, vars);
+        for (int r = 0; r < rows; ++r) {
+            double rhs = h[r];
+            for (int l = 0; l < vars; ++l) {
+                lp_.at(r, l) = along_[r][l];
+                rhs -= along_[r][l] * lowest_[l];
+            }
+            lp_.rhs(r) = rhs;
+        }
+        Vec objective(static_cast<size_t>(vars), 0);
+        objective[i] = 1;
+        lp_.setFeasibility(1e-11);
+        const Simplex::Outcome outcome = lp_.solve(objective.data(), top);
+        if (outcome != Simplex::Optimal) {
+            failed_ = outcome == Simplex::Trouble;
+            return false;
+        }
+        up.start(g, n_, rows, vars, lp_.tight(), objective);
+        objective[i] = -1;
+        if (!lp_.resolve(objective.data(), bottom)) {
+            failed_ = true;
+            return false;
+        }
+        down.start(g, n_, rows, vars, lp_.tight(), objective);
+        hi = lowest_[i] + top;
+        lo = lowest_[i] - bottom;
+        return true;
+    }
+
+    const LatticePolytope& p_;
+    const std::function<double(const std::vector<int64_t>&)>& score_;
+    const std::function<double(const std::vector<int64_t>&)>& visit_;
+    double floor_;
+    const double margin_;
+    int n_ = 0;
+    Mat m_;
+    Reduction lll_;
+    Mat a_, along_;
+    std::vector<size_t> which_; // the polytope's row of each of a_
+    Vec b_, scale_, lowest_;
+    std::vector<int64_t> z_;
+    Mat partial_;
+    std::vector<std::vector<int64_t>> xs_; // x from the coordinates above i
+    std::vector<std::pair<double, int64_t>> line_;
+    Simplex lp_;
+    Vec flat_;
+    std::vector<DualBasis> upper_, lower_;
+    Mat rhs_;
+    long nodes_ = 0;
+    bool failed_ = false;
+};
+
 } // namespace
+
+bool enumeratePoints(const LatticePolytope& polytope, double floor, double margin,
+    const std::function<double(const std::vector<int64_t>&)>& score, const std::function<double(const std::vector<int64_t>&)>& visit)
+{
+    return PointEnumeration(polytope, floor, margin, score, visit).run();
+}
 
 bool enumerateLevels(const LevelLatticeQuery& query, double floorCents, const std::function<double(int64_t m)>& visit)
 {

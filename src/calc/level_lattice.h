@@ -29,4 +29,26 @@ struct LevelLatticeQuery {
 // doubles could not be trusted: some levels may then not have been seen.
 bool enumerateLevels(const LevelLatticeQuery& query, double floorCents, const std::function<double(int64_t m)>& visit);
 
+// The integer points x of a polytope, rows . x <= rhs + perFloor * floor,
+// where the floor rises as points are valued. Each row and every x_k >=
+// lowest_k must already hold the margins the caller needs: the doubles
+// here only widen them.
+struct LatticePolytope {
+    int vars = 0;
+    std::vector<std::vector<double>> rows;
+    std::vector<double> rhs;
+    std::vector<double> perFloor;
+    std::vector<double> lowest; // per variable, a bound the rows imply
+    long mostNodes = 2'000'000; // a line's point counts a quarter, a visit one
+};
+
+// Calls visit(x) for the points of the polytope whose score(x), a cheap
+// estimate of the value visit finds, is at least the floor less margin,
+// along each line of points the highest scores first; visit returns the
+// floor from then on (it only rises). False when the doubles could not be
+// trusted or the nodes ran out: some points may then not have been seen.
+bool enumeratePoints(const LatticePolytope& polytope, double floor, double margin,
+    const std::function<double(const std::vector<int64_t>& x)>& score,
+    const std::function<double(const std::vector<int64_t>& x)>& visit);
+
 } // namespace calc

@@ -450,3 +450,38 @@ TEST(MarketBets, PaidAsBookmakersPay)
         EXPECT_EQ(evaluateBets(one).profits[static_cast<size_t>(r.outcome)], exactDecimal(r.paid)) << r.paid;
     }
 }
+
+// Markets where many splits come near the best: a lay against backs of the
+// other outcomes, bets alike, a back and a lay at one price, a back and lay
+// arbitrage of one selection. Compared to every split, best and best three.
+TEST(MarketWholeStakes, NearlyEqualSplitsMatchEverySplit)
+{
+    const struct {
+        int outcomes;
+        std::vector<Bet> bets;
+        int64_t investment;
+        int64_t step;
+    } rows[] = {
+        {3, {back(0, "2.62"), back(1, "3.60"), back(2, "3.40"), lay(0, "2.58")}, 1500, 100},
+        {3, {back(0, "2.62"), back(1, "3.60"), back(2, "3.40"), lay(0, "2.58", "2")}, 1100, 50},
+        {2, {back(0, "2.04", 0, false, BetKind::Money, "4"), lay(1, "1.98"), back(0, "2.03"), lay(0, "2.00")}, 1400, 100},
+        {2, {back(0, "1.80"), back(1, "2.33"), lay(1, "2.25"), lay(1, "2.25"), lay(0, "1.76")}, 1200, 100},
+        {3, {back(0, "4.04"), lay(0, "4.04"), back(1, "2.10"), back(2, "3.95")}, 1600, 100},
+        {4, {back(0, "3.35"), back(1, "9.67"), back(2, "3.34"), back(3, "3.36"), lay(3, "3.29")}, 1300, 100},
+    };
+    for (size_t r = 0; r < std::size(rows); ++r) {
+        SCOPED_TRACE(r);
+        const Market market{rows[r].outcomes, rows[r].bets};
+        const WholeStakesQuery query{&market, rows[r].investment, rows[r].step};
+        const WholeStakes fast = bestWholeStakes(query);
+        const WholeStakes slow = everySplit(market, rows[r].investment, rows[r].step);
+        ASSERT_EQ(fast.status, slow.status);
+        EXPECT_EQ(fast.level, slow.level);
+        EXPECT_EQ(fast.money, slow.money);
+        EXPECT_EQ(fast.stakes, slow.stakes);
+        const std::vector<WholeStakes> three = bestWholeAlternatives(query, 3);
+        EXPECT_EQ(three.front().stakes, slow.stakes);
+        for (size_t k = 1; k < three.size(); ++k)
+            EXPECT_FALSE(three[k].level > three[k - 1].level);
+    }
+}

@@ -1,13 +1,20 @@
 // The best whole stakes of a market. Today's multi-way market (a back bet
 // on each outcome) has its own level sieve in bestWholeSplit. Any other
-// market is searched depth first over the open bets' steps, the last bet
-// solved in one go: with the others set, the guaranteed profit is a
-// concave piecewise linear function of its steps. Each bet's steps are
-// bounded by the continuous relaxation (GLPK): the least and the most it
-// can take while the bets after it, in any amounts, still reach the best
-// profit found. Bounds are worked in doubles with a margin far above their
-// rounding and GLPK's tolerances; a split that comes near the best is
-// valued and compared exactly.
+// market with linear figures (no paid rounding) is first searched as the
+// integer points of a thin polytope around the continuous optimum
+// (enumeratePoints), each point compared in exact integers. Bets that
+// cannot be in the best split are left out first: one another bet
+// outdoes, the later of two in proportion beyond the proportion, one of a
+// back and a lay that together make nothing. Where the doubles cannot be
+// trusted or the polytope holds too many points, the market is searched
+// depth first over the open bets' steps, the last bet solved in one go:
+// with the others set, the guaranteed profit is a concave piecewise
+// linear function of its steps. Each bet's steps are bounded by the
+// continuous relaxation (GLPK): the least and the most it can take while
+// the bets after it, in any amounts, still reach the best profit found.
+// Bounds are worked in doubles with a margin far above their rounding and
+// GLPK's tolerances; a split that comes near the best is valued and
+// compared exactly.
 #include "whole_stakes.h"
 
 #include <glpk.h>
@@ -19,12 +26,16 @@
 #include <optional>
 
 #include "calc_error.h"
+#include "level_lattice.h"
 #include "market_split.h"
 
 namespace calc {
 
 namespace {
 
+// Exact sums of figures times a common denominator.
+__extension__ typedef __int128 Wide;
+__extension__ typedef unsigned __int128 UWide;
 
 
 } // namespace
@@ -63,7 +74,7 @@ public:
         WholeStakes out;
         const size_t outcomes = static_cast<size_t>(market_.outcomeCount);
         for (size_t i = 0; i < market_.bets.size(); ++i)
-            if (!market_.bets[i].setByUser() && (count_ > 1 || !outpaid(i)))
+            if (!market_.bets[i].setByUser() && (count_ > 1 || !(outpaid(i) || outdone(i))))
                 open_.push_back(i);
         Market kept = market_;
         for (size_t i : open_)
@@ -137,7 +148,11 @@ public:
             gainExact_.push_back(std::move(gains));
             moneyExact_.push_back(moneyPerUnit(bet) * stepOf(open_[k]));
         }
+        if (count_ == 1 && !market_.paidRounding)
+            boundAlike();
         buildRelaxation(base, room);
+        if (!market_.paidRounding && searchLattice(base, room))
+            return finish();
         try {
             descend(n, profits, room);
         } catch (const GiveUp&) {
@@ -168,6 +183,337 @@ private:
                 return true;
         }
         return false;
+    }
+
+
+    // The splits whose level comes within delta of the relaxation's, as
+    // the integer points of a thin polytope around its optimum; delta
+    // grows until that holds the best (or the floor already found). False
+    // when the doubles cannot be trusted: the depth-first search then
+    // takes over from the splits found so far.
+    bool searchLattice(const MarketFigures& base, double room)
+    {
+        // Two open bets that together make nothing anywhere (a back and a
+        // lay at one price) cost money for no profit: the best split has
+        // one of them at nothing. Each way is searched on its own.
+        std::vector<std::pair<size_t, size_t>> wasteful;
+        for (size_t a = 0; a < open_.size() && count_ == 1; ++a)
+            for (size_t b = a + 1; b < open_.size(); ++b) {
+                bool nothing = true;
+                for (size_t o = 0; o < gainExact_[a].size() && nothing; ++o)
+                    nothing = sgn(gainExact_[a][o] + gainExact_[b][o]) <= 0;
+                if (nothing && wasteful.size() < 4)
+                    wasteful.emplace_back(a, b);
+            }
+        const std::vector<double> most = mostSteps_;
+        for (unsigned way = 0; way < (1u << wasteful.size()); ++way) {
+            for (size_t w = 0; w < wasteful.size(); ++w)
+                mostSteps_[(way >> w) & 1 ? wasteful[w].second : wasteful[w].first] = 0;
+            for (size_t k = 0; k < open_.size(); ++k)
+                freeStep(k);
+            const bool ok = searchLatticeOnce(base, room);
+            mostSteps_ = most;
+            for (size_t k = 0; k < open_.size(); ++k)
+                freeStep(k);
+            if (!ok)
+                return false;
+        }
+        return true;
+    }
+
+    bool searchLatticeOnce(const MarketFigures& base, double room)
+    {
+        const int n = static_cast<int>(open_.size());
+        const size_t outcomes = static_cast<size_t>(market_.outcomeCount);
+        glp_prob* lp = lp_.get();
+        glp_set_col_bnds(lp, n + 1, GLP_FR, 0, 0);
+        for (int j = 1; j <= n + 1; ++j)
+            glp_set_obj_coef(lp, j, j == n + 1 ? 1 : 0);
+        glp_set_obj_dir(lp, GLP_MAX);
+        glp_smcp parm;
+        glp_init_smcp(&parm);
+        parm.msg_lev = GLP_MSG_OFF;
+        parm.it_lim = 2000; // GLPK can cycle on a degenerate line market
+        if (glp_simplex(lp, &parm) != 0 || glp_get_status(lp) != GLP_OPT) {
+            glp_std_basis(lp);
+            parm.meth = GLP_DUALP;
+            if (glp_simplex(lp, &parm) != 0 || glp_get_status(lp) != GLP_OPT)
+                return false;
+        }
+        const double top = glp_get_obj_val(lp) + lpEps_;
+        std::vector<int64_t> origin(static_cast<size_t>(n));
+        for (int k = 0; k < n; ++k) {
+            double x = std::max(0.0, std::round(glp_get_col_prim(lp, k + 1)));
+            x = std::min(x, mostSteps_[static_cast<size_t>(k)]);
+            origin[static_cast<size_t>(k)] = static_cast<int64_t>(x);
+        }
+        // Rows in the offsets from the origin.
+        LatticePolytope poly;
+        poly.vars = n;
+        poly.mostNodes = 1'500'000;
+        std::vector<double> at(outcomes);
+        double spent = 0;
+        for (size_t o = 0; o < outcomes; ++o) {
+            at[o] = base.profits[o].get_d();
+            for (size_t k = 0; k < open_.size(); ++k)
+                at[o] += gain_[k][o] * static_cast<double>(origin[k]);
+        }
+        for (size_t k = 0; k < open_.size(); ++k)
+            spent += money_[k] * static_cast<double>(origin[k]);
+        const double margin = eps_ + noise_;
+        for (size_t o = 0; o < outcomes; ++o) {
+            std::vector<double> row(static_cast<size_t>(n));
+            for (size_t k = 0; k < open_.size(); ++k)
+                row[k] = -gain_[k][o];
+            poly.rows.push_back(row);
+            poly.rhs.push_back(at[o] + margin);
+            poly.perFloor.push_back(market_.isCovered(static_cast<int>(o)) ? 0 : -1);
+        }
+        poly.rows.push_back(money_);
+        poly.rhs.push_back(room - spent + eps_);
+        poly.perFloor.push_back(0);
+        for (size_t k = 0; k < open_.size(); ++k) {
+            std::vector<double> row(static_cast<size_t>(n), 0);
+            row[k] = -1;
+            poly.rows.push_back(row);
+            poly.rhs.push_back(static_cast<double>(origin[k]));
+            poly.perFloor.push_back(0);
+            poly.lowest.push_back(-static_cast<double>(origin[k]));
+            if (std::isfinite(mostSteps_[k])) {
+                row[k] = 1;
+                poly.rows.push_back(row);
+                poly.rhs.push_back(mostSteps_[k] - static_cast<double>(origin[k]));
+                poly.perFloor.push_back(0);
+            }
+        }
+        std::vector<int64_t> steps(open_.size());
+        auto place = [&](const std::vector<int64_t>& d) {
+            for (size_t k = 0; k < open_.size(); ++k) {
+                steps[k] = origin[k] + d[k];
+                if (steps[k] < 0 || static_cast<double>(steps[k]) > mostSteps_[k])
+                    return false;
+            }
+            return true;
+        };
+        const auto score = [&](const std::vector<int64_t>& d) -> double {
+            if (!place(d))
+                return -HUGE_VAL;
+            double level = HUGE_VAL;
+            for (size_t o = 0; o < outcomes; ++o) {
+                double p = at[o];
+                for (size_t k = 0; k < open_.size(); ++k)
+                    p += gain_[k][o] * static_cast<double>(d[k]);
+                if (market_.isCovered(static_cast<int>(o))) {
+                    if (p < -margin)
+                        return -HUGE_VAL;
+                } else {
+                    level = std::min(level, p);
+                }
+            }
+            return level;
+        };
+        // Exactly, in integers: whether the split can come before the last
+        // of the best found; only then is it valued.
+        const Scaled scaled = scale(origin);
+        Wide lastLevel = 0, lastMoney = 0;
+        std::vector<Wide> lastProfits(outcomes), profits(outcomes);
+        auto keepLast = [&] {
+            if (!scaled.ok || top_.size() != count_)
+                return;
+            const Found& last = top_.back();
+            lastLevel = toInt128(Exact(last.split.level * scaled.by));
+            lastMoney = toInt128(Exact(last.split.money * scaled.by));
+            for (size_t o = 0; o < outcomes; ++o)
+                lastProfits[o] = toInt128(Exact(last.profits[o] * scaled.by));
+            std::sort(lastProfits.begin(), lastProfits.end());
+        };
+        // In the order of splitBeats, against the last of the best.
+        auto beatsLast = [&](const std::vector<int64_t>& d) {
+            Wide money = scaled.spent, level = 0;
+            for (size_t k = 0; k < open_.size(); ++k)
+                money += scaled.money[k] * d[k];
+            if (money > scaled.investment)
+                return false;
+            bool first = true;
+            for (size_t o = 0; o < outcomes; ++o) {
+                Wide p = scaled.at[o];
+                for (size_t k = 0; k < open_.size(); ++k)
+                    p += scaled.gain[k][o] * d[k];
+                profits[o] = p;
+                if (market_.isCovered(static_cast<int>(o))) {
+                    if (p < 0)
+                        return false;
+                } else if (first || p < level) {
+                    level = p;
+                    first = false;
+                }
+            }
+            if (top_.size() != count_)
+                return true;
+            if (level != lastLevel)
+                return level > lastLevel;
+            if (money != lastMoney)
+                return money < lastMoney;
+            std::sort(profits.begin(), profits.end());
+            for (size_t o = 0; o < outcomes; ++o)
+                if (profits[o] != lastProfits[o])
+                    return profits[o] > lastProfits[o];
+            const std::vector<int64_t>& stakes = top_.back().split.stakes;
+            for (size_t i = 0; i < stakes.size(); ++i)
+                if (current_.bets[i].stakeCents != stakes[i])
+                    return current_.bets[i].stakeCents > stakes[i];
+            return false;
+        };
+        keepLast();
+        const auto visit = [&](const std::vector<int64_t>& d) -> double {
+            if (!place(d))
+                return floorD_;
+            for (size_t k = 0; k < open_.size(); ++k)
+                current_.bets[open_[k]].stakeCents = steps[k] * stepOf(open_[k]);
+            if (scaled.ok && !beatsLast(d))
+                return floorD_;
+            consider();
+            keepLast();
+            return floorD_;
+        };
+        for (double delta = std::max(1.0, 1e-2 * static_cast<double>(q_.stepCents)) + 2 * lpEps_;; delta *= 8) {
+            const double known = floorD_;
+            const double floor = std::max(top - delta, known);
+            if (floor > top)
+                return true; // none reaches the floor even in fractions
+            if (!enumeratePoints(poly, floor, margin, score, visit))
+                return false;
+            if (floor <= known || (top_.size() == count_ && top_.back().split.level.get_d() >= floor))
+                return true;
+        }
+    }
+
+    // A bet another open bet does as well as in every outcome, for no more
+    // money a step (and better somewhere, or from an earlier row): moving
+    // its steps there keeps every profit and the money or improves them,
+    // so the best split stakes nothing on it. Linear figures only.
+    bool outdone(size_t i) const
+    {
+        const Bet& bet = market_.bets[i];
+        if (market_.paidRounding || bet.maxCents >= 0)
+            return false;
+        const int outcomes = market_.outcomeCount;
+        for (size_t j = 0; j < market_.bets.size(); ++j) {
+            const Bet& other = market_.bets[j];
+            if (j == i || other.setByUser() || other.maxCents >= 0 || stepOf(j) != stepOf(i))
+                continue;
+            const int money = cmp(moneyPerUnit(other), moneyPerUnit(bet));
+            if (money > 0)
+                continue;
+            bool strict = money < 0, worse = false;
+            for (int o = 0; o < outcomes && !worse; ++o) {
+                const int order = cmp(netPerUnitIn(other, o), netPerUnitIn(bet, o));
+                worse = order < 0;
+                strict = strict || order > 0;
+            }
+            // Of two that are alike the earlier is kept, unless it is itself
+            // outdone by another.
+            if (!worse && (strict || j < i))
+                return true;
+        }
+        return false;
+    }
+
+    // The figures times a common denominator of every price, commission,
+    // rate and kept stake: small enough for 128 bits where prices are
+    // quoted to a few decimals, as they are.
+    struct Scaled {
+        bool ok = false;
+        Exact by;
+        std::vector<std::vector<Wide>> gain; // [k][outcome] per step
+        std::vector<Wide> money;             // per step
+        std::vector<Wide> at;                // per outcome at the origin
+        Wide spent = 0;                      // at the origin
+        Wide investment = 0;
+    };
+
+    static bool fits(const Exact& x) { return mpz_sizeinbase(x.get_num_mpz_t(), 2) < 90; }
+
+    static Wide toInt128(const Exact& x)
+    {
+        mpz_class v = abs(x.get_num());
+        const mpz_class high = v >> 64;
+        const mpz_class low = v - (high << 64);
+        unsigned long parts[2] = {0, 0};
+        mpz_export(parts, nullptr, -1, sizeof(unsigned long), 0, 0, low.get_mpz_t());
+        const Wide r = (static_cast<Wide>(high.get_ui()) << 64) | static_cast<UWide>(parts[0]);
+        return sgn(x) < 0 ? -r : r;
+    }
+
+    Scaled scale(const std::vector<int64_t>& origin) const
+    {
+        Scaled out;
+        mpz_class d = 1;
+        auto take = [&](const Exact& x) { mpz_lcm(d.get_mpz_t(), d.get_mpz_t(), x.get_den_mpz_t()); };
+        for (const auto& gains : gainExact_)
+            for (const Exact& g : gains)
+                take(g);
+        for (const Exact& m : moneyExact_)
+            take(m);
+        for (const Exact& p : baseProfits_)
+            take(p);
+        take(baseMoney_);
+        if (mpz_sizeinbase(d.get_mpz_t(), 2) > 40)
+            return out;
+        out.by = Exact(d);
+        const size_t outcomes = baseProfits_.size();
+        out.gain.assign(open_.size(), std::vector<Wide>(outcomes));
+        Exact spent = baseMoney_;
+        std::vector<Exact> at = baseProfits_;
+        for (size_t k = 0; k < open_.size(); ++k) {
+            for (size_t o = 0; o < outcomes; ++o) {
+                const Exact g = gainExact_[k][o] * out.by;
+                if (!fits(g))
+                    return out;
+                out.gain[k][o] = toInt128(g);
+                at[o] += gainExact_[k][o] * origin[k];
+            }
+            const Exact m = moneyExact_[k] * out.by;
+            if (!fits(m))
+                return out;
+            out.money.push_back(toInt128(m));
+            spent += moneyExact_[k] * origin[k];
+        }
+        for (size_t o = 0; o < outcomes; ++o) {
+            const Exact a = at[o] * out.by;
+            if (!fits(a))
+                return out;
+            out.at.push_back(toInt128(a));
+        }
+        const Exact sp = spent * out.by, inv = Exact(q_.investmentCents) * out.by;
+        if (!fits(sp) || !fits(inv))
+            return out;
+        out.spent = toInt128(sp);
+        out.investment = toInt128(inv);
+        out.ok = true;
+        return out;
+    }
+
+    // Two open bets whose figures a step are in proportion p : q do the
+    // same with p steps of the one as with q of the other: of splits alike
+    // the one with more on the earlier bet comes first, so the best has
+    // fewer than q steps on the later one (the earlier having no limit).
+    void boundAlike()
+    {
+        const size_t outcomes = static_cast<size_t>(market_.outcomeCount);
+        for (size_t a = 0; a < open_.size(); ++a)
+            for (size_t b = 0; b < open_.size(); ++b) {
+                if (open_[a] >= open_[b] || market_.bets[open_[a]].maxCents >= 0)
+                    continue;
+                const Exact ratio = moneyExact_[b] / moneyExact_[a];
+                bool alike = true;
+                for (size_t o = 0; o < outcomes && alike; ++o)
+                    alike = gainExact_[b][o] == ratio * gainExact_[a][o];
+                if (!alike)
+                    continue;
+                const double q = ratio.get_den().get_d();
+                mostSteps_[b] = std::min(mostSteps_[b], q - 1);
+            }
     }
 
     struct ProblemDeleter {
