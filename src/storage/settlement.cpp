@@ -22,6 +22,15 @@ std::optional<Fraction> readFraction(const QString& plain)
 {
     if (plain.isEmpty())
         return Fraction{0, 1};
+    // A price with no end in decimals is kept as a fraction: "21/11".
+    if (const qsizetype slash = plain.indexOf(QLatin1Char('/')); slash > 0) {
+        bool numOk = false, denOk = false;
+        const qint64 n = plain.left(slash).toLongLong(&numOk);
+        const qint64 d = plain.mid(slash + 1).toLongLong(&denOk);
+        if (!numOk || !denOk || n < 0 || d <= 0 || n > 1'000'000'000'000LL || d > 1'000'000'000'000LL)
+            return std::nullopt;
+        return Fraction{n, d};
+    }
     const qsizetype point = plain.indexOf(QLatin1Char('.'));
     const QString digits = point < 0 ? plain : plain.left(point) + plain.mid(point + 1);
     const qsizetype places = point < 0 ? 0 : plain.size() - point - 1;

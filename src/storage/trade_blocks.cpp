@@ -1,5 +1,9 @@
 #include "trade_blocks.h"
 
+#include <cstring>
+
+#include "market/odds_formats.h"
+
 #include <QLocale>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -63,6 +67,46 @@ bool isBlockHeader(const QByteArray& line)
     return date.size() <= 40 && time.size() <= 40 && numbers(date) >= 2 && numbers(time) >= 3;
 }
 
+// The exact decimal price of a price as typed, with the form it was read
+// in when not its own ("0.95 Hong Kong"): a plain decimal, or "n/d" where
+// the decimals never end; empty when it does not read.
+QString exactPriceText(const QString& typed)
+{
+    static const std::pair<const char*, calc::OddsFormat> forms[] = {{" Hong Kong", calc::OddsFormat::HongKong},
+        {" Malay", calc::OddsFormat::Malay}, {" Indonesian", calc::OddsFormat::Indonesian},
+        {" Probability", calc::OddsFormat::Probability}, {" Decimal", calc::OddsFormat::Decimal},
+        {" American", calc::OddsFormat::American}, {" Fractional", calc::OddsFormat::Fractional}};
+    calc::OddsFormat format = calc::OddsFormat::Auto;
+    QString text = typed;
+    for (const auto& [name, form] : forms)
+        if (text.endsWith(QLatin1String(name))) {
+            text.chop(static_cast<qsizetype>(std::strlen(name)));
+            format = form;
+        }
+    if (text.size() > 40)
+        return {};
+    try {
+        const calc::Exact price = calc::readPriceAs(text.toStdString(), format);
+        mpz_class den = price.get_den();
+        while (mpz_divisible_ui_p(den.get_mpz_t(), 2))
+            den /= 2;
+        while (mpz_divisible_ui_p(den.get_mpz_t(), 5))
+            den /= 5;
+        if (den == 1 && mpz_sizeinbase(price.get_den_mpz_t(), 10) <= 12) {
+            // Ends in decimals: as a plain decimal.
+            std::string digits = calc::formatExactFixed(price, 12);
+            while (digits.back() == '0')
+                digits.pop_back();
+            if (digits.back() == '.')
+                digits.pop_back();
+            return QString::fromStdString(digits);
+        }
+        return QString::fromStdString(price.get_num().get_str() + "/" + price.get_den().get_str());
+    } catch (const std::exception&) {
+        return {};
+    }
+}
+
 // "desc - Odds:x - Bet:y - Ret:z - Profit:p - Profit:q notes", the
 // description padded; the greedy first group lets a description hold
 // " - Odds:" itself. Money may carry a currency's code and a space
@@ -96,8 +140,18 @@ std::optional<LegRecord> readLeg(const QString& line)
     if (c.hasMatch())
         leg.commission = plainDecimal(c.captured(1));
     // The multi-way window's "on" text runs to the next note it writes.
-    static const QRegularExpression on(
-        QStringLiteral(R"((?:^|\s)- On: (.*?)(?= - (?:Commsn|Currency: |Step: |Max: |Paid to |Lay, liability|Free bet|Fixed)|$))"));
+    static const QRegularExpression on(QStringLiteral(
+        R"((?:^|\s)- On: (.*?)(?= - (?:Price: |Commsn|Currency: |Step: |Max: |Paid to |Lay, liability|Free bet|Fixed)|$))"));
+    // A price typed in another form than its label ("-110" shown as
+    // 1.9091): the price as typed, and exactly.
+    static const QRegularExpression typed(QStringLiteral(
+        R"((?:^|\s)- Price: (.*?)(?= - (?:On: |Commsn|Currency: |Step: |Max: |Paid to |Lay, liability|Free bet|Fixed)|$))"));
+    if (const QRegularExpressionMatch t = typed.match(notes); t.hasMatch()) {
+        if (const QString exact = exactPriceText(t.captured(1).trimmed()); !exact.isEmpty()) {
+            leg.priceText = t.captured(1).trimmed();
+            leg.priceExact = exact;
+        }
+    }
     const QRegularExpressionMatch o = on.match(notes);
     if (o.hasMatch() && !o.captured(1).trimmed().isEmpty())
         leg.outcome = o.captured(1).trimmed();

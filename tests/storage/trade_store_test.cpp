@@ -859,6 +859,38 @@ TEST(TradeBlocks, ReadsEachLegsCurrencyAndRate)
     EXPECT_EQ(allNotes.legs[1].currency, QStringLiteral("EUR"));
 }
 
+TEST(TradeBlocks, APriceTypedInAnotherFormIsKeptExactly)
+{
+    // The row's label is four decimals; the note holds what was quoted.
+    struct Case {
+        const char* label;
+        const char* notes;
+        const char* typed;
+        const char* exact;
+        const char* outcome;
+        qint64 wonCents; // $100 at the price, won
+    } const cases[] = {
+        {"1.9091", "- Price: -110", "-110", "21/11", "A", 9091},
+        {"2.7778", "- Price: 32/18 - On: home", "32/18", "25/9", "home", 17778},
+        {"1.95", "- Price: 0.95 Hong Kong", "0.95 Hong Kong", "1.95", "A", 9500},
+        {"1.9084", "- Price: 52.4% Probability - Commsn: 2%", "52.4% Probability", "250/131", "A", 8902},
+        {"1.9091", "- Price: nonsense", "1.9091", "1.9091", "A", 9091},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.notes);
+        const storage::TradeRecord trade = record(storage::tradeLogBlock(QStringLiteral("13 Dec 2026"),
+            QStringLiteral("21:05:31"),
+            QStringLiteral("T\r\n") + legLine(QStringLiteral("A"), QString::fromLatin1(c.label), QStringLiteral("$100.00"),
+                QString::fromLatin1(c.notes)) + QStringLiteral("\r\n")));
+        ASSERT_EQ(trade.legs.size(), 1);
+        const storage::LegRecord& leg = trade.legs[0];
+        EXPECT_EQ(leg.priceText.toStdString(), c.typed);
+        EXPECT_EQ(leg.priceExact.toStdString(), c.exact);
+        EXPECT_EQ(leg.outcome.toStdString(), c.outcome);
+        EXPECT_EQ(storage::legProfitCents(leg, storage::LegResult::Won), c.wonCents);
+    }
+}
+
 // Amounts turned into the base currency exactly, then to the cent.
 TEST(Settlement, BaseCurrencyCents)
 {

@@ -25,6 +25,8 @@ QString multiwayTradeText(const std::vector<OutcomeTexts>& outcomes, const Trade
     QStringList lines;
     for (const OutcomeTexts& o : outcomes) {
         QStringList notes;
+        if (!o.typed.isEmpty())
+            notes << QStringLiteral("- Price: ") + o.typed;
         if (!o.on.isEmpty())
             notes << QStringLiteral("- On: ") + o.on;
         if (!o.commission.isEmpty())

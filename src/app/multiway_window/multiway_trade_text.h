@@ -8,6 +8,7 @@
 // The texts of one row as the multi-way window shows them.
 struct OutcomeTexts {
     QString description, on, odds, stake, liability, ret, profit, percent, commission;
+    QString typed;          // the price as typed, where its label is another form
     QString currency, rate; // empty for the base currency
     QString step, max;      // the row's own, as typed
     bool roundNearest = false;

@@ -1395,6 +1395,10 @@ void MultiwayWindow::saveTrade()
         texts.description = row.text->text();
         texts.on = row.on->text().trimmed();
         texts.odds = row.decimal->text();
+        // The label of -110 is 1.9091: the log keeps what the bookmaker quoted.
+        if (const QString typed = row.readText.trimmed(); typed != texts.odds.trimmed())
+            texts.typed = oddsFormat() == calc::OddsFormat::Auto ? typed
+                                                                  : typed + QLatin1Char(' ') + ui_->MW_OddsFormat->currentText();
         texts.stake = row.stake->text();
         texts.liability = row.liability->text();
         texts.ret = row.ret->text();
