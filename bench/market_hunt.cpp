@@ -2,9 +2,11 @@
 // long: random markets of 2 to 12 bets, prices near an arbitrage, at the
 // largest investments. Prints the slowest found, timed by the process's
 // own CPU so that a busy machine does not count.
-//   market_hunt [seconds] [seed] [lines]
+//   market_hunt [seconds] [seed] [lines|paid]
 // With "lines", the markets are 2 to 12 rows of handicaps, totals and
-// double chances on one match, solved over the score classes they make.
+// double chances on one match, solved over the score classes they make;
+// with "paid", the back and lay markets are paid as bookmakers round,
+// whose bound is 100 ms at 999,999.
 #include <chrono>
 #include <ctime>
 #include <cstdio>
@@ -36,7 +38,8 @@ int main(int argc, char** argv)
     double worst[2] = {0, 0};
     int cases = 0, over[2] = {0, 0}, gaveUp[2] = {0, 0};
     const int64_t investments[2] = {99'999'900, 1'000'000'000};
-    const double bounds[2] = {10, 100};
+    const bool paid = argc > 3 && std::string(argv[3]) == "paid";
+    const double bounds[2] = {paid ? 100.0 : 10.0, 100};
     const bool lineMarkets = argc > 3 && std::string(argv[3]) == "lines";
     const char* lineTexts[] = {"home -0.25", "away +0.25", "home -0.75", "away +0.75", "home 0", "away 0", "over 2.5", "under 2.5",
         "over 2.25", "under 2.25", "over 2.75", "under 2.75", "home -1.5", "away +1.5", "1X", "X2", "12", "home", "draw", "away"};
@@ -84,6 +87,7 @@ int main(int argc, char** argv)
         const int outcomes = 2 + static_cast<int>(random() % 6);
         const int bets = 2 + static_cast<int>(random() % 11);
         Market market{outcomes, {}};
+        market.paidRounding = paid;
         std::string text;
         // Fair prices for the outcomes, then each bet a little off them.
         std::vector<double> weight(static_cast<size_t>(outcomes));
