@@ -1257,12 +1257,15 @@ calc::Exact MultiwayWindow::rowReturnCents(const calc::Market& market, const cal
     const bool lay = bet.side == calc::BetSide::Lay;
     const calc::Exact stake = bet.stakeCents;
     const calc::Exact own = lay ? calc::liabilityCents(bet) : bet.isFree() ? calc::Exact(0) : stake;
-    if (!market.paidRounding || !bet.settlements.empty())
-        return lay ? calc::layReturnCents(bet) : calc::Exact(own + calc::netIfWinsPerUnit(bet) * stake);
-    // As paid: where it wins whole (a back's outcome, or any other for a lay).
-    for (int o = 0; o < market.outcomeCount; ++o)
-        if ((o == bet.outcome) != lay)
-            return own + calc::paidNetIn(bet, o);
+    if (market.paidRounding) {
+        // As paid, where it wins whole: a back where its outcome happens,
+        // a lay where it does not (a line: where it wins its whole stake).
+        for (int o = 0; o < market.outcomeCount; ++o) {
+            const calc::Settlement part = bet.settlementIn(o);
+            if ((lay ? part.lost : part.won) == 1)
+                return own + calc::paidNetIn(bet, o);
+        }
+    }
     return lay ? calc::layReturnCents(bet) : calc::Exact(own + calc::netIfWinsPerUnit(bet) * stake);
 }
 
