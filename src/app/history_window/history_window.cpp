@@ -315,7 +315,11 @@ HistoryWindow::HistoryWindow(std::function<storage::TradeStore*(QString*)> store
     moneyAxis_->setLabelFormat(QStringLiteral("$%.2f"));
     chart->addAxis(moneyAxis_, Qt::AlignLeft);
     line_->attachAxis(moneyAxis_);
+    // A view starts with a chart of its own, which setChart lets go of
+    // without deleting.
+    QChart* placeholder = cumulative_->chart();
     cumulative_->setChart(chart);
+    delete placeholder;
     auto* monthChart = new QChart;
     monthChart->legend()->hide();
     monthBars_ = new QBarSet(QStringLiteral("Profit"), monthChart);
@@ -329,7 +333,9 @@ HistoryWindow::HistoryWindow(std::function<storage::TradeStore*(QString*)> store
     monthMoneyAxis_->setLabelFormat(QStringLiteral("$%.2f"));
     monthChart->addAxis(monthMoneyAxis_, Qt::AlignLeft);
     bars->attachAxis(monthMoneyAxis_);
+    placeholder = months_->chart();
     months_->setChart(monthChart);
+    delete placeholder;
     auto* charts = new QHBoxLayout;
     charts->addWidget(cumulative_);
     charts->addWidget(months_);
