@@ -313,29 +313,25 @@ void ScriptRunner::execute(const QString& command, const QString& rest, int line
             box->setCurrentIndex(index);
         }
     } else if (command == QLatin1String("choose")) {
-        if (auto* box = qobject_cast<QComboBox*>(control(name))) {
-            // As a user's pick: the item becomes current, then activated.
-            bool ok = false;
-            const int index = argument.toInt(&ok);
-            if (!ok || index < 0 || index >= box->count())
-                throw ScriptError{QStringLiteral("bad item index ") + argument};
-            if (refuseDisabled(box, name))
-                return;
-            box->setCurrentIndex(index);
-            Q_EMIT box->activated(index);
-            Q_EMIT box->textActivated(box->itemText(index));
-            return;
-        }
-        auto* group = qobject_cast<RadioGroup*>(control(name));
-        if (!group)
+        QWidget* widget = control(name);
+        auto* box = qobject_cast<QComboBox*>(widget);
+        auto* group = qobject_cast<RadioGroup*>(widget);
+        if (!box && !group)
             throw ScriptError{name + QStringLiteral(" is not a radio group or a combo box")};
         bool ok = false;
         const int index = argument.toInt(&ok);
-        if (!ok || index < 0 || index >= group->count())
+        if (!ok || index < 0 || index >= (box ? box->count() : group->count()))
             throw ScriptError{QStringLiteral("bad item index ") + argument};
-        if (refuseDisabled(group, name))
+        if (refuseDisabled(widget, name))
             return;
-        group->item(index)->click();
+        if (group) {
+            group->item(index)->click();
+            return;
+        }
+        // As a user's pick: the item becomes current, then activated.
+        box->setCurrentIndex(index);
+        Q_EMIT box->activated(index);
+        Q_EMIT box->textActivated(box->itemText(index));
     } else if (command == QLatin1String("show")) {
         for (const QString& itemName : rest.split(QLatin1Char(' '), Qt::SkipEmptyParts))
             out_ << itemName.toStdString() << '=' << printableLine(item(itemName)).toStdString() << '\n';

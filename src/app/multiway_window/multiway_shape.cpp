@@ -72,6 +72,18 @@ std::vector<bool> MultiwayWindow::coveredOutcomes(int count) const
     return any ? covered : std::vector<bool>();
 }
 
+bool MultiwayWindow::readStepCents(int64_t& cents, QString& problem) const
+{
+    const std::optional<int64_t> read = centsOf(stepText(), 7);
+    cents = read.value_or(0);
+    if (cents <= 0) {
+        problem = QStringLiteral("Step: type an amount from 0.01 to 9999999.99, with at most two decimals, such as 1, "
+                                 "5 or 10.");
+        return false;
+    }
+    return true;
+}
+
 bool MultiwayWindow::readTarget(std::optional<calc::Exact>& targetCents, QString& problem) const
 {
     targetCents.reset();

@@ -817,27 +817,6 @@ bool MultiwayWindow::readInvestment(double& investment, QString& problem) const
 
 QString MultiwayWindow::stepText() const { return withoutDollars(ui_->MW_StepBox->currentText()); }
 
-bool MultiwayWindow::readStepCents(int64_t& cents, QString& problem) const
-{
-    // An amount in whole cents: digits, then at most two decimals.
-    const QString text = stepText();
-    const qsizetype point = text.indexOf(QLatin1Char('.'));
-    const QString whole = point < 0 ? text : text.left(point);
-    QString fraction = point < 0 ? QString() : text.mid(point + 1);
-    bool ok = !text.isEmpty() && text != QLatin1String(".") && whole.size() <= 7 && fraction.size() <= 2;
-    for (const QChar c : whole + fraction)
-        ok = ok && c >= QLatin1Char('0') && c <= QLatin1Char('9');
-    while (fraction.size() < 2)
-        fraction += QLatin1Char('0');
-    cents = ok ? (whole.isEmpty() ? 0 : whole.toLongLong()) * 100 + fraction.toLongLong() : 0;
-    if (cents <= 0) {
-        problem = QStringLiteral("Step: type an amount from 0.01 to 9999999.99, with at most two decimals, such as 1, "
-                                 "5 or 10.");
-        return false;
-    }
-    return true;
-}
-
 bool MultiwayWindow::readLayShift(int& shift, QString& problem) const
 {
     const QString text = ui_->MW_LayShift->text().trimmed();
