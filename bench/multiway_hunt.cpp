@@ -4,7 +4,7 @@
 // step from a cent to $10 and investments up to $10,000,000. Prints the
 // slowest market of each family, step and investment class, with the
 // texts to type, by the clock and by its own CPU time (the machine may be
-// shared). Usage: multiway_hunt [seconds] [seed]
+// shared), and every market over its bound by CPU as it is found. Usage: multiway_hunt [seconds] [seed]
 #include <algorithm>
 #include <chrono>
 #include <cmath>
@@ -178,8 +178,10 @@ int main(int argc, char** argv)
         const double bound = investment > 99'999'900 ? 0.1 : 0.01;
         if (took > bound)
             ++over[key];
-        if (cpu > bound)
+        if (cpu > bound) {
             ++overCpu[key];
+            std::printf("over by CPU %.3f ms: %s\n", cpu * 1e3, describe(m, investment, step).c_str());
+        }
         if (took > worst[key].seconds)
             worst[key] = {took, cpu, describe(m, investment, step),
                 best.status == calc::WholeSplitStatus::Found ? "profit " + calc::formatExactMoney(best.guaranteed)

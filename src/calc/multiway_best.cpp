@@ -170,18 +170,21 @@ private:
         const double margin = Exact(1 - sigma).get_d();
         const double kept = static_cast<double>(keptMoney_);
         const double reach = top * margin - kept; // no split makes more
-        // The sieve walks about min(top, 2 h / margin) / unit first levels.
-        if (open_.size() < 3 || std::min(top, 2 * h / margin) / open_[0].unit < 60000)
+        // The sieve walks about min(top, 2 h / margin) / unit first levels,
+        // then as many of the second row's under each: with one long price
+        // first, the second row's unit is what the walk costs.
+        if (open_.size() < 3 || std::min(top, 2 * h / margin) / open_[1].unit < 60000)
             return false;
         if (hasKeptLevel_)
             keptLevelSplit();
         const double sigmaD = sigma.get_d();
         // Levels whose gaps fit g, expected: (s / margin) G(g), G(g) the
         // integral of P(sum of n - 1 uniform gaps <= x) up to g. Start
-        // where about ten are: fewer are found than expected, and a pass
-        // that finds none costs about half the next.
-        const double first = expectedGaps(open_.size() - 1, 10 * margin / sigmaD);
-        for (double gaps = first;; gaps += 0.1 * first) {
+        // where about a hundred are: fewer are found than expected, a pass
+        // costs its lattice's nodes far more than its levels, and one that
+        // finds none is paid again in full by the next.
+        const double first = expectedGaps(open_.size() - 1, 100 * margin / sigmaD);
+        for (double gaps = first;; gaps += 0.2 * first) {
             const double guess = std::max(0.5, reach - gaps * h);
             for (size_t k = 0; k < open_.size(); ++k) {
                 const double floor = std::max(guess, floorD_);
