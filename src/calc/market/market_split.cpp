@@ -27,36 +27,61 @@ struct ProblemDeleter {
 
 // Solves a x = b exactly for the unknowns, where the equations may repeat
 // one another; nullopt when they contradict or leave an unknown open.
-std::optional<std::vector<Exact>> solveExactly(std::vector<std::vector<Exact>> a, std::vector<Exact> b, size_t unknowns)
+// Rational elimination spends its time on gcds; each equation is scaled
+// to integers instead and eliminated fraction-free (Bareiss), whose
+// divisions are exact, so only the back substitution is rational.
+std::optional<std::vector<Exact>> solveExactly(const std::vector<std::vector<Exact>>& a, const std::vector<Exact>& b,
+    size_t unknowns)
 {
-    std::vector<size_t> pivotRow(unknowns, SIZE_MAX);
-    size_t row = 0;
-    for (size_t col = 0; col < unknowns && row < a.size(); ++col) {
-        size_t found = row;
-        while (found < a.size() && sgn(a[found][col]) == 0)
-            ++found;
-        if (found == a.size())
-            continue;
-        std::swap(a[found], a[row]);
-        std::swap(b[found], b[row]);
-        for (size_t r = 0; r < a.size(); ++r) {
-            if (r == row || sgn(a[r][col]) == 0)
+    const size_t rows = a.size();
+    const size_t width = unknowns + 1; // b is the last column
+    std::vector<std::vector<mpz_class>> m(rows, std::vector<mpz_class>(width));
+    mpz_class scale;
+    for (size_t r = 0; r < rows; ++r) {
+        scale = b[r].get_den();
+        for (size_t c = 0; c < unknowns; ++c)
+            mpz_lcm(scale.get_mpz_t(), scale.get_mpz_t(), a[r][c].get_den_mpz_t());
+        for (size_t c = 0; c <= unknowns; ++c) {
+            const Exact& x = c < unknowns ? a[r][c] : b[r];
+            if (sgn(x) == 0)
                 continue;
-            const Exact f = a[r][col] / a[row][col];
-            for (size_t c = col; c < unknowns; ++c)
-                a[r][c] -= f * a[row][c];
-            b[r] -= f * b[row];
+            mpz_divexact(m[r][c].get_mpz_t(), scale.get_mpz_t(), x.get_den_mpz_t());
+            m[r][c] *= x.get_num();
         }
-        pivotRow[col] = row++;
     }
-    for (size_t r = row; r < a.size(); ++r)
-        if (sgn(b[r]) != 0)
+    mpz_class previous = 1;
+    mpz_class t;
+    for (size_t k = 0; k < unknowns; ++k) {
+        if (k == rows)
+            return std::nullopt;
+        size_t found = k;
+        while (found < rows && sgn(m[found][k]) == 0)
+            ++found;
+        if (found == rows)
+            return std::nullopt; // an unknown the equations leave open
+        std::swap(m[found], m[k]);
+        for (size_t r = k + 1; r < rows; ++r) {
+            for (size_t c = k + 1; c < width; ++c) {
+                // m[r][c] = (m[k][k] m[r][c] - m[r][k] m[k][c]) / previous
+                m[r][c] *= m[k][k];
+                t = m[r][k] * m[k][c];
+                m[r][c] -= t;
+                mpz_divexact(m[r][c].get_mpz_t(), m[r][c].get_mpz_t(), previous.get_mpz_t());
+            }
+            m[r][k] = 0;
+        }
+        previous = m[k][k];
+    }
+    for (size_t r = unknowns; r < rows; ++r)
+        if (sgn(m[r][unknowns]) != 0)
             return std::nullopt;
     std::vector<Exact> x(unknowns);
-    for (size_t col = 0; col < unknowns; ++col) {
-        if (pivotRow[col] == SIZE_MAX)
-            return std::nullopt;
-        x[col] = b[pivotRow[col]] / a[pivotRow[col]][col];
+    for (size_t k = unknowns; k-- > 0;) {
+        Exact sum(m[k][unknowns]);
+        for (size_t c = k + 1; c < unknowns; ++c)
+            if (sgn(m[k][c]) != 0)
+                sum -= m[k][c] * x[c];
+        x[k] = sum / m[k][k];
     }
     return x;
 }
@@ -221,7 +246,7 @@ private:
             a.push_back(std::move(row));
             b.push_back(room);
         }
-        return solveExactly(std::move(a), std::move(b), unknowns);
+        return solveExactly(a, b, unknowns);
     }
 
     bool feasible(const std::vector<Exact>& x, Money money, const Exact& room, const std::optional<Exact>& level) const
