@@ -1061,13 +1061,26 @@ WholeStakes stakesForTarget(const Market& market, const Exact& targetCents, int6
         return out.status == WholeSplitStatus::Found && out.level >= targetCents;
     };
     // Where the exact split would reach the target, a little above it, is
-    // where whole stakes start to; then up by doubling.
+    // where whole stakes start to; then up by doubling. With nothing kept
+    // and no maximum the exact split's level is proportional to the
+    // investment, so below that point nothing reaches the target and the
+    // halving starts there, a few steps wide, not from nothing.
     int64_t hi = 1;
+    int64_t lo = 0; // lo does not reach, hi does
+    bool proportional = true;
+    for (const Bet& bet : market.bets)
+        proportional = proportional && !bet.setByUser() && bet.maxCents < 0;
     try {
         const Exact perDollar = exactSplitLevel(market, Exact(100) + evaluateBets(market).money) ;
         if (perDollar > 0) {
             const Exact guess = targetCents * 100 / perDollar;
             hi = std::max<int64_t>(1, static_cast<int64_t>(std::min(guess.get_d() * 1.001 + 100, 1e12)));
+            if (proportional && guess.get_d() < 1e12) {
+                mpz_class below;
+                mpz_cdiv_q(below.get_mpz_t(), guess.get_num_mpz_t(), guess.get_den_mpz_t());
+                lo = std::max<int64_t>(0, std::min(below.get_si() - 1, kMaxWholeInvestmentCents));
+                hi = std::min(hi, lo + 64 * static_cast<int64_t>(market.bets.size()) * stepCents);
+            }
         }
     } catch (const CalcError&) {
     }
@@ -1078,9 +1091,10 @@ WholeStakes stakesForTarget(const Market& market, const Exact& targetCents, int6
             break;
         if (hi == kMaxWholeInvestmentCents)
             return {};
-        hi *= 2;
+        const int64_t gap = std::max<int64_t>(hi - lo, 1);
+        lo = hi;
+        hi += 2 * gap;
     }
-    int64_t lo = 0; // lo does not reach, hi does
     WholeStakes trial;
     while (hi - lo > 1) {
         const int64_t mid = lo + (hi - lo) / 2;
