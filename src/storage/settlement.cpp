@@ -107,6 +107,20 @@ std::optional<qint64> legProfitCents(const LegRecord& leg, LegResult result)
     // A free bet that returns its stake pays it with the winnings, and
     // the commission is taken from both.
     const Wide returned = freeBet && leg.stakeReturned ? price->denominator : 0;
+    if (won && leg.paid != PaidRounding::None) {
+        // Winnings of numerator / denominator cents paid rounded once, the
+        // commission on them to the nearest cent, half up.
+        const auto paid = [&](Wide numerator, Wide denominator) -> qint64 {
+            const Wide winnings = leg.paid == PaidRounding::Nearest ? (2 * numerator + denominator) / (2 * denominator)
+                                                                     : numerator / denominator;
+            const Wide commissionNum = winnings * commission->numerator;
+            const Wide commissionDen = 100 * commission->denominator;
+            return static_cast<qint64>(winnings - (2 * commissionNum + commissionDen) / (2 * commissionDen));
+        };
+        if (lay)
+            return paid(stake, half);
+        return paid(stake * (price->numerator - price->denominator + returned), price->denominator * half);
+    }
     if (won && !lay)
         return roundedDivision(stake * (price->numerator - price->denominator + returned) * keepNum,
             price->denominator * keepDen * half);

@@ -169,6 +169,9 @@ std::optional<LegRecord> readLeg(const QString& line)
         leg.kind = QStringLiteral("free bet");
     leg.stakeReturned = notes.contains(QLatin1String("- Free bet, stake returned"));
     leg.fixed = notes.contains(QLatin1String("- Fixed"));
+    // Only a trade paid as bookmakers round makes this count (see below).
+    if (notes.contains(QLatin1String("- Paid to the nearest cent")))
+        leg.paid = PaidRounding::Nearest;
     return leg;
 }
 
@@ -254,6 +257,9 @@ std::optional<TradeRecord> parseTradeBlock(const QByteArray& block, QString* why
         else if (line.startsWith(QLatin1String("Arbs: ")) || line.startsWith(QLatin1String("Total: ")))
             trade.summary = line;
     }
+    const bool paid = !trade.legs.isEmpty() && lines.contains(QLatin1String("Returns as paid, rounded to the cent"));
+    for (LegRecord& leg : trade.legs)
+        leg.paid = !paid ? PaidRounding::None : leg.paid == PaidRounding::Nearest ? PaidRounding::Nearest : PaidRounding::Down;
     if (trade.legs.isEmpty())
         trade.window = QStringLiteral("comment");
     else if (trade.summary.contains(QLatin1String("Total: ")) || trade.legs.size() != 2)

@@ -11,6 +11,11 @@
 // each saved trade or comment.
 namespace storage {
 
+// How a bookmaker pays a leg's winnings: as worked out, or rounded to the
+// cent (down, or to the nearest cent for a leg marked so) as the
+// multi-way window's trade says ("Returns as paid, rounded to the cent").
+enum class PaidRounding { None, Down, Nearest };
+
 struct LegRecord {
     QString description;
     QString outcome;       // the outcome or line the leg backs; the description when no other is known
@@ -27,6 +32,7 @@ struct LegRecord {
     // EUR at 1.08"), else the sign written before the amount, such as "$".
     QString currency;
     QString rate;          // base units per unit of the leg's currency; empty for the base itself
+    PaidRounding paid = PaidRounding::None;
 };
 
 struct TradeRecord {

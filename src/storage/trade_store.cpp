@@ -784,6 +784,17 @@ QList<StoredLeg> TradeStore::legs(qint64 tradeId) const
     while (q.next())
         rows << legFromQuery(q);
     readFailed(q, &lastError_);
+    // How each leg is paid is read from the trade as logged, which says it
+    // once for the trade and once for each leg paid to the nearest cent.
+    QSqlQuery block(QSqlDatabase::database(connection_, false));
+    block.prepare(QStringLiteral("SELECT block FROM trades WHERE id = ?"));
+    block.addBindValue(tradeId);
+    if (!rows.isEmpty() && block.exec() && block.next()) {
+        if (const auto trade = parseTradeBlock(block.value(0).toByteArray()); trade && trade->legs.size() == rows.size())
+            for (StoredLeg& leg : rows)
+                if (leg.position >= 1 && leg.position <= trade->legs.size())
+                    leg.leg.paid = trade->legs[leg.position - 1].paid;
+    }
     return rows;
 }
 

@@ -232,6 +232,83 @@ TEST(Settlement, ProfitOfEveryKindOfBet)
     EXPECT_FALSE(storage::legProfitCents(unpriced, LegResult::Open));
 }
 
+// A trade paid as bookmakers round: winnings rounded once to the cent,
+// down or to the nearest, the commission on them to the nearest cent; a
+// loss is as staked. $100 at -110 wins 90.909...: 90.90 paid rounded down,
+// 90.91 to the nearest cent.
+TEST(Settlement, WinningsPaidAsBookmakersRound)
+{
+    using storage::PaidRounding;
+    struct Case {
+        const char* side;
+        const char* price;
+        const char* commission;
+        qint64 stake;
+        LegResult result;
+        PaidRounding paid;
+        qint64 profit;
+    } const cases[] = {
+        {"back", "21/11", "", 10000, LegResult::Won, PaidRounding::Down, 9090},
+        {"back", "21/11", "", 10000, LegResult::Won, PaidRounding::Nearest, 9091},
+        {"back", "21/11", "", 10000, LegResult::Won, PaidRounding::None, 9091},
+        {"back", "21/11", "", 10000, LegResult::Lost, PaidRounding::Down, -10000},
+        // Half of 10.01 × 1.01 is 5.05505: the half won is rounded as one.
+        {"back", "2.01", "", 1001, LegResult::HalfWon, PaidRounding::Down, 505},
+        {"back", "2.01", "", 1001, LegResult::HalfWon, PaidRounding::Nearest, 506},
+        {"back", "2.01", "", 1001, LegResult::HalfLost, PaidRounding::Down, -501},
+        // 15.015 won, 0.30 commission on 15.01 (down) or 15.02 (nearest).
+        {"back", "2.5", "2", 1001, LegResult::Won, PaidRounding::Down, 1471},
+        {"back", "2.5", "2", 1001, LegResult::Won, PaidRounding::Nearest, 1472},
+        // A lay wins the backer's 10.10; the commission 0.505 is 0.51.
+        {"lay", "3", "5", 1010, LegResult::Won, PaidRounding::Down, 959},
+        {"lay", "3", "5", 1010, LegResult::Won, PaidRounding::None, 960},
+        {"lay", "3", "5", 1010, LegResult::Lost, PaidRounding::Down, -2020},
+    };
+    for (const Case& c : cases) {
+        LegRecord leg;
+        leg.side = QString::fromLatin1(c.side);
+        leg.priceExact = QString::fromLatin1(c.price);
+        leg.commission = QString::fromLatin1(c.commission);
+        leg.stakeCents = c.stake;
+        leg.paid = c.paid;
+        EXPECT_EQ(storage::legProfitCents(leg, c.result), c.profit)
+            << c.side << " at " << c.price << " result " << storage::resultName(c.result).toStdString() << " paid "
+            << static_cast<int>(c.paid);
+    }
+}
+
+// The multi-way window says once for the trade that it is paid as
+// bookmakers round, and on each row paid to the nearest cent: the
+// history settles each leg so.
+TEST_F(TradeDatabase, TradePaidAsBookmakersRoundSettlesAsPaid)
+{
+    const QString legs = legLine(QStringLiteral("Book A"), QStringLiteral("1.9091"), QStringLiteral("$100.00"),
+                             QStringLiteral("- Price: -110"))
+        + QStringLiteral("\r\n")
+        + legLine(QStringLiteral("Book B"), QStringLiteral("1.9091"), QStringLiteral("$100.00"),
+            QStringLiteral("- Price: -110 - Paid to the nearest cent"))
+        + QStringLiteral("\r\n");
+    for (const bool paid : {true, false}) {
+        SCOPED_TRACE(paid);
+        const QByteArray block = storage::tradeLogBlock(QStringLiteral("2 May 2026"), paid ? QStringLiteral("15:30:00") : QStringLiteral("15:31:00"),
+            QStringLiteral("Paid\r\n") + legs + QStringLiteral("Total: $200.00 - Guaranteed: $-9.09 - -4.55%\r\n")
+                + (paid ? QStringLiteral("Returns as paid, rounded to the cent\r\n") : QString()));
+        const storage::TradeRecord trade = record(block);
+        ASSERT_EQ(trade.legs.size(), 2);
+        EXPECT_EQ(trade.legs[0].paid, paid ? storage::PaidRounding::Down : storage::PaidRounding::None);
+        EXPECT_EQ(trade.legs[1].paid, paid ? storage::PaidRounding::Nearest : storage::PaidRounding::None);
+        TradeStore store(path());
+        ASSERT_TRUE(store.open(nullptr, nullptr));
+        ASSERT_TRUE(store.save(trade, nullptr, nullptr));
+        const qint64 id = store.trades({}, 1)[0].id;
+        QString error;
+        ASSERT_TRUE(store.setLegResult(store.legs(id)[0].id, LegResult::Won, &error)) << error.toStdString();
+        ASSERT_TRUE(store.setLegResult(store.legs(id)[1].id, LegResult::Won, &error)) << error.toStdString();
+        EXPECT_EQ(store.legs(id)[0].profitCents, paid ? 9090 : 9091);
+        EXPECT_EQ(store.legs(id)[1].profitCents, 9091);
+    }
+}
+
 // A free bet that returns its stake with the winnings, as the multi-way
 // window logs it: read, kept and settled with the stake paid back, less
 // the commission on all it pays.
