@@ -31,6 +31,8 @@ __extension__ typedef unsigned __int128 UWide;
 constexpr size_t kSmallBits = 40;
 
 bool small(const mpz_class& z) { return mpz_sizeinbase(z.get_mpz_t(), 2) <= kSmallBits; }
+// Sums of figures times the denominator.
+bool fits(const mpz_class& z) { return mpz_sizeinbase(z.get_mpz_t(), 2) <= 62; }
 
 Exact toExact(Wide v)
 {
@@ -60,6 +62,8 @@ struct OpenBet {
     bool nearest = false;
     int64_t commNum = 0, commDen = 1; // the commission's share
     std::vector<double> gain;    // per outcome, per step, linear, cents
+    std::vector<Exact> linear;   // the same exactly
+    mpz_class period = 1;        // steps whose winnings and commission are whole cents
     double moneyD = 0;
 };
 
@@ -162,31 +166,47 @@ private:
         for (const Exact& p : base.profits)
             take(p);
         take(base.money);
+        // A bet's part paid as staked and its winnings before rounding,
+        // per step where outcome o happens.
+        auto parts = [&](size_t i, int o, Exact& asStaked, Exact& gross) {
+            const Bet& bet = market_.bets[i];
+            const Exact h = stepOf(i);
+            const Settlement part = bet.settlementIn(o);
+            asStaked = 0;
+            gross = 0;
+            if (bet.side == BetSide::Lay) {
+                asStaked = -h * part.won * (bet.price - 1);
+                gross = h * part.lost;
+            } else {
+                if (bet.kind == BetKind::Money)
+                    asStaked = -h * part.lost;
+                gross = h * part.won * (bet.price - 1);
+                if (bet.kind == BetKind::FreeBetStakeReturned)
+                    gross += h * part.won;
+            }
+            asStaked *= bet.rate;
+        };
+        // Every bet the search may stake, open or not, so that any split
+        // of them is valued in the same integers.
+        for (size_t i = 0; i < market_.bets.size(); ++i) {
+            if (market_.bets[i].setByUser())
+                continue;
+            Exact asStaked, gross;
+            for (size_t o = 0; o < outcomes; ++o) {
+                parts(i, static_cast<int>(o), asStaked, gross);
+                take(asStaked);
+            }
+            take(market_.bets[i].rate);
+            take(moneyPerUnit(market_.bets[i]) * stepOf(i));
+        }
         for (size_t k = 0; k < open.size(); ++k) {
             const Bet& bet = market_.bets[open[k]];
-            const Exact h = stepOf(open[k]);
             Raw& r = raw[k];
-            for (size_t o = 0; o < outcomes; ++o) {
-                const Settlement part = bet.settlementIn(static_cast<int>(o));
-                Exact asStaked = 0, gross = 0;
-                if (bet.side == BetSide::Lay) {
-                    asStaked = -h * part.won * (bet.price - 1);
-                    gross = h * part.lost;
-                } else {
-                    if (bet.kind == BetKind::Money)
-                        asStaked = -h * part.lost;
-                    gross = h * part.won * (bet.price - 1);
-                    if (bet.kind == BetKind::FreeBetStakeReturned)
-                        gross += h * part.won;
-                }
-                asStaked *= bet.rate;
-                take(asStaked);
-                r.asStaked.push_back(asStaked);
-                r.gross.push_back(gross);
-            }
-            take(bet.rate);
-            r.money = moneyPerUnit(bet) * h;
-            take(r.money);
+            r.asStaked.resize(outcomes);
+            r.gross.resize(outcomes);
+            for (size_t o = 0; o < outcomes; ++o)
+                parts(open[k], static_cast<int>(o), r.asStaked[o], r.gross[o]);
+            r.money = moneyPerUnit(bet) * stepOf(open[k]);
             r.comm = bet.commPercent / 100;
         }
         if (!small(d))
@@ -195,7 +215,7 @@ private:
         const Exact by(d);
         auto scaled = [&](const Exact& x, Wide& out) {
             const Exact s = x * by;
-            if (!small(s.get_num()))
+            if (!fits(s.get_num()))
                 return false;
             out = s.get_num().get_si();
             return true;
@@ -221,7 +241,7 @@ private:
             b.bet = open[k];
             b.step = stepOf(open[k]);
             b.nearest = bet.roundNearest;
-            if (!scaled(r.money, b.money) || b.money <= 0 || !scaled(bet.rate, b.rate))
+            if (!scaled(r.money, b.money) || b.money <= 0 || !scaled(bet.rate, b.rate) || b.rate > (Wide(1) << kSmallBits))
                 return false;
             if (!small(r.comm.get_num()) || !small(r.comm.get_den()))
                 return false;
@@ -248,7 +268,8 @@ private:
                 if (!scaled(r.asStaked[o], asStaked))
                     return false;
                 b.asStaked.push_back(asStaked);
-                b.gain.push_back(Exact(r.asStaked[o] + r.gross[o] * keep * bet.rate).get_d());
+                b.linear.push_back(r.asStaked[o] + r.gross[o] * keep * bet.rate);
+                b.gain.push_back(b.linear.back().get_d());
                 if (sgn(r.gross[o]) == 0) {
                     b.grossOf.push_back(-1);
                     continue;
@@ -260,6 +281,9 @@ private:
                 if (at == b.grosses.end())
                     at = b.grosses.insert(b.grosses.end(), g);
                 b.grossOf.push_back(static_cast<int>(at - b.grosses.begin()));
+                const Exact comm = r.gross[o] * r.comm;
+                mpz_lcm(b.period.get_mpz_t(), b.period.get_mpz_t(), r.gross[o].get_den_mpz_t());
+                mpz_lcm(b.period.get_mpz_t(), b.period.get_mpz_t(), comm.get_den_mpz_t());
                 lift_[o] += lift;
             }
             open_.push_back(std::move(b));
@@ -354,6 +378,46 @@ private:
         std::vector<int64_t> stakes = stakes_;
         for (size_t k = 0; k < open_.size(); ++k)
             stakes[open_[k].bet] = x[k] * open_[k].step;
+        offer(level, money, std::move(sorted), std::move(stakes));
+    }
+
+    // The best split of the market with linear figures, valued as paid:
+    // it starts the floor near the best.
+    void seedFromLinear()
+    {
+        Market linear = market_;
+        linear.paidRounding = false;
+        const WholeStakes best = bestWholeStakes({&linear, q_.investmentCents, q_.stepCents});
+        if (best.status != WholeSplitStatus::Found)
+            return;
+        Market split = market_;
+        for (size_t i = 0; i < split.bets.size(); ++i)
+            split.bets[i].stakeCents = best.stakes[i];
+        const MarketFigures figures = evaluateBets(split);
+        if (figures.money > q_.investmentCents || !figures.coversHold || !(figures.level * 2 >= 1)
+            || figures.level.get_d() < minimum_)
+            return;
+        const Exact by(d_);
+        auto scaled = [&](const Exact& x, Wide& out) {
+            const Exact v = x * by;
+            if (v.get_den() != 1 || !fits(v.get_num()))
+                return false;
+            out = v.get_num().get_si();
+            return true;
+        };
+        Wide level = 0, money = 0;
+        std::vector<Wide> sorted(figures.profits.size());
+        if (!scaled(figures.level, level) || !scaled(figures.money, money))
+            return;
+        for (size_t o = 0; o < sorted.size(); ++o)
+            if (!scaled(figures.profits[o], sorted[o]))
+                return;
+        std::sort(sorted.begin(), sorted.end());
+        offer(level, money, std::move(sorted), best.stakes);
+    }
+
+    void offer(const Wide& level, const Wide& money, std::vector<Wide> sorted, std::vector<int64_t> stakes)
+    {
         // In order, best first; a split found twice is kept once.
         size_t at = 0;
         while (at < top_.size() && !beats(level, money, sorted, stakes, top_[at])) {
@@ -375,7 +439,71 @@ private:
             floorD_ = std::max(minimum_, static_cast<double>(top_.back().level) / d_.get_d());
     }
 
+    // Bets alike in every way but the row: period steps moved from the
+    // later to the earlier keep every figure as paid, and of such splits
+    // the one with more on the earlier row comes first.
+    void boundAlike()
+    {
+        for (size_t a = 0; a < open_.size(); ++a)
+            for (size_t b = 0; b < open_.size(); ++b) {
+                const Bet& one = market_.bets[open_[a].bet];
+                const Bet& two = market_.bets[open_[b].bet];
+                if (open_[a].bet >= open_[b].bet || one.maxCents >= 0 || one.outcome != two.outcome || one.side != two.side
+                    || one.kind != two.kind || one.price != two.price || one.commPercent != two.commPercent
+                    || one.roundNearest != two.roundNearest || one.rate != two.rate || open_[a].step != open_[b].step
+                    || one.settlements.size() != two.settlements.size())
+                    continue;
+                bool same = true;
+                for (size_t o = 0; o < one.settlements.size() && same; ++o)
+                    same = one.settlements[o].won == two.settlements[o].won && one.settlements[o].lost == two.settlements[o].lost;
+                if (same && open_[b].period <= open_[b].most)
+                    open_[b].most = std::min(open_[b].most, open_[b].period.get_si() - 1);
+            }
+    }
+
     std::optional<std::vector<WholeStakes>> search()
+    {
+        seedFromLinear();
+        if (count_ > 1)
+            return searchWays() ? finish() : std::nullopt;
+        boundAlike();
+        // A back and a lay that together make nothing or less anywhere,
+        // a period of steps of each at a time, whose rounding it leaves
+        // whole: fewer of both is as good for less money, so the best
+        // split has less than a period on one of them. Each way is
+        // searched on its own.
+        std::vector<std::pair<size_t, size_t>> wasteful;
+        std::vector<int64_t> periods;
+        for (size_t a = 0; a < open_.size(); ++a)
+            for (size_t b = a + 1; b < open_.size(); ++b) {
+                bool nothing = true;
+                for (size_t o = 0; o < profits_.size() && nothing; ++o)
+                    nothing = sgn(open_[a].linear[o] + open_[b].linear[o]) <= 0;
+                mpz_class period;
+                mpz_lcm(period.get_mpz_t(), open_[a].period.get_mpz_t(), open_[b].period.get_mpz_t());
+                if (nothing && wasteful.size() < 4 && period <= std::min(open_[a].most, open_[b].most)) {
+                    wasteful.emplace_back(a, b);
+                    periods.push_back(period.get_si());
+                }
+            }
+        std::vector<int64_t> most;
+        for (const OpenBet& b : open_)
+            most.push_back(b.most);
+        for (unsigned way = 0; way < (1u << wasteful.size()); ++way) {
+            for (size_t w = 0; w < wasteful.size(); ++w) {
+                const size_t k = (way >> w) & 1 ? wasteful[w].second : wasteful[w].first;
+                open_[k].most = std::min(open_[k].most, periods[w] - 1);
+            }
+            const bool ok = searchWays();
+            for (size_t k = 0; k < open_.size(); ++k)
+                open_[k].most = most[k];
+            if (!ok)
+                return std::nullopt;
+        }
+        return finish();
+    }
+
+    bool searchWays()
     {
         const int n = static_cast<int>(open_.size());
         const size_t outcomes = profits_.size();
@@ -415,7 +543,7 @@ private:
             glp_std_basis(p);
             parm.meth = GLP_DUALP;
             if (glp_simplex(p, &parm) != 0 || glp_get_status(p) != GLP_OPT)
-                return std::nullopt;
+                return false;
         }
         const double top = glp_get_obj_val(p) + lpEps_;
         std::vector<int64_t> origin(open_.size());
@@ -506,11 +634,11 @@ private:
             const double known = floorD_;
             const double floor = std::max(top - delta, known);
             if (floor > top)
-                return finish(); // none reaches the floor even in fractions
+                return true; // none reaches the floor even in fractions
             if (!enumeratePoints(poly, floor, eps_, score, visit))
-                return std::nullopt;
+                return false;
             if (floor <= known || (top_.size() == count_ && floorD_ >= floor))
-                return finish();
+                return true;
         }
     }
 
