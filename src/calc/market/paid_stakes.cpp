@@ -64,6 +64,7 @@ struct OpenBet {
     std::vector<double> gain;    // per outcome, per step, linear, cents
     std::vector<Exact> linear;   // the same exactly
     mpz_class period = 1;        // steps whose winnings and commission are whole cents
+    std::vector<Exact> up, down; // per outcome: paid less linear lies within, cents
     double moneyD = 0;
 };
 
@@ -254,15 +255,7 @@ private:
                 return false;
             b.most = static_cast<int64_t>(most);
             b.moneyD = r.money.get_d();
-            // What rounding may add to a figure at most: half a cent of
-            // winnings rounded to the nearest, half of commission.
             const Exact keep = 1 - r.comm;
-            Exact up = 0;
-            if (bet.roundNearest)
-                up += keep / 2;
-            if (b.commNum != 0)
-                up += Exact(1, 2);
-            const double lift = Exact(up * bet.rate).get_d();
             for (size_t o = 0; o < outcomes; ++o) {
                 Wide asStaked = 0;
                 if (!scaled(r.asStaked[o], asStaked))
@@ -271,6 +264,8 @@ private:
                 b.linear.push_back(r.asStaked[o] + r.gross[o] * keep * bet.rate);
                 b.gain.push_back(b.linear.back().get_d());
                 if (sgn(r.gross[o]) == 0) {
+                    b.up.push_back(0);
+                    b.down.push_back(0);
                     b.grossOf.push_back(-1);
                     continue;
                 }
@@ -284,7 +279,20 @@ private:
                 const Exact comm = r.gross[o] * r.comm;
                 mpz_lcm(b.period.get_mpz_t(), b.period.get_mpz_t(), r.gross[o].get_den_mpz_t());
                 mpz_lcm(b.period.get_mpz_t(), b.period.get_mpz_t(), comm.get_den_mpz_t());
-                lift_[o] += lift;
+                // How far rounding may take the figure from the linear one:
+                // winnings short of a cent down or half a cent either way to
+                // the nearest, unless they come whole; commission half a cent
+                // either way, unless winnings and commission come whole.
+                const bool whole = r.gross[o].get_den() == 1;
+                const bool commWhole = b.commNum == 0 || (whole && comm.get_den() == 1);
+                Exact up = commWhole ? Exact(0) : Exact(1, 2), down = -up;
+                if (!whole) {
+                    up += bet.roundNearest ? keep / 2 : Exact(0);
+                    down -= bet.roundNearest ? keep / 2 : keep;
+                }
+                b.up.push_back(up * bet.rate);
+                b.down.push_back(down * bet.rate);
+                lift_[o] += b.up.back().get_d();
             }
             open_.push_back(std::move(b));
         }
@@ -461,12 +469,46 @@ private:
             }
     }
 
+    // A bet another open bet does better than in every outcome, step for
+    // step, by more than rounding can take back, for no more money a step:
+    // past some steps, moving them there raises a profit and lowers none,
+    // so the best split has no more than those on it.
+    void boundOutweighed()
+    {
+        for (size_t i = 0; i < open_.size(); ++i)
+            for (size_t j = 0; j < open_.size(); ++j) {
+                if (j == i || market_.bets[open_[j].bet].maxCents >= 0 || open_[j].money > open_[i].money)
+                    continue;
+                bool ok = true, strict = open_[j].money < open_[i].money;
+                Exact most = 0;
+                for (size_t o = 0; o < profits_.size() && ok; ++o) {
+                    const Exact gain = open_[j].linear[o] - open_[i].linear[o];
+                    const Exact lost = open_[j].up[o] - open_[j].down[o] + open_[i].up[o];
+                    if (sgn(lost) == 0) {
+                        ok = sgn(gain) >= 0;
+                        strict = strict || sgn(gain) > 0;
+                    } else if (sgn(gain) <= 0) {
+                        ok = false;
+                    } else {
+                        const Exact q = lost / gain;
+                        mpz_class steps;
+                        mpz_fdiv_q(steps.get_mpz_t(), q.get_num_mpz_t(), q.get_den_mpz_t());
+                        most = std::max(most, Exact(steps));
+                        strict = true;
+                    }
+                }
+                if (ok && strict && most < open_[i].most)
+                    open_[i].most = most.get_num().get_si();
+            }
+    }
+
     std::optional<std::vector<WholeStakes>> search()
     {
         seedFromLinear();
         if (count_ > 1)
             return searchWays() ? finish() : std::nullopt;
         boundAlike();
+        boundOutweighed();
         // A back and a lay that together make nothing or less anywhere,
         // a period of steps of each at a time, whose rounding it leaves
         // whole: fewer of both is as good for less money, so the best
