@@ -487,7 +487,7 @@ TEST(MarketWholeStakes, NearlyEqualSplitsMatchEverySplit)
 }
 
 // Paid as bookmakers round, on markets where rounding decides: a back and a
-// lay at one price, bets alike, commissions whose cents do not come whole,
+// lay at one price, twin bets, commissions whose cents do not come whole,
 // rounding down and to the nearest, two currencies, a kept bet, a covered
 // outcome. The best and the best three are compared to every split ranked.
 TEST(MarketWholeStakes, PaidAsBookmakersRoundMatchesEverySplit)
@@ -505,7 +505,8 @@ TEST(MarketWholeStakes, PaidAsBookmakersRoundMatchesEverySplit)
         for (int b = 0; b < extra; ++b) {
             const int o = static_cast<int>(random() % static_cast<unsigned>(outcomes));
             const Bet& same = market.bets[static_cast<size_t>(o)];
-            Bet bet = random() % 2 ? lay(o, prices[random() % 7], comms[random() % 5]) : back(o, "2.0");
+            const unsigned kind = random() % 3;
+            Bet bet = kind == 0 ? lay(o, prices[random() % 7], comms[random() % 5]) : kind == 1 ? back(o, "2.0") : same;
             if (random() % 2)
                 bet.price = same.price; // at the back's own price
             market.bets.push_back(bet);

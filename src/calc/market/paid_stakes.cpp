@@ -99,6 +99,9 @@ public:
                 open.push_back(i);
         }
         const MarketFigures base = evaluateBets(kept);
+        Market keptLinear = kept;
+        keptLinear.paidRounding = false;
+        linear_ = evaluateBets(keptLinear).profits == base.profits;
         if (base.money > q_.investmentCents) {
             WholeStakes out;
             out.status = WholeSplitStatus::KeptOverInvestment;
@@ -193,9 +196,11 @@ private:
             if (market_.bets[i].setByUser())
                 continue;
             Exact asStaked, gross;
+            const Exact comm = market_.bets[i].commPercent / 100;
             for (size_t o = 0; o < outcomes; ++o) {
                 parts(i, static_cast<int>(o), asStaked, gross);
                 take(asStaked);
+                linear_ = linear_ && gross.get_den() == 1 && Exact(gross * comm).get_den() == 1;
             }
             take(market_.bets[i].rate);
             take(moneyPerUnit(market_.bets[i]) * stepOf(i));
@@ -396,6 +401,8 @@ private:
         Market linear = market_;
         linear.paidRounding = false;
         const WholeStakes best = bestWholeStakes({&linear, q_.investmentCents, q_.stepCents});
+        if (best.gaveUp)
+            linear_ = false;
         if (best.status != WholeSplitStatus::Found)
             return;
         Market split = market_;
@@ -447,28 +454,6 @@ private:
             floorD_ = std::max(minimum_, static_cast<double>(top_.back().level) / d_.get_d());
     }
 
-    // Bets alike in every way but the row: period steps moved from the
-    // later to the earlier keep every figure as paid, and of such splits
-    // the one with more on the earlier row comes first.
-    void boundAlike()
-    {
-        for (size_t a = 0; a < open_.size(); ++a)
-            for (size_t b = 0; b < open_.size(); ++b) {
-                const Bet& one = market_.bets[open_[a].bet];
-                const Bet& two = market_.bets[open_[b].bet];
-                if (open_[a].bet >= open_[b].bet || one.maxCents >= 0 || one.outcome != two.outcome || one.side != two.side
-                    || one.kind != two.kind || one.price != two.price || one.commPercent != two.commPercent
-                    || one.roundNearest != two.roundNearest || one.rate != two.rate || open_[a].step != open_[b].step
-                    || one.settlements.size() != two.settlements.size())
-                    continue;
-                bool same = true;
-                for (size_t o = 0; o < one.settlements.size() && same; ++o)
-                    same = one.settlements[o].won == two.settlements[o].won && one.settlements[o].lost == two.settlements[o].lost;
-                if (same && open_[b].period <= open_[b].most)
-                    open_[b].most = std::min(open_[b].most, open_[b].period.get_si() - 1);
-            }
-    }
-
     // A bet another open bet does better than in every outcome, step for
     // step, by more than rounding can take back, for no more money a step:
     // past some steps, moving them there raises a profit and lowers none,
@@ -499,15 +484,27 @@ private:
                 }
                 if (ok && strict && most < open_[i].most)
                     open_[i].most = most.get_num().get_si();
+                // Alike step for step: a period of steps moved to the
+                // earlier row keeps every figure as paid, and comes first.
+                bool alike = open_[j].bet < open_[i].bet && open_[j].money == open_[i].money;
+                for (size_t o = 0; o < profits_.size() && alike; ++o)
+                    alike = open_[j].linear[o] == open_[i].linear[o];
+                mpz_class period;
+                mpz_lcm(period.get_mpz_t(), open_[i].period.get_mpz_t(), open_[j].period.get_mpz_t());
+                if (alike && period <= open_[i].most)
+                    open_[i].most = period.get_si() - 1;
             }
     }
 
     std::optional<std::vector<WholeStakes>> search()
     {
         seedFromLinear();
+        // Every winnings and commission in whole cents: paid figures are
+        // the linear ones.
+        if (linear_ && count_ == 1)
+            return finish();
         if (count_ > 1)
             return searchWays() ? finish() : std::nullopt;
-        boundAlike();
         boundOutweighed();
         // A back and a lay that together make nothing or less anywhere,
         // a period of steps of each at a time, whose rounding it leaves
@@ -727,6 +724,7 @@ private:
     std::vector<int64_t> x_;
     std::vector<Wide> winnings_, profits_;
     std::vector<Found> top_;
+    bool linear_ = true; // every split's paid figures are its linear ones
 };
 
 } // namespace
