@@ -297,7 +297,7 @@ private:
                 }
                 b.up.push_back(up * bet.rate);
                 b.down.push_back(down * bet.rate);
-                lift_[o] += b.up.back().get_d();
+
             }
             open_.push_back(std::move(b));
         }
@@ -308,7 +308,9 @@ private:
             double rate = 0;
             for (const OpenBet& b : open_)
                 rate = std::max(rate, std::fabs(b.gain[o]) / b.moneyD);
-            scale += std::fabs(baseD_[o]) + roomD_ * rate + lift_[o];
+            for (const OpenBet& b : open_)
+                scale += b.up[o].get_d();
+            scale += std::fabs(baseD_[o]) + roomD_ * rate;
         }
         eps_ = 1e-11 * scale;
         lpEps_ = 1e-9 * scale + 1e-6;
@@ -462,7 +464,10 @@ private:
     {
         for (size_t i = 0; i < open_.size(); ++i)
             for (size_t j = 0; j < open_.size(); ++j) {
-                if (j == i || market_.bets[open_[j].bet].maxCents >= 0 || open_[j].money > open_[i].money)
+                if (j == i || market_.bets[open_[j].bet].maxCents >= 0)
+                    continue;
+                boundAlike(i, j);
+                if (open_[j].money > open_[i].money)
                     continue;
                 bool ok = true, strict = open_[j].money < open_[i].money;
                 Exact most = 0;
@@ -484,16 +489,30 @@ private:
                 }
                 if (ok && strict && most < open_[i].most)
                     open_[i].most = most.get_num().get_si();
-                // Alike step for step: a period of steps moved to the
-                // earlier row keeps every figure as paid, and comes first.
-                bool alike = open_[j].bet < open_[i].bet && open_[j].money == open_[i].money;
-                for (size_t o = 0; o < profits_.size() && alike; ++o)
-                    alike = open_[j].linear[o] == open_[i].linear[o];
-                mpz_class period;
-                mpz_lcm(period.get_mpz_t(), open_[i].period.get_mpz_t(), open_[j].period.get_mpz_t());
-                if (alike && period <= open_[i].most)
-                    open_[i].most = period.get_si() - 1;
             }
+    }
+
+    // Bets alike but for their size, v steps of i doing what u steps of j
+    // do for the same money: t v steps of i moved to t u of j, whole
+    // periods of each, keep every figure as paid, and the split with more
+    // on the earlier row comes first.
+    void boundAlike(size_t i, size_t j)
+    {
+        if (open_[j].bet > open_[i].bet)
+            return;
+        const Exact ratio = toExact(open_[i].money) / toExact(open_[j].money); // u / v
+        for (size_t o = 0; o < profits_.size(); ++o)
+            if (open_[i].linear[o] != open_[j].linear[o] * ratio)
+                return;
+        const mpz_class u = ratio.get_num(), v = ratio.get_den();
+        mpz_class gi, gj, t;
+        mpz_gcd(gi.get_mpz_t(), open_[i].period.get_mpz_t(), v.get_mpz_t());
+        mpz_gcd(gj.get_mpz_t(), open_[j].period.get_mpz_t(), u.get_mpz_t());
+        const mpz_class ti = open_[i].period / gi, tj = open_[j].period / gj;
+        mpz_lcm(t.get_mpz_t(), ti.get_mpz_t(), tj.get_mpz_t());
+        const mpz_class most = t * v - 1;
+        if (most < open_[i].most)
+            open_[i].most = most.get_si();
     }
 
     std::optional<std::vector<WholeStakes>> search()
@@ -546,6 +565,10 @@ private:
     {
         const int n = static_cast<int>(open_.size());
         const size_t outcomes = profits_.size();
+        lift_.assign(outcomes, 0);
+        for (const OpenBet& b : open_)
+            for (size_t o = 0; o < outcomes && b.most > 0; ++o)
+                lift_[o] += b.up[o].get_d();
         // The relaxation: steps in fractions, every figure lifted by what
         // rounding may add; its optimum bounds every split's level.
         std::unique_ptr<glp_prob, ProblemDeleter> lp(glp_create_prob());
