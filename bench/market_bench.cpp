@@ -172,7 +172,7 @@ Market paidMarket(const char* text)
 }
 
 // market_hunt 30 <seed> paid: the slowest paid markets the depth-first
-// search met (it gave up on the third), and the slowest since.
+// search met (it gave up on the first four), and the slowest since.
 const struct {
     const char* name;
     Market market;
@@ -186,6 +186,10 @@ const struct {
                                                            "B1@1.74/0 B1@1.73/0 B0@2.37/4 L1@1.70/2 L0@2.33/0")},
     {"backs alike with and without commission", paidMarket("B0@30.72/0 B1@2.20/0 B2@1.96/0 B0@30.80/0 L0@29.93/0 L1@2.18/5 "
                                                            "L0@29.99/0 B2@1.99/0 B1@2.18/4 B2@2.00/1 B2@1.96/0 L2@1.93/0")},
+    {"thin margin, many splits at the best level", paidMarket("B0@5.83/5 B1@23.32/0 B2@5.51/0 B3@5.10/4 B4@7.86/0 B5@9.71/0 B6@5.76/3 "
+                                                             "B5@9.90/2 L4@7.83/0 L2@5.48/0 L5@9.62/0")},
+    {"three lays against twelve bets", paidMarket("B0@11.79/4 B1@4.13/3 B2@4.39/0 B3@10.62/3 B4@9.60/0 B5@4.08/0 B2@4.44/4 B4@9.76/1 "
+                                                  "L2@4.32/0 B3@10.78/0 B4@9.79/0 L3@10.47/0")},
 };
 
 // Paid as bookmakers round, at $999,999 or $10,000,000 in $1 steps.
@@ -197,7 +201,7 @@ void paidWholeStakes(benchmark::State& state)
         benchmark::DoNotOptimize(bestWholeStakes({&m, state.range(1), 100}));
 }
 BENCHMARK(paidWholeStakes)
-    ->ArgsProduct({{0, 1, 2, 3, 4}, {99'999'900, 1'000'000'000}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {99'999'900, 1'000'000'000}})
     ->Unit(benchmark::kMillisecond);
 
 // The least stakes for a target of $500, in cents.

@@ -301,8 +301,11 @@ private:
             }
             open_.push_back(std::move(b));
         }
-        winnings_.resize(outcomes);
+        for (const OpenBet& b : open_)
+            won_.emplace_back(b.grosses.size());
         profits_.resize(outcomes);
+        for (size_t o = 0; o < outcomes; ++o)
+            covered_.push_back(market_.isCovered(static_cast<int>(o)));
         double scale = static_cast<double>(q_.investmentCents) + 1;
         for (size_t o = 0; o < outcomes; ++o) {
             double rate = 0;
@@ -328,26 +331,43 @@ private:
             w = y / g.den;
         if (b.commNum == 0)
             return w;
+        if (w < (Wide(1) << 40) && b.commNum < (int64_t(1) << 20)) { // 64-bit division is far quicker
+            const int64_t v = static_cast<int64_t>(w);
+            return v - (2 * v * b.commNum + b.commDen) / (2 * b.commDen);
+        }
         return w - (2 * w * b.commNum + b.commDen) / (2 * b.commDen);
     }
 
-    void value(const std::vector<int64_t>& x, Wide& money)
+    // The split's money and profits as paid; false as soon as the money
+    // is over, a cover fails or a profit falls below the bar.
+    bool value(const std::vector<int64_t>& x, Wide& money, bool barred, const Wide& bar)
     {
         money = baseMoney_;
-        profits_ = base_;
-        for (size_t k = 0; k < open_.size(); ++k) {
-            if (x[k] == 0)
-                continue;
-            const OpenBet& b = open_[k];
-            money += b.money * x[k];
-            for (size_t g = 0; g < b.grosses.size(); ++g)
-                winnings_[g] = b.rate * paidWinnings(b, b.grosses[g], x[k]);
-            for (size_t o = 0; o < profits_.size(); ++o) {
-                profits_[o] += b.asStaked[o] * x[k];
+        for (size_t k = 0; k < open_.size(); ++k)
+            money += open_[k].money * x[k];
+        if (money > investment_)
+            return false;
+        for (size_t k = 0; k < open_.size(); ++k)
+            for (size_t g = 0; g < open_[k].grosses.size(); ++g)
+                won_[k][g] = x[k] == 0 ? 0 : open_[k].rate * paidWinnings(open_[k], open_[k].grosses[g], x[k]);
+        // From the outcome that failed last: it most often fails again.
+        const size_t outcomes = profits_.size();
+        for (size_t t = 0; t < outcomes; ++t) {
+            const size_t o = (failed_ + t) % outcomes;
+            Wide p = base_[o];
+            for (size_t k = 0; k < open_.size(); ++k) {
+                const OpenBet& b = open_[k];
+                p += b.asStaked[o] * x[k];
                 if (b.grossOf[o] >= 0)
-                    profits_[o] += winnings_[static_cast<size_t>(b.grossOf[o])];
+                    p += won_[k][static_cast<size_t>(b.grossOf[o])];
+            }
+            profits_[o] = p;
+            if (covered_[o] ? p < 0 : barred && p < bar) {
+                failed_ = o;
+                return false;
             }
         }
+        return true;
     }
 
     // In bestWholeStakes' order: whether this split comes before f.
@@ -370,13 +390,13 @@ private:
     void consider(const std::vector<int64_t>& x)
     {
         Wide money = 0;
-        value(x, money);
-        if (money > investment_)
+        const bool full = top_.size() == count_;
+        if (!value(x, money, full, full ? top_.back().level : Wide(0)))
             return;
         Wide level = 0;
         bool first = true;
         for (size_t o = 0; o < profits_.size(); ++o) {
-            if (market_.isCovered(static_cast<int>(o))) {
+            if (covered_[o]) {
                 if (profits_[o] < 0)
                     return;
             } else if (first || profits_[o] < level) {
@@ -678,7 +698,7 @@ private:
                 double v = at[o];
                 for (size_t k = 0; k < open_.size(); ++k)
                     v += open_[k].gain[o] * static_cast<double>(d[k]);
-                if (market_.isCovered(static_cast<int>(o))) {
+                if (covered_[o]) {
                     if (v < -eps_)
                         return -HUGE_VAL;
                 } else {
@@ -745,7 +765,10 @@ private:
     double roomD_ = 0;
     double eps_ = 0, lpEps_ = 0;
     std::vector<int64_t> x_;
-    std::vector<Wide> winnings_, profits_;
+    std::vector<std::vector<Wide>> won_; // per open bet and winnings, as paid
+    std::vector<Wide> profits_;
+    std::vector<bool> covered_;
+    size_t failed_ = 0;
     std::vector<Found> top_;
     bool linear_ = true; // every split's paid figures are its linear ones
 };
