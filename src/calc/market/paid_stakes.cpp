@@ -99,9 +99,6 @@ public:
                 open.push_back(i);
         }
         const MarketFigures base = evaluateBets(kept);
-        Market keptLinear = kept;
-        keptLinear.paidRounding = false;
-        linear_ = evaluateBets(keptLinear).profits == base.profits;
         if (base.money > q_.investmentCents) {
             WholeStakes out;
             out.status = WholeSplitStatus::KeptOverInvestment;
@@ -196,11 +193,9 @@ private:
             if (market_.bets[i].setByUser())
                 continue;
             Exact asStaked, gross;
-            const Exact comm = market_.bets[i].commPercent / 100;
             for (size_t o = 0; o < outcomes; ++o) {
                 parts(i, static_cast<int>(o), asStaked, gross);
                 take(asStaked);
-                linear_ = linear_ && gross.get_den() == 1 && Exact(gross * comm).get_den() == 1;
             }
             take(market_.bets[i].rate);
             take(moneyPerUnit(market_.bets[i]) * stepOf(i));
@@ -416,43 +411,6 @@ private:
         offer(level, money, std::move(sorted), std::move(stakes));
     }
 
-    // The best split of the market with linear figures, valued as paid:
-    // it starts the floor near the best.
-    void seedFromLinear()
-    {
-        Market linear = market_;
-        linear.paidRounding = false;
-        const WholeStakes best = bestWholeStakes({&linear, q_.investmentCents, q_.stepCents});
-        if (best.gaveUp)
-            linear_ = false;
-        if (best.status != WholeSplitStatus::Found)
-            return;
-        Market split = market_;
-        for (size_t i = 0; i < split.bets.size(); ++i)
-            split.bets[i].stakeCents = best.stakes[i];
-        const MarketFigures figures = evaluateBets(split);
-        if (figures.money > q_.investmentCents || !figures.coversHold || !(figures.level * 2 >= 1)
-            || figures.level.get_d() < minimum_)
-            return;
-        const Exact by(d_);
-        auto scaled = [&](const Exact& x, Wide& out) {
-            const Exact v = x * by;
-            if (v.get_den() != 1 || !fits(v.get_num()))
-                return false;
-            out = v.get_num().get_si();
-            return true;
-        };
-        Wide level = 0, money = 0;
-        std::vector<Wide> sorted(figures.profits.size());
-        if (!scaled(figures.level, level) || !scaled(figures.money, money))
-            return;
-        for (size_t o = 0; o < sorted.size(); ++o)
-            if (!scaled(figures.profits[o], sorted[o]))
-                return;
-        std::sort(sorted.begin(), sorted.end());
-        offer(level, money, std::move(sorted), best.stakes);
-    }
-
     void offer(const Wide& level, const Wide& money, std::vector<Wide> sorted, std::vector<int64_t> stakes)
     {
         // In order, best first; a split found twice is kept once.
@@ -472,8 +430,10 @@ private:
         top_.insert(top_.begin() + static_cast<long>(at), Found{level, money, std::move(sorted), std::move(stakes)});
         if (top_.size() > count_)
             top_.pop_back();
-        if (top_.size() == count_)
+        if (top_.size() == count_) {
             floorD_ = std::max(minimum_, static_cast<double>(top_.back().level) / d_.get_d());
+            lastMoneyD_ = static_cast<double>(top_.back().money) / d_.get_d();
+        }
     }
 
     // A bet another open bet does better than in every outcome, step for
@@ -537,11 +497,6 @@ private:
 
     std::optional<std::vector<WholeStakes>> search()
     {
-        seedFromLinear();
-        // Every winnings and commission in whole cents: paid figures are
-        // the linear ones.
-        if (linear_ && count_ == 1)
-            return finish();
         if (count_ > 1)
             return searchWays() ? finish() : std::nullopt;
         boundOutweighed();
@@ -705,6 +660,15 @@ private:
                     level = std::min(level, v);
                 }
             }
+            // One that can at most tie with the last of the best loses to
+            // it when it needs more money.
+            if (top_.size() == count_ && level + eps_ < floorD_ + 1 / d_.get_d()) {
+                double money = spent;
+                for (size_t k = 0; k < open_.size(); ++k)
+                    money += open_[k].moneyD * static_cast<double>(d[k]);
+                if (money - eps_ > lastMoneyD_)
+                    return -HUGE_VAL;
+            }
             return level;
         };
         const auto visit = [&](const std::vector<int64_t>& d) -> double {
@@ -712,7 +676,7 @@ private:
                 consider(x_);
             return floorD_;
         };
-        for (double delta = std::max(1.0, 1e-2 * static_cast<double>(q_.stepCents)) + 2 * lpEps_;; delta *= 8) {
+        for (double delta = std::max(1.0, 1e-2 * static_cast<double>(q_.stepCents)) + 2 * lpEps_;; delta *= 2) {
             const double known = floorD_;
             const double floor = std::max(top - delta, known);
             if (floor > top)
@@ -755,6 +719,7 @@ private:
     const size_t count_;
     const double minimum_;
     double floorD_;               // to beat: the last of the best when count_ are found
+    double lastMoneyD_ = 0;       // the money of that one
     std::vector<OpenBet> open_;
     std::vector<int64_t> stakes_; // kept bets' stakes, 0 for the rest
     mpz_class d_ = 1;             // the common denominator
@@ -770,7 +735,6 @@ private:
     std::vector<bool> covered_;
     size_t failed_ = 0;
     std::vector<Found> top_;
-    bool linear_ = true; // every split's paid figures are its linear ones
 };
 
 } // namespace
