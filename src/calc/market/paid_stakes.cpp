@@ -14,6 +14,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 
@@ -497,8 +498,9 @@ private:
 
     std::optional<std::vector<WholeStakes>> search()
     {
+        double top = 0;
         if (count_ > 1)
-            return searchWays() ? finish() : std::nullopt;
+            return searchWays(false, top) ? finish() : std::nullopt;
         boundOutweighed();
         // A back and a lay that together make nothing or less anywhere,
         // a period of steps of each at a time, whose rounding it leaves
@@ -522,21 +524,37 @@ private:
         std::vector<int64_t> most;
         for (const OpenBet& b : open_)
             most.push_back(b.most);
-        for (unsigned way = 0; way < (1u << wasteful.size()); ++way) {
+        auto runWay = [&](unsigned way, bool relaxOnly, double& top) {
             for (size_t w = 0; w < wasteful.size(); ++w) {
                 const size_t k = (way >> w) & 1 ? wasteful[w].second : wasteful[w].first;
                 open_[k].most = std::min(open_[k].most, periods[w] - 1);
             }
-            const bool ok = searchWays();
+            const bool ok = searchWays(relaxOnly, top);
             for (size_t k = 0; k < open_.size(); ++k)
                 open_[k].most = most[k];
-            if (!ok)
+            return ok;
+        };
+        // The ways whose relaxation reaches highest first: the floor they
+        // leave cuts the others short.
+        std::vector<std::pair<double, unsigned>> ways;
+        for (unsigned way = 0; way < (1u << wasteful.size()); ++way) {
+            double top = 0;
+            if (!runWay(way, true, top))
+                return std::nullopt;
+            ways.emplace_back(top, way);
+        }
+        std::sort(ways.begin(), ways.end(), std::greater<>());
+        for (const auto& [top, way] : ways) {
+            double ignored = 0;
+            if (top >= floorD_ && !runWay(way, false, ignored))
                 return std::nullopt;
         }
         return finish();
     }
 
-    bool searchWays()
+    // With relaxOnly, the relaxation's top and the split it rounds down
+    // to; otherwise the search of every split that can come first.
+    bool searchWays(bool relaxOnly, double& relaxedTop)
     {
         const int n = static_cast<int>(open_.size());
         const size_t outcomes = profits_.size();
@@ -594,6 +612,9 @@ private:
         for (size_t k = 0; k < open_.size(); ++k)
             x_[k] = std::min(origin[k], static_cast<int64_t>(std::floor(glp_get_col_prim(p, static_cast<int>(k) + 1))));
         consider(x_);
+        relaxedTop = top;
+        if (relaxOnly)
+            return true;
 
         // Rows in the offsets from the origin.
         LatticePolytope poly;
