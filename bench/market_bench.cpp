@@ -123,7 +123,7 @@ void wholeStakes(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(bestWholeStakes({&m, investment, 100}));
 }
-BENCHMARK(wholeStakes)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {99'999'900, 1'000'000'000}})->Unit(benchmark::kMillisecond);
+BENCHMARK(wholeStakes)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8}, {99'999'900, 1'000'000'000}})->Unit(benchmark::kMillisecond);
 
 // Twelve back bets, one on each outcome, an arbitrage of about 2 %.
 Market twelveWay()
@@ -190,6 +190,10 @@ const struct {
                                                              "B5@9.90/2 L4@7.83/0 L2@5.48/0 L5@9.62/0")},
     {"three lays against twelve bets", paidMarket("B0@11.79/4 B1@4.13/3 B2@4.39/0 B3@10.62/3 B4@9.60/0 B5@4.08/0 B2@4.44/4 B4@9.76/1 "
                                                   "L2@4.32/0 B3@10.78/0 B4@9.79/0 L3@10.47/0")},
+    {"back and lay pairs whose best way comes last", paidMarket("B0@24.72/2 B1@3.58/1 B2@3.24/4 B3@2.80/0 B1@3.57/0 B1@3.55/0 "
+                                                                "L2@3.18/2 L0@24.41/0 B1@3.53/0 L3@2.71/5 L2@3.18/0 B1@3.53/3")},
+    {"points far between below the top", paidMarket("B0@3.95/3 B1@2.98/0 B2@7.58/3 B3@11.19/0 B4@8.96/0 B5@14.63/5 B2@7.53/0 "
+                                                    "L2@7.50/0 L3@11.05/0 L0@3.89/0 L4@8.87/0")},
 };
 
 // Paid as bookmakers round, at $999,999 or $10,000,000 in $1 steps.
@@ -201,7 +205,7 @@ void paidWholeStakes(benchmark::State& state)
         benchmark::DoNotOptimize(bestWholeStakes({&m, state.range(1), 100}));
 }
 BENCHMARK(paidWholeStakes)
-    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6}, {99'999'900, 1'000'000'000}})
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8}, {99'999'900, 1'000'000'000}})
     ->Unit(benchmark::kMillisecond);
 
 // The least stakes for a target of $500, in cents.

@@ -697,7 +697,7 @@ private:
                 consider(x_);
             return floorD_;
         };
-        for (double delta = std::max(1.0, 1e-2 * static_cast<double>(q_.stepCents)) + 2 * lpEps_;; delta *= 2) {
+        for (double delta = std::max(1.0, 1e-2 * static_cast<double>(q_.stepCents)) + 2 * lpEps_;; delta *= 1.5) {
             const double known = floorD_;
             const double floor = std::max(top - delta, known);
             if (floor > top)
