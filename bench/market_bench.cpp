@@ -3,6 +3,8 @@
 // and the slowest markets the hunt (market_hunt) has found.
 #include <benchmark/benchmark.h>
 
+#include <cstdio>
+#include <sstream>
 #include <string>
 #include <vector>
 
@@ -121,7 +123,7 @@ void wholeStakes(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(bestWholeStakes({&m, investment, 100}));
 }
-BENCHMARK(wholeStakes)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7}, {99'999'900, 1'000'000'000}})->Unit(benchmark::kMillisecond);
+BENCHMARK(wholeStakes)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8}, {99'999'900, 1'000'000'000}})->Unit(benchmark::kMillisecond);
 
 // Twelve back bets, one on each outcome, an arbitrage of about 2 %.
 Market twelveWay()
@@ -145,6 +147,66 @@ void alternatives(benchmark::State& state)
         benchmark::DoNotOptimize(bestWholeAlternatives({&m, 99'999'900, 100}, 5));
 }
 BENCHMARK(alternatives)->DenseRange(0, 3)->Unit(benchmark::kMillisecond);
+
+// A market paid as bookmakers round, as market_hunt prints it: B or L, the
+// outcome, @ the price, / the commission in percent.
+Market paidMarket(const char* text)
+{
+    Market m;
+    m.paidRounding = true;
+    std::istringstream in(text);
+    std::string bet;
+    while (in >> bet) {
+        int outcome = 0, comm = 0;
+        char price[16] = {};
+        std::sscanf(bet.c_str() + 1, "%d@%15[0-9.]/%d", &outcome, price, &comm);
+        m.bets.push_back({});
+        Bet& b = m.bets.back();
+        b.outcome = outcome;
+        b.side = bet[0] == 'L' ? BetSide::Lay : BetSide::Back;
+        b.price = exactDecimal(price);
+        b.commPercent = comm;
+        m.outcomeCount = std::max(m.outcomeCount, outcome + 1);
+    }
+    return m;
+}
+
+// market_hunt 30 <seed> paid: the slowest paid markets the depth-first
+// search met (it gave up on the first four), and the slowest since.
+const struct {
+    const char* name;
+    Market market;
+} kPaid[] = {
+    {"twin backs, a lay at the back's price",
+        paidMarket("B0@17.30/0 B1@8.59/4 B2@6.89/4 B3@9.57/0 B4@4.57/0 B5@4.49/1 B6@7.67/0 B1@8.59/0 B1@8.61/0 L0@17.30/0")},
+    {"two lays at backs' prices", paidMarket("B0@28.32/0 B1@4.34/0 B2@3.16/3 B3@6.86/2 B4@6.43/4 B5@9.30/4 L5@9.28/0 L0@28.32/0")},
+    {"twelve bets, five outcomes", paidMarket("B0@14.24/0 B1@2.47/0 B2@22.40/4 B3@3.40/0 B4@5.75/0 B4@5.82/0 B0@14.48/2 L4@5.70/0 "
+                                              "L0@14.07/0 B2@22.52/4 L1@2.42/0 L3@3.36/3")},
+    {"two-way, backs and lays with commission", paidMarket("B0@2.37/3 B1@1.76/0 L1@1.73/3 L0@2.33/4 B0@2.38/5 B0@2.40/0 L0@2.35/0 "
+                                                           "B1@1.74/0 B1@1.73/0 B0@2.37/4 L1@1.70/2 L0@2.33/0")},
+    {"backs alike with and without commission", paidMarket("B0@30.72/0 B1@2.20/0 B2@1.96/0 B0@30.80/0 L0@29.93/0 L1@2.18/5 "
+                                                           "L0@29.99/0 B2@1.99/0 B1@2.18/4 B2@2.00/1 B2@1.96/0 L2@1.93/0")},
+    {"thin margin, many splits at the best level", paidMarket("B0@5.83/5 B1@23.32/0 B2@5.51/0 B3@5.10/4 B4@7.86/0 B5@9.71/0 B6@5.76/3 "
+                                                             "B5@9.90/2 L4@7.83/0 L2@5.48/0 L5@9.62/0")},
+    {"three lays against twelve bets", paidMarket("B0@11.79/4 B1@4.13/3 B2@4.39/0 B3@10.62/3 B4@9.60/0 B5@4.08/0 B2@4.44/4 B4@9.76/1 "
+                                                  "L2@4.32/0 B3@10.78/0 B4@9.79/0 L3@10.47/0")},
+    {"back and lay pairs whose best way comes last", paidMarket("B0@24.72/2 B1@3.58/1 B2@3.24/4 B3@2.80/0 B1@3.57/0 B1@3.55/0 "
+                                                                "L2@3.18/2 L0@24.41/0 B1@3.53/0 L3@2.71/5 L2@3.18/0 B1@3.53/3")},
+    {"points far between below the top", paidMarket("B0@3.95/3 B1@2.98/0 B2@7.58/3 B3@11.19/0 B4@8.96/0 B5@14.63/5 B2@7.53/0 "
+                                                    "L2@7.50/0 L3@11.05/0 L0@3.89/0 L4@8.87/0")},
+};
+
+// Paid as bookmakers round, at $999,999 or $10,000,000 in $1 steps.
+void paidWholeStakes(benchmark::State& state)
+{
+    const Market& m = kPaid[state.range(0)].market;
+    state.SetLabel(kPaid[state.range(0)].name);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(bestWholeStakes({&m, state.range(1), 100}));
+}
+BENCHMARK(paidWholeStakes)
+    ->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8}, {99'999'900, 1'000'000'000}})
+    ->Unit(benchmark::kMillisecond);
 
 // The least stakes for a target of $500, in cents.
 void target(benchmark::State& state)

@@ -222,3 +222,43 @@ TEST(Lines, BestWholeStakesMatchEverySplitOnLineMarkets)
     }
     EXPECT_GT(found, 5);
 }
+
+// Paid as bookmakers round: half stakes won or lost on quarter lines, in
+// steps of 50 cents whose halves of winnings fall between cents.
+TEST(Lines, PaidWholeStakesMatchEverySplitOnLineMarkets)
+{
+    const char* texts[] = {"home -0.25", "away +0.25", "home -0.75", "away +0.75", "home 0", "away 0", "over 2.25", "under 2.25",
+        "1X", "X2", "draw", "home"};
+    const char* prices[] = {"1.85", "1.95", "2.02", "2.07", "2.25", "3.41"};
+    std::mt19937 random(23);
+    int found = 0;
+    for (int round = 0; round < 80; ++round) {
+        const size_t count = 2 + random() % 3;
+        std::vector<Line> lines;
+        for (size_t i = 0; i < count; ++i)
+            lines.push_back(readLine(texts[random() % 12]));
+        const ScoreClasses classes = classifyScores(lines);
+        Market market{static_cast<int>(classes.names.size()), {}};
+        market.paidRounding = true;
+        for (size_t i = 0; i < count; ++i) {
+            Bet bet;
+            bet.price = exactDecimal(prices[random() % 6]);
+            bet.side = random() % 4 == 0 ? BetSide::Lay : BetSide::Back;
+            bet.commPercent = random() % 3 == 0 ? Exact(5, 2) : Exact(0);
+            bet.roundNearest = random() % 3 == 0;
+            bet.settlements = classes.settlements[i];
+            market.bets.push_back(bet);
+        }
+        const int64_t investment = 50 * (5 + static_cast<int64_t>(random() % 8));
+        SCOPED_TRACE(round);
+        const WholeStakes fast = bestWholeStakes({&market, investment, 50});
+        const WholeStakes slow = everySplit(market, investment, 50);
+        ASSERT_EQ(fast.status, slow.status);
+        if (slow.status != WholeSplitStatus::Found)
+            continue;
+        ++found;
+        EXPECT_EQ(fast.stakes, slow.stakes);
+        EXPECT_EQ(fast.level, slow.level);
+    }
+    EXPECT_GT(found, 5);
+}

@@ -485,3 +485,101 @@ TEST(MarketWholeStakes, NearlyEqualSplitsMatchEverySplit)
             EXPECT_FALSE(three[k].level > three[k - 1].level);
     }
 }
+
+// Paid as bookmakers round, on markets where rounding decides: a back and a
+// lay at one price, twin bets, commissions whose cents do not come whole,
+// rounding down and to the nearest, two currencies, a kept bet, a covered
+// outcome. The best and the best three are compared to every split ranked.
+TEST(MarketWholeStakes, PaidAsBookmakersRoundMatchesEverySplit)
+{
+    std::mt19937 random(77);
+    const char* prices[] = {"1.95", "2.0", "2.04", "2.1", "2.96", "3.0", "3.1"};
+    const char* comms[] = {"0", "0", "2", "2.5", "5"};
+    for (int round = 0; round < 120; ++round) {
+        const int outcomes = 2 + static_cast<int>(random() % 2);
+        Market market{outcomes, {}};
+        market.paidRounding = true;
+        for (int o = 0; o < outcomes; ++o)
+            market.bets.push_back(back(o, prices[random() % 7], 0, false, BetKind::Money, comms[random() % 5]));
+        const int extra = static_cast<int>(random() % 3);
+        for (int b = 0; b < extra; ++b) {
+            const int o = static_cast<int>(random() % static_cast<unsigned>(outcomes));
+            const Bet& same = market.bets[static_cast<size_t>(o)];
+            const unsigned kind = random() % 3;
+            Bet bet = kind == 0 ? lay(o, prices[random() % 7], comms[random() % 5]) : kind == 1 ? back(o, "2.0") : same;
+            if (random() % 2)
+                bet.price = same.price; // at the back's own price
+            market.bets.push_back(bet);
+        }
+        if (random() % 4 == 0)
+            market.bets.push_back(back(0, prices[random() % 7], 100 + 33 * static_cast<int64_t>(random() % 7), true));
+        for (Bet& bet : market.bets) {
+            bet.roundNearest = random() % 3 == 0;
+            if (random() % 5 == 0)
+                bet.rate = random() % 2 ? Exact(5, 4) : Exact(4, 5);
+        }
+        if (random() % 5 == 0) {
+            market.covered.assign(static_cast<size_t>(outcomes), false);
+            market.covered[random() % static_cast<unsigned>(outcomes)] = true;
+        }
+        const int64_t step = random() % 3 ? 100 : 70;
+        const int64_t investment = 300 + 100 * static_cast<int64_t>(random() % 8);
+        SCOPED_TRACE(round);
+
+        // Every split, ranked.
+        struct Ranked {
+            MarketFigures figures;
+            Market split;
+        };
+        std::vector<Ranked> all;
+        std::vector<size_t> open;
+        Market now = market;
+        for (size_t i = 0; i < market.bets.size(); ++i)
+            if (!market.bets[i].setByUser())
+                open.push_back(i);
+        std::function<void(size_t)> walk = [&](size_t k) {
+            if (k == open.size()) {
+                const MarketFigures figures = evaluateBets(now);
+                if (figures.money <= investment && figures.coversHold && figures.level * 2 >= 1)
+                    all.push_back({figures, now});
+                return;
+            }
+            for (int64_t s = 0; moneyNeeded(now.bets[open[k]]) <= investment; s += step) {
+                now.bets[open[k]].stakeCents = s;
+                if (evaluateBets(now).money > investment)
+                    break;
+                walk(k + 1);
+            }
+            now.bets[open[k]].stakeCents = 0;
+        };
+        walk(0);
+        auto asFound = [](const Ranked& r) {
+            WholeStakes w;
+            w.level = r.figures.level;
+            w.money = r.figures.money;
+            for (const Bet& bet : r.split.bets)
+                w.stakes.push_back(bet.stakeCents);
+            return w;
+        };
+        std::sort(all.begin(), all.end(), [&](const Ranked& a, const Ranked& b) {
+            return splitBeats(a.figures, a.split, asFound(b), b.figures.profits);
+        });
+
+        const WholeStakesQuery query{&market, investment, step};
+        const WholeStakes best = bestWholeStakes(query);
+        EXPECT_EQ(everySplit(market, investment, step).stakes, all.empty() ? std::vector<int64_t>{} : asFound(all[0]).stakes);
+        ASSERT_FALSE(best.gaveUp);
+        ASSERT_EQ(best.status, all.empty() ? WholeSplitStatus::NoProfit : WholeSplitStatus::Found);
+        const std::vector<WholeStakes> three = bestWholeAlternatives(query, 3);
+        if (all.empty())
+            continue;
+        EXPECT_EQ(best.level, all[0].figures.level);
+        EXPECT_EQ(best.money, all[0].figures.money);
+        EXPECT_EQ(best.stakes, asFound(all[0]).stakes);
+        ASSERT_EQ(three.size(), std::min<size_t>(3, all.size()));
+        for (size_t k = 0; k < three.size(); ++k) {
+            EXPECT_EQ(three[k].stakes, asFound(all[k]).stakes) << k;
+            EXPECT_EQ(three[k].level, all[k].figures.level) << k;
+        }
+    }
+}

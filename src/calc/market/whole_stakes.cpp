@@ -28,6 +28,7 @@
 #include "calc_error.h"
 #include "level_lattice.h"
 #include "market_split.h"
+#include "paid_stakes.h"
 
 namespace calc {
 
@@ -1014,6 +1015,9 @@ WholeStakes bestWholeStakes(const WholeStakesQuery& query)
         }
         return out;
     }
+    if (market.paidRounding)
+        if (auto paid = bestPaidStakes(query, 1, 0.5))
+            return paid->front();
     return Search(query, 1).run().front();
 }
 
@@ -1036,7 +1040,10 @@ std::vector<WholeStakes> bestWholeAlternatives(const WholeStakesQuery& query, si
     double below = 2.0 * static_cast<double>(query.stepCents);
     for (;;) {
         const double floor = top - below;
-        std::vector<WholeStakes> found = Search(query, count, floor).run();
+        std::optional<std::vector<WholeStakes>> paid;
+        if (query.market->paidRounding)
+            paid = bestPaidStakes(query, count, floor);
+        std::vector<WholeStakes> found = paid ? *paid : Search(query, count, floor).run();
         if (found.front().gaveUp || found.size() >= count || floor <= 0.5)
             return found;
         below *= 4;
