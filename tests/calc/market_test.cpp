@@ -265,6 +265,33 @@ TEST(MarketWholeStakes, MatchedBetInWholeLayStakes)
     EXPECT_EQ(bestWholeStakes({&market, kMaxWholeInvestmentCents + 1, 1}).status, WholeSplitStatus::TooLarge);
 }
 
+// Markets with no margin at all (1/2 + 1/10 + 2/5 = 1), one bet on an
+// outcome twice: the largest investments answer "no profit" at once,
+// paid or not, however the doubles of a search would round the gap; a
+// margin of a cent per million still makes a profit.
+TEST(MarketWholeStakes, NoMarginAnswersNoProfitAtAnyInvestment)
+{
+    const struct {
+        const char* last;
+        bool paid;
+        WholeSplitStatus status;
+    } cases[] = {
+        {"9.91", false, WholeSplitStatus::NoProfit},
+        {"9.91", true, WholeSplitStatus::NoProfit},
+        {"10.0001", false, WholeSplitStatus::Found},
+    };
+    for (const auto& c : cases) {
+        Market market{3, {back(0, "2.00"), back(1, "10.00"), back(2, "2.50"), back(1, c.last)}};
+        market.paidRounding = c.paid;
+        for (const int64_t investment : {int64_t{99'999'900}, kMaxWholeInvestmentCents}) {
+            SCOPED_TRACE(std::string(c.last) + (c.paid ? " paid " : " ") + std::to_string(investment));
+            const WholeStakes best = bestWholeStakes({&market, investment, 100});
+            EXPECT_FALSE(best.gaveUp);
+            EXPECT_EQ(best.status, c.status);
+        }
+    }
+}
+
 TEST(MarketSplit, ABookmakersLimitHoldsItsRowAndTheOthersFollow)
 {
     // $1000 over 2.60 / 3.60 / 3.40 stakes $402.27 on Home; capped at $300,

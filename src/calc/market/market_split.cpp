@@ -401,6 +401,21 @@ std::vector<int64_t> splitBets(const Market& market, const Exact& investmentCent
     }
 }
 
+std::optional<Exact> mostGuaranteed(const Market& market, const Exact& investmentCents)
+{
+    checkMarket(market);
+    const SplitProgramme programme(market);
+    const Exact room = investmentCents - programme.keptMoney();
+    if (sgn(room) < 0)
+        throw CalcError("The kept stakes alone come to more");
+    if (programme.open().empty())
+        return evaluateBets(market).level;
+    const SplitProgramme::Answer answer = programme.solve(SplitProgramme::Money::AtMost, room, false);
+    if (answer.unbounded)
+        return std::nullopt;
+    return answer.level;
+}
+
 Exact exactSplitLevel(const Market& market, const Exact& moneyCents)
 {
     checkMarket(market);

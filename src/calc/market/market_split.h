@@ -23,6 +23,12 @@ std::vector<int64_t> splitBets(const Market& market, const Exact& investmentCent
 // when the kept bets alone need more.
 Exact exactSplitLevel(const Market& market, const Exact& moneyCents);
 
+// The most that any stakes needing at most the investment guarantee on
+// the outcomes not covered (cents, exact, figures before paid rounding):
+// no whole stakes do better. Nothing when it has no bound. Throws as
+// exactSplitLevel does.
+std::optional<Exact> mostGuaranteed(const Market& market, const Exact& investmentCents);
+
 // The price of a bet, as the bookmaker quotes it (before its commission),
 // at which the market, the other bets as they are, stops being an
 // arbitrage: nullopt when no price makes it one. Exact for back bets on

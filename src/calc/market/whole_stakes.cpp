@@ -1015,6 +1015,23 @@ WholeStakes bestWholeStakes(const WholeStakesQuery& query)
         }
         return out;
     }
+    // Where even the exact split cannot make half a cent (a market with no
+    // margin at all), whole stakes cannot either. The searches work in
+    // doubles, which cannot tell so thin a gap from none, and would look
+    // until they give up. Paid rounding may add up to half a cent to a
+    // bet's winnings and as much by its commission.
+    {
+        Exact rounding = 0;
+        if (market.paidRounding)
+            for (const Bet& bet : market.bets)
+                rounding += Exact((bet.roundNearest ? 1 : 0) + (sgn(bet.commPercent) != 0 ? 1 : 0), 2) * bet.rate;
+        try {
+            if (const auto most = mostGuaranteed(market, Exact(query.investmentCents)); most && *most + rounding < Exact(1, 2))
+                return out;
+        } catch (const CalcError&) {
+            // Kept stakes over the investment: the search says so.
+        }
+    }
     if (market.paidRounding)
         if (auto paid = bestPaidStakes(query, 1, 0.5))
             return paid->front();
