@@ -638,11 +638,17 @@ private:
         top(lo, hi);
         if (lo < hi && m1 != 0)
             return static_cast<int64_t>(m1 > 0 ? lo : hi);
-        // Then the profits from the smallest up: over a long run, the
-        // outcomes flat at the least are set aside, the rest's least
-        // raised; a short run is sorted point by point.
+        // Then the profits from the smallest up: over a run of three points
+        // or more the least is flat only where outcomes flat at it make
+        // it; those are set aside and the rest's least raised. Two points
+        // are compared whole.
+        // Of splits alike, the larger stake on the earliest bet the line moves.
+        size_t first = 0;
+        for (size_t k = 1; k < n; ++k)
+            if (u[k] != 0 && (u[first] == 0 || open_[k] < open_[first]))
+                first = k;
         std::fill(in.begin(), in.end(), 1);
-        while (hi - lo >= 64) {
+        while (hi - lo >= 2) {
             const Wide v = top(lo, hi);
             bool any = false, left = false;
             for (size_t o = 0; o < outcomes; ++o)
@@ -650,28 +656,18 @@ private:
                     in[o] = 0, any = true;
             for (size_t o = 0; o < outcomes; ++o)
                 left = left || in[o];
-            if (!any && hi - lo >= 64)
-                return -2;
-            if (!left) {
-                // Alike but for the stakes: the larger on the earlier bet.
-                size_t first = n;
-                for (size_t k = 0; k < n; ++k)
-                    if (u[k] != 0 && (first == n || open_[k] < open_[first]))
-                        first = k;
-                return static_cast<int64_t>(first == n || u[first] > 0 ? hi : lo);
-            }
+            if (!any && hi - lo >= 2)
+                return -2; // not so, but the doubles' scan is safe
+            if (!left)
+                return static_cast<int64_t>(u[first] > 0 ? hi : lo);
         }
-        size_t first = n;
-        for (size_t k = 0; k < n; ++k)
-            if (u[k] != 0 && (first == n || open_[k] < open_[first]))
-                first = k;
         Wide best = lo;
         std::vector<Wide> bestSorted, sorted(outcomes);
         for (Wide z = lo; z <= hi; ++z) {
             for (size_t o = 0; o < outcomes; ++o)
                 sorted[o] = p0[o] + z * p1[o];
             std::sort(sorted.begin(), sorted.end());
-            if (z == lo || sorted > bestSorted || (sorted == bestSorted && first < n && u[first] > 0)) {
+            if (z == lo || sorted > bestSorted || (sorted == bestSorted && u[first] > 0)) {
                 best = z;
                 bestSorted = sorted;
             }
@@ -871,8 +867,10 @@ private:
         for (size_t o = 0; o < bestOf.size(); ++o)
             current_.bets[static_cast<size_t>(bestOf[o])].stakeCents = split.stakes[o];
         consider();
-        for (size_t i : open_)
-            current_.bets[i].stakeCents = 0;
+        // The best-paying back may be one left out of the search as
+        // outdone: every split after this one must have it at nothing.
+        for (int i : bestOf)
+            current_.bets[static_cast<size_t>(i)].stakeCents = 0;
     }
 
     // The steps of bet k that keep every covered outcome at 0 or more,
