@@ -2,7 +2,8 @@
 // on each outcome) has its own level sieve in bestWholeSplit. Any other
 // market with linear figures (no paid rounding) is first searched as the
 // integer points of a thin polytope around the continuous optimum
-// (enumeratePoints), each point compared in exact integers. Bets that
+// (enumeratePoints), each line of points solved whole in exact integers,
+// first for a higher level, then at the best level for less money. Bets that
 // cannot be in the best split are left out first: one another bet
 // outdoes, the later of two in proportion beyond the proportion, one of a
 // back and a lay that together make nothing. Where the doubles cannot be
