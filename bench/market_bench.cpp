@@ -91,6 +91,14 @@ const Market kHuntedThreeWay = market(3, {{0, false, "3.44", "1", false, BetKind
                                              {2, false, "3.43", "0", false, BetKind::Money, 0}, {0, false, "3.50", "0", false, BetKind::Money, 0},
                                              {2, true, "3.36", "0", false, BetKind::Money, 0}, {2, false, "3.43", "0", false, BetKind::Money, 0},
                                              {0, true, "3.44", "0", false, BetKind::Money, 0}});
+// market_hunt 30 7, after: four back and lay pairs that together make
+// nothing beside backs of every outcome, each way of them searched.
+const Market kHuntedWasteful = market(6, {{0, false, "4.99", "2", false, BetKind::Money, 0}, {1, false, "23.11", "0", false, BetKind::Money, 0},
+                                             {2, false, "5.12", "0", false, BetKind::Money, 0}, {3, false, "5.59", "5", false, BetKind::Money, 0},
+                                             {4, false, "6.24", "0", false, BetKind::Money, 0}, {5, false, "4.56", "5", false, BetKind::Money, 0},
+                                             {4, true, "6.15", "0", false, BetKind::Money, 0}, {2, true, "5.12", "0", false, BetKind::Money, 0},
+                                             {3, true, "5.43", "0", false, BetKind::Money, 0}, {5, true, "4.56", "0", false, BetKind::Money, 0},
+                                             {0, true, "4.98", "1", false, BetKind::Money, 0}, {3, true, "5.53", "5", false, BetKind::Money, 0}});
 
 // Rows of lines on one match, priced in hundredths, over their score classes.
 Market lineMarket(const std::vector<const char*>& texts, const std::vector<long>& prices)
@@ -121,9 +129,10 @@ const Market kHuntedLineRuns = lineMarket({"away +0.25", "home -1.5", "12", "und
 const Market kHuntedDrawNoBet = lineMarket({"away 0", "home 0"}, {166, 413});
 
 const Market* const kMarkets[] = {&kMatchedBet, &kBackLay, &kThreeWayLay, &kHuntedMixed, &kHuntedTwoWay, &kHuntedAlike, &kHuntedLines,
-    &kHuntedPairs, &kHuntedArbitrages, &kHuntedThreeWay, &kHuntedLineRuns, &kHuntedDrawNoBet};
+    &kHuntedPairs, &kHuntedArbitrages, &kHuntedThreeWay, &kHuntedLineRuns, &kHuntedDrawNoBet, &kHuntedWasteful};
 const char* const kNames[] = {"matched bet", "back and lay", "three-way and lay", "hunted mixed", "hunted two-way", "hunted alike",
-    "hunted lines", "hunted pairs", "hunted arbitrages", "hunted three-way", "hunted line runs", "hunted draw no bet"};
+    "hunted lines", "hunted pairs", "hunted arbitrages", "hunted three-way", "hunted line runs", "hunted draw no bet",
+    "hunted wasteful pairs"};
 
 void split(benchmark::State& state)
 {
@@ -143,7 +152,7 @@ void wholeStakes(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(bestWholeStakes({&m, investment, 100}));
 }
-BENCHMARK(wholeStakes)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11}, {99'999'900, 1'000'000'000}})->Unit(benchmark::kMillisecond);
+BENCHMARK(wholeStakes)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, {99'999'900, 1'000'000'000}})->Unit(benchmark::kMillisecond);
 
 // Twelve back bets, one on each outcome, an arbitrage of about 2 %.
 Market twelveWay()

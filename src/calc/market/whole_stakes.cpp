@@ -212,17 +212,22 @@ private:
                 mostSteps_[(way >> w) & 1 ? wasteful[w].second : wasteful[w].first] = 0;
             for (size_t k = 0; k < open_.size(); ++k)
                 freeStep(k);
-            const bool ok = searchLatticeOnce(base, room);
+            const bool ok = searchLatticeOnce(base, room, false);
+            wayFloor_ = true;
             mostSteps_ = most;
             for (size_t k = 0; k < open_.size(); ++k)
                 freeStep(k);
             if (!ok)
                 return false;
         }
-        return true;
+        // Less money at the best level, once over every way: a split of
+        // both bets of a pair costs more than one of them alone.
+        return searchLatticeOnce(base, room, true);
     }
 
-    bool searchLatticeOnce(const MarketFigures& base, double room)
+    // Either a higher level than the best found or, atBestLevel, less
+    // money at its level.
+    bool searchLatticeOnce(const MarketFigures& base, double room, bool atBestLevel)
     {
         const int n = static_cast<int>(open_.size());
         const size_t outcomes = static_cast<size_t>(market_.outcomeCount);
@@ -391,17 +396,20 @@ private:
             check(d);
             return floorD_ + rise;
         };
-        bool settled = false;
+        bool settled = atBestLevel;
         for (double delta = std::max(1.0, 1e-2 * static_cast<double>(q_.stepCents)) + 2 * lpEps_; !settled; delta *= 8) {
             const double known = floorD_;
-            const double floor = std::max(top - delta, known);
+            // Where another way's best is near and the next round would
+            // reach down to it, this one does: a thin round that finds
+            // nothing is wasted.
+            const double floor = wayFloor_ && top - 8 * delta <= known ? known : std::max(top - delta, known);
             if (floor > top)
                 return true; // none reaches the floor even in fractions
             if (!enumeratePoints(poly, floor, margin, score, visit))
                 return false;
             settled = floor <= known || (top_.size() == count_ && top_.back().split.level.get_d() >= floor);
         }
-        if (rise == 0 || top_.empty())
+        if (!atBestLevel || rise == 0 || top_.empty())
             return true;
         // At the best level: the money as the floor, lowered as found.
         const double level = top_.back().split.level.get_d();
@@ -1167,6 +1175,7 @@ private:
     std::unique_ptr<glp_prob, ProblemDeleter> lp_; // the relaxation
     double lpEps_ = 0; // GLPK's tolerances are far coarser than our doubles
     long lookedAt_ = 0;
+    bool wayFloor_ = false; // the floor is the best of another way of wasteful pairs
     const size_t count_; // how many of the best are wanted
     std::vector<Found> top_;
     double floorD_ = 0.5; // to beat: half a cent until count_ splits make a profit
