@@ -1,8 +1,8 @@
 // Hunts for markets of back and lay bets whose best whole stakes take
 // long: random markets of 2 to 12 bets, prices near an arbitrage, at the
-// largest investments. Prints the slowest found, timed by the process's
-// own CPU so that a busy machine does not count, and the slowest of all
-// again at the end as code for market_bench.
+// largest investments, timed by the process's own CPU so that a busy
+// machine does not count. Prints each market over its bound, and at the
+// end the slowest at each investment, also as code for market_bench.
 //   market_hunt [seconds] [seed] [lines|paid]
 //   market_hunt again "<market as printed>" [lines|paid]
 // With "lines", the markets are 2 to 12 rows of handicaps, totals and

@@ -454,8 +454,9 @@ TEST(MarketBets, PaidAsBookmakersPay)
 // Markets where many splits come near the best: a lay against backs of the
 // other outcomes, bets alike, a back and a lay at one price, a back and lay
 // arbitrage of one selection, a best-paying back that a lay outdoes (the
-// first guess stakes it; no split after may). Compared to every split, best
-// and best three.
+// first guess stakes it; no split after may), two-way arbitrages where many
+// splits share the best level and less money is looked for after it.
+// Compared to every split, best and best three.
 TEST(MarketWholeStakes, NearlyEqualSplitsMatchEverySplit)
 {
     const struct {
@@ -476,6 +477,8 @@ TEST(MarketWholeStakes, NearlyEqualSplitsMatchEverySplit)
             600, 50},
         {2, {back(0, "2.04"), back(1, "1.98", 0, false, BetKind::Money, "2"), lay(1, "2.00"), back(0, "2.9"), lay(0, "1.96")}, 1200, 50},
         {2, {back(0, "2.04"), back(1, "1.98"), back(0, "2.9"), lay(0, "1.96"), back(0, "2.9")}, 700, 50},
+        {2, {back(0, "2.00"), back(1, "2.02"), lay(0, "1.96")}, 4500, 100},
+        {2, {back(0, "2.00"), back(1, "2.04", 0, false, BetKind::Money, "2"), lay(0, "3.0", "2"), lay(0, "1.96")}, 2500, 50},
     };
     for (size_t r = 0; r < std::size(rows); ++r) {
         SCOPED_TRACE(r);

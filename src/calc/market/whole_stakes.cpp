@@ -392,8 +392,15 @@ private:
             consider();
             keepLast();
         };
+        // A few points at the level found are looked at in passing; past
+        // them, a higher level only, and less money at the best level
+        // after.
+        long visits = 0;
         const auto visit = [&](const std::vector<int64_t>& d) -> double {
             check(d);
+            if (rise == 0 || ++visits <= 16)
+                return floorD_;
+            tiesLeft_ = true;
             return floorD_ + rise;
         };
         bool settled = atBestLevel;
@@ -409,7 +416,7 @@ private:
                 return false;
             settled = floor <= known || (top_.size() == count_ && top_.back().split.level.get_d() >= floor);
         }
-        if (!atBestLevel || rise == 0 || top_.empty())
+        if (!atBestLevel || !tiesLeft_ || top_.empty())
             return true;
         // At the best level: the money as the floor, lowered as found.
         const double level = top_.back().split.level.get_d();
@@ -1176,6 +1183,7 @@ private:
     double lpEps_ = 0; // GLPK's tolerances are far coarser than our doubles
     long lookedAt_ = 0;
     bool wayFloor_ = false; // the floor is the best of another way of wasteful pairs
+    bool tiesLeft_ = false; // splits at the best level may not all have been looked at
     const size_t count_; // how many of the best are wanted
     std::vector<Found> top_;
     double floorD_ = 0.5; // to beat: half a cent until count_ splits make a profit
