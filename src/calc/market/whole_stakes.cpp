@@ -560,7 +560,7 @@ private:
     {
         const size_t outcomes = scaled.at.size();
         const size_t n = open_.size();
-        // Every figure as c0 + z c1, each part well within 128 bits.
+        // Every figure as c0 + z c1, each term well within 128 bits.
         constexpr Wide kLimit = static_cast<Wide>(1) << 120;
         bool safe = true;
         auto mulAdd = [&](Wide& sum, Wide a, int64_t b) {
