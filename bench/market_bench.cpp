@@ -79,15 +79,36 @@ const Market kHuntedPairs = market(6, {{0, false, "6.04", "3", false, BetKind::M
                                          {5, false, "12.13", "0", false, BetKind::Money, 0}, {3, false, "12.72", "0", false, BetKind::Money, 0},
                                          {0, false, "6.06", "5", false, BetKind::Money, 0}});
 
-// market_hunt 30 6 lines: the slowest line market at $10M.
-Market huntedLines()
+// market_hunt 30 3 and 30 7: two or three back and lay arbitrages beside
+// backs of every outcome, where the search gave up at $10M.
+const Market kHuntedArbitrages = market(5, {{0, false, "4.02", "3", false, BetKind::Money, 0}, {1, false, "7.61", "0", false, BetKind::Money, 0},
+                                               {2, false, "4.88", "0", false, BetKind::Money, 0}, {3, false, "4.68", "3", false, BetKind::Money, 0},
+                                               {4, false, "5.22", "0", false, BetKind::Money, 0}, {3, true, "4.62", "0", false, BetKind::Money, 0},
+                                               {2, true, "4.88", "0", false, BetKind::Money, 0}, {0, false, "3.94", "0", false, BetKind::Money, 0},
+                                               {1, true, "7.37", "0", false, BetKind::Money, 0}, {0, true, "3.92", "0", false, BetKind::Money, 0},
+                                               {3, false, "4.64", "0", false, BetKind::Money, 0}, {2, true, "4.78", "0", false, BetKind::Money, 0}});
+const Market kHuntedThreeWay = market(3, {{0, false, "3.44", "1", false, BetKind::Money, 0}, {1, false, "2.40", "0", false, BetKind::Money, 0},
+                                             {2, false, "3.44", "0", false, BetKind::Money, 0}, {1, true, "2.40", "0", false, BetKind::Money, 0},
+                                             {1, false, "2.41", "5", false, BetKind::Money, 0}, {1, true, "2.40", "0", false, BetKind::Money, 0},
+                                             {2, false, "3.43", "0", false, BetKind::Money, 0}, {0, false, "3.50", "0", false, BetKind::Money, 0},
+                                             {2, true, "3.36", "0", false, BetKind::Money, 0}, {2, false, "3.43", "0", false, BetKind::Money, 0},
+                                             {0, true, "3.44", "0", false, BetKind::Money, 0}});
+// market_hunt 30 7, after: four back and lay pairs that together make
+// nothing beside backs of every outcome, each way of them searched.
+const Market kHuntedWasteful = market(6, {{0, false, "4.99", "2", false, BetKind::Money, 0}, {1, false, "23.11", "0", false, BetKind::Money, 0},
+                                             {2, false, "5.12", "0", false, BetKind::Money, 0}, {3, false, "5.59", "5", false, BetKind::Money, 0},
+                                             {4, false, "6.24", "0", false, BetKind::Money, 0}, {5, false, "4.56", "5", false, BetKind::Money, 0},
+                                             {4, true, "6.15", "0", false, BetKind::Money, 0}, {2, true, "5.12", "0", false, BetKind::Money, 0},
+                                             {3, true, "5.43", "0", false, BetKind::Money, 0}, {5, true, "4.56", "0", false, BetKind::Money, 0},
+                                             {0, true, "4.98", "1", false, BetKind::Money, 0}, {3, true, "5.53", "5", false, BetKind::Money, 0}});
+
+// Rows of lines on one match, priced in hundredths, over their score classes.
+Market lineMarket(const std::vector<const char*>& texts, const std::vector<long>& prices)
 {
     std::vector<Line> lines;
-    for (const char* text : {"away", "home -0.25", "home 0", "away +1.5", "home 0", "under 2.25", "home 0", "home -0.75", "home 0",
-             "over 2.25", "away +0.75"})
+    for (const char* text : texts)
         lines.push_back(readLine(text));
     const ScoreClasses classes = classifyScores(lines);
-    const long prices[] = {402, 190, 341, 200, 236, 425, 410, 194, 228, 330, 424};
     Market m{static_cast<int>(classes.names.size()), {}};
     for (size_t i = 0; i < lines.size(); ++i) {
         Bet bet;
@@ -98,12 +119,22 @@ Market huntedLines()
     }
     return m;
 }
-const Market kHuntedLines = huntedLines();
+
+// market_hunt 30 6 lines: the slowest line market at $10M.
+const Market kHuntedLines = lineMarket({"away", "home -0.25", "home 0", "away +1.5", "home 0", "under 2.25", "home 0", "home -0.75", "home 0",
+                                           "over 2.25", "away +0.75"},
+    {402, 190, 341, 200, 236, 425, 410, 194, 228, 330, 424});
+// market_hunt 30 6 lines: long runs of splits of one level and one money
+// (the search gave up at $10M); and both sides of a draw no bet, where the
+// draw makes nothing whatever the stakes.
+const Market kHuntedLineRuns = lineMarket({"away +0.25", "home -1.5", "12", "under 2.5", "over 2.75", "X2"}, {152, 222, 148, 399, 196, 346});
+const Market kHuntedDrawNoBet = lineMarket({"away 0", "home 0"}, {166, 413});
 
 const Market* const kMarkets[] = {&kMatchedBet, &kBackLay, &kThreeWayLay, &kHuntedMixed, &kHuntedTwoWay, &kHuntedAlike, &kHuntedLines,
-    &kHuntedPairs};
+    &kHuntedPairs, &kHuntedArbitrages, &kHuntedThreeWay, &kHuntedLineRuns, &kHuntedDrawNoBet, &kHuntedWasteful};
 const char* const kNames[] = {"matched bet", "back and lay", "three-way and lay", "hunted mixed", "hunted two-way", "hunted alike",
-    "hunted lines", "hunted pairs"};
+    "hunted lines", "hunted pairs", "hunted arbitrages", "hunted three-way", "hunted line runs", "hunted draw no bet",
+    "hunted wasteful pairs"};
 
 void split(benchmark::State& state)
 {
@@ -123,7 +154,7 @@ void wholeStakes(benchmark::State& state)
     for (auto _ : state)
         benchmark::DoNotOptimize(bestWholeStakes({&m, investment, 100}));
 }
-BENCHMARK(wholeStakes)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8}, {99'999'900, 1'000'000'000}})->Unit(benchmark::kMillisecond);
+BENCHMARK(wholeStakes)->ArgsProduct({{0, 1, 2, 3, 4, 5, 6, 7, 8, 9, 10, 11, 12}, {99'999'900, 1'000'000'000}})->Unit(benchmark::kMillisecond);
 
 // Twelve back bets, one on each outcome, an arbitrage of about 2 %.
 Market twelveWay()

@@ -857,6 +857,14 @@ private:
     {
         const int n = n_;
         const int rows = static_cast<int>(p_.rows.size());
+        // A row no variable moves holds or fails alone: phase one's
+        // tolerance would let a failing one through.
+        for (int r = 0; r < rows; ++r)
+            if (std::all_of(p_.rows[r].begin(), p_.rows[r].end(), [](double a) { return a == 0; })
+                && rowRhs(static_cast<size_t>(r)) + slack(rowRhs(static_cast<size_t>(r))) < 0) {
+                empty = true;
+                return true;
+            }
         // Each row's least value over the polytope, in w = x - lowest >= 0.
         lp_.reset(rows, n);
         Vec shifted(static_cast<size_t>(rows));
@@ -1056,7 +1064,8 @@ private:
         const double last = std::floor(hi + widen - c);
         if (!(first <= last))
             return;
-        if (last - first > 1e6) {
+        // A line solved whole may be long; one walked point by point not.
+        if (last - first > (i == 0 && p_.lineBest ? 1e12 : 1e6)) {
             failed_ = true;
             return;
         }
@@ -1076,6 +1085,23 @@ private:
                     return;
             }
             return;
+        }
+        if (p_.lineBest) {
+            for (int t = 0; t < n_; ++t)
+                x[t] = xAbove[t] + static_cast<int64_t>(first) * u[t];
+            const int64_t best = p_.lineBest(x, u, static_cast<int64_t>(last - first) + 1);
+            nodes_ += 4;
+            if (best >= 0) {
+                for (int t = 0; t < n_; ++t)
+                    x[t] += best * u[t];
+                floor_ = std::max(floor_, visit_(x));
+            }
+            if (best != -2)
+                return;
+            if (last - first > 1e6) {
+                failed_ = true;
+                return;
+            }
         }
         // The innermost line: scored, then visited best first.
         line_.clear();

@@ -40,13 +40,18 @@ struct LatticePolytope {
     std::vector<double> perFloor;
     std::vector<double> lowest; // per variable, a bound the rows imply
     long mostNodes = 2'000'000; // a line's point counts a quarter, a visit one
+    // Where set, the one point of a line of points, from x in count steps
+    // of u, that could come first of all: its step, -1 when none can, -2
+    // when it cannot tell (the line is then scored point by point).
+    std::function<int64_t(const std::vector<int64_t>& x, const std::vector<int64_t>& u, int64_t count)> lineBest;
 };
 
 // Calls visit(x) for the points of the polytope whose score(x), a cheap
 // estimate of the value visit finds, is at least the floor less margin,
 // along each line of points the highest scores first; visit returns the
-// floor from then on (it only rises). False when the doubles could not be
-// trusted or the nodes ran out: some points may then not have been seen.
+// floor from then on (it only rises). With lineBest, only that point of
+// each line is visited. False when the doubles could not be trusted or the
+// nodes ran out: some points may then not have been seen.
 bool enumeratePoints(const LatticePolytope& polytope, double floor, double margin,
     const std::function<double(const std::vector<int64_t>& x)>& score,
     const std::function<double(const std::vector<int64_t>& x)>& visit);

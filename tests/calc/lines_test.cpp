@@ -262,3 +262,42 @@ TEST(Lines, PaidWholeStakesMatchEverySplitOnLineMarkets)
     }
     EXPECT_GT(found, 5);
 }
+
+// Lines that leave runs of splits at one level and one money ("12" and
+// totals that settle alike where the level is made): the best of a run is
+// the one best in the other profits, then in the stakes.
+TEST(Lines, RunsOfOneLevelAndMoneyMatchEverySplit)
+{
+    const struct {
+        std::vector<const char*> lines;
+        std::vector<long> prices; // hundredths
+        int64_t investment;
+        int64_t step;
+    } rows[] = {
+        {{"12", "under 2.5", "over 2.75"}, {148, 399, 196}, 1000, 50},
+        {{"12", "under 2.5", "over 2.75"}, {148, 399, 196}, 1600, 50},
+        {{"12", "under 2.5", "over 2.75", "X2"}, {148, 399, 196, 346}, 1200, 50},
+        {{"away +0.25", "12", "under 2.5", "over 2.75"}, {152, 148, 399, 196}, 1000, 50},
+    };
+    for (size_t r = 0; r < std::size(rows); ++r) {
+        SCOPED_TRACE(r);
+        std::vector<Line> lines;
+        for (const char* text : rows[r].lines)
+            lines.push_back(readLine(text));
+        const ScoreClasses classes = classifyScores(lines);
+        Market market{static_cast<int>(classes.names.size()), {}};
+        for (size_t i = 0; i < lines.size(); ++i) {
+            Bet bet;
+            bet.price = Exact(rows[r].prices[i], 100);
+            bet.price.canonicalize();
+            bet.settlements = classes.settlements[i];
+            market.bets.push_back(bet);
+        }
+        const WholeStakes fast = bestWholeStakes({&market, rows[r].investment, rows[r].step});
+        const WholeStakes slow = everySplit(market, rows[r].investment, rows[r].step);
+        ASSERT_EQ(fast.status, slow.status);
+        EXPECT_EQ(fast.level, slow.level);
+        EXPECT_EQ(fast.money, slow.money);
+        EXPECT_EQ(fast.stakes, slow.stakes);
+    }
+}

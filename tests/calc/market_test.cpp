@@ -480,7 +480,10 @@ TEST(MarketBets, PaidAsBookmakersPay)
 
 // Markets where many splits come near the best: a lay against backs of the
 // other outcomes, bets alike, a back and a lay at one price, a back and lay
-// arbitrage of one selection. Compared to every split, best and best three.
+// arbitrage of one selection, a best-paying back that a lay outdoes (the
+// first guess stakes it; no split after may), two-way arbitrages where many
+// splits share the best level and less money is looked for after it.
+// Compared to every split, best and best three.
 TEST(MarketWholeStakes, NearlyEqualSplitsMatchEverySplit)
 {
     const struct {
@@ -495,6 +498,14 @@ TEST(MarketWholeStakes, NearlyEqualSplitsMatchEverySplit)
         {2, {back(0, "1.80"), back(1, "2.33"), lay(1, "2.25"), lay(1, "2.25"), lay(0, "1.76")}, 1200, 100},
         {3, {back(0, "4.04"), lay(0, "4.04"), back(1, "2.10"), back(2, "3.95")}, 1600, 100},
         {4, {back(0, "3.35"), back(1, "9.67"), back(2, "3.34"), back(3, "3.36"), lay(3, "3.29")}, 1300, 100},
+        {2, {back(0, "3.1"), back(1, "1.98"), back(1, "1.98", 0, false, BetKind::Money, "2"), lay(0, "1.96", "2")}, 600, 50},
+        {2, {back(0, "2.00"), back(1, "2.02", 0, false, BetKind::Money, "2"), lay(1, "1.96"), back(0, "3.0", 0, false, BetKind::Money, "2"),
+                lay(0, "1.96")},
+            600, 50},
+        {2, {back(0, "2.04"), back(1, "1.98", 0, false, BetKind::Money, "2"), lay(1, "2.00"), back(0, "2.9"), lay(0, "1.96")}, 1200, 50},
+        {2, {back(0, "2.04"), back(1, "1.98"), back(0, "2.9"), lay(0, "1.96"), back(0, "2.9")}, 700, 50},
+        {2, {back(0, "2.00"), back(1, "2.02"), lay(0, "1.96")}, 4500, 100},
+        {2, {back(0, "2.00"), back(1, "2.04", 0, false, BetKind::Money, "2"), lay(0, "3.0", "2"), lay(0, "1.96")}, 2500, 50},
     };
     for (size_t r = 0; r < std::size(rows); ++r) {
         SCOPED_TRACE(r);

@@ -2,7 +2,8 @@
 // on each outcome) has its own level sieve in bestWholeSplit. Any other
 // market with linear figures (no paid rounding) is first searched as the
 // integer points of a thin polytope around the continuous optimum
-// (enumeratePoints), each point compared in exact integers. Bets that
+// (enumeratePoints), each line of points solved whole in exact integers,
+// first for a higher level, then at the best level for less money. Bets that
 // cannot be in the best split are left out first: one another bet
 // outdoes, the later of two in proportion beyond the proportion, one of a
 // back and a lay that together make nothing. Where the doubles cannot be
@@ -212,17 +213,22 @@ private:
                 mostSteps_[(way >> w) & 1 ? wasteful[w].second : wasteful[w].first] = 0;
             for (size_t k = 0; k < open_.size(); ++k)
                 freeStep(k);
-            const bool ok = searchLatticeOnce(base, room);
+            const bool ok = searchLatticeOnce(base, room, false);
+            wayFloor_ = true;
             mostSteps_ = most;
             for (size_t k = 0; k < open_.size(); ++k)
                 freeStep(k);
             if (!ok)
                 return false;
         }
-        return true;
+        // Less money at the best level, once over every way: a split of
+        // both bets of a pair costs more than one of them alone.
+        return searchLatticeOnce(base, room, true);
     }
 
-    bool searchLatticeOnce(const MarketFigures& base, double room)
+    // Either a higher level than the best found or, atBestLevel, less
+    // money at its level.
+    bool searchLatticeOnce(const MarketFigures& base, double room, bool atBestLevel)
     {
         const int n = static_cast<int>(open_.size());
         const size_t outcomes = static_cast<size_t>(market_.outcomeCount);
@@ -261,7 +267,9 @@ private:
         }
         for (size_t k = 0; k < open_.size(); ++k)
             spent += money_[k] * static_cast<double>(origin[k]);
-        const double margin = eps_ + noise_;
+        // The doubles here sum a dozen products each within a few units of
+        // 1e-16 of the scale: a hundredth of eps_ is still far above that.
+        const double margin = 1e-2 * eps_;
         for (size_t o = 0; o < outcomes; ++o) {
             std::vector<double> row(static_cast<size_t>(n));
             for (size_t k = 0; k < open_.size(); ++k)
@@ -306,7 +314,7 @@ private:
                     p += gain_[k][o] * static_cast<double>(d[k]);
                 if (market_.isCovered(static_cast<int>(o))) {
                     if (p < -margin)
-                        return -HUGE_VAL;
+                        return -std::numeric_limits<double>::max(); // placed, but not valued
                 } else {
                     level = std::min(level, p);
                 }
@@ -366,27 +374,74 @@ private:
             return false;
         };
         keepLast();
-        const auto visit = [&](const std::vector<int64_t>& d) -> double {
+        if (count_ == 1 && scaled.ok)
+            poly.lineBest = [&](const std::vector<int64_t>& d, const std::vector<int64_t>& u, int64_t count) {
+                return bestOnLine(scaled, origin, d, u, count);
+            };
+        // Levels are whole multiples of 1 / scaled.by: for the best alone,
+        // first only a higher level is looked for, then, at the best level,
+        // less money. Splits of one level and more money are many where
+        // the level does not move with some bets.
+        const double rise = count_ == 1 && scaled.ok && 1 / scaled.by.get_d() > 8 * margin ? 1 / scaled.by.get_d() : 0;
+        const auto check = [&](const std::vector<int64_t>& d) {
             if (!place(d))
-                return floorD_;
+                return;
             for (size_t k = 0; k < open_.size(); ++k)
                 current_.bets[open_[k]].stakeCents = steps[k] * stepOf(open_[k]);
             if (scaled.ok && !beatsLast(d))
-                return floorD_;
+                return;
             consider();
             keepLast();
-            return floorD_;
         };
-        for (double delta = std::max(1.0, 1e-2 * static_cast<double>(q_.stepCents)) + 2 * lpEps_;; delta *= 8) {
+        // A few points at the level found are looked at in passing; past
+        // them, a higher level only, and less money at the best level
+        // after.
+        long visits = 0;
+        const auto visit = [&](const std::vector<int64_t>& d) -> double {
+            check(d);
+            if (rise == 0 || ++visits <= 16)
+                return floorD_;
+            tiesLeft_ = true;
+            return floorD_ + rise;
+        };
+        bool settled = atBestLevel;
+        for (double delta = std::max(1.0, 1e-2 * static_cast<double>(q_.stepCents)) + 2 * lpEps_; !settled; delta *= 8) {
             const double known = floorD_;
-            const double floor = std::max(top - delta, known);
+            // Where another way's best is near and the next round would
+            // reach down to it, this one does: a thin round that finds
+            // nothing is wasted.
+            const double floor = wayFloor_ && top - 8 * delta <= known ? known : std::max(top - delta, known);
             if (floor > top)
                 return true; // none reaches the floor even in fractions
             if (!enumeratePoints(poly, floor, margin, score, visit))
                 return false;
-            if (floor <= known || (top_.size() == count_ && top_.back().split.level.get_d() >= floor))
-                return true;
+            settled = floor <= known || (top_.size() == count_ && top_.back().split.level.get_d() >= floor);
         }
+        if (!atBestLevel || !tiesLeft_ || top_.empty())
+            return true;
+        // At the best level: the money as the floor, lowered as found.
+        const double level = top_.back().split.level.get_d();
+        const double moneyAtOrigin = baseMoney_.get_d() + spent;
+        LatticePolytope cheaper = poly;
+        for (size_t o = 0; o < outcomes; ++o)
+            if (!market_.isCovered(static_cast<int>(o)))
+                cheaper.rhs[o] = at[o] + margin - level, cheaper.perFloor[o] = 0;
+        cheaper.rhs[outcomes] = margin - moneyAtOrigin;
+        cheaper.perFloor[outcomes] = -1;
+        const auto cost = [&](const std::vector<int64_t>& d) -> double {
+            const double s = score(d);
+            if (s < level - margin)
+                return s == -HUGE_VAL ? s : -std::numeric_limits<double>::max();
+            double money = moneyAtOrigin;
+            for (size_t k = 0; k < open_.size(); ++k)
+                money += money_[k] * static_cast<double>(d[k]);
+            return -money;
+        };
+        const auto pay = [&](const std::vector<int64_t>& d) -> double {
+            check(d);
+            return -top_.back().split.money.get_d();
+        };
+        return enumeratePoints(cheaper, -top_.back().split.money.get_d(), margin, cost, pay);
     }
 
     // A bet another open bet does as well as in every outcome, for no more
@@ -493,6 +548,148 @@ private:
         out.investment = toInt128(inv);
         out.ok = true;
         return out;
+    }
+
+    // Of the splits origin + d + z u, z from 0 to count - 1, the one that
+    // comes first in the order of splitBeats, exactly: the level is
+    // concave in z, and where it is flat so are the money and the
+    // profits that make it, so the order is settled a criterion at a time
+    // over ever shorter runs. -1 when none is a split; -2 when the
+    // figures could overflow.
+    int64_t bestOnLine(const Scaled& scaled, const std::vector<int64_t>& origin, const std::vector<int64_t>& d,
+        const std::vector<int64_t>& u, int64_t count) const
+    {
+        const size_t outcomes = scaled.at.size();
+        const size_t n = open_.size();
+        // Every figure as c0 + z c1, each term well within 128 bits.
+        constexpr Wide kLimit = static_cast<Wide>(1) << 120;
+        bool safe = true;
+        auto mulAdd = [&](Wide& sum, Wide a, int64_t b) {
+            Wide product = 0;
+            if (__builtin_mul_overflow(a, static_cast<Wide>(b), &product) || __builtin_add_overflow(sum, product, &sum)
+                || sum > kLimit || sum < -kLimit)
+                safe = false;
+        };
+        std::vector<Wide> p0(outcomes), p1(outcomes, 0);
+        Wide m0 = scaled.spent, m1 = 0;
+        for (size_t o = 0; o < outcomes; ++o) {
+            p0[o] = scaled.at[o];
+            for (size_t k = 0; k < n; ++k) {
+                mulAdd(p0[o], scaled.gain[k][o], d[k]);
+                mulAdd(p1[o], scaled.gain[k][o], u[k]);
+            }
+        }
+        for (size_t k = 0; k < n; ++k) {
+            mulAdd(m0, scaled.money[k], d[k]);
+            mulAdd(m1, scaled.money[k], u[k]);
+        }
+        for (size_t o = 0; o <= outcomes && safe; ++o) {
+            Wide end = 0;
+            mulAdd(end, o < outcomes ? p1[o] : m1, count);
+        }
+        if (!safe)
+            return -2;
+        // The run of z where c0 + z c1 >= 0 for each bound.
+        Wide lo = 0, hi = count - 1;
+        auto atLeastZero = [&](Wide c0, Wide c1) {
+            if (c1 == 0) {
+                if (c0 < 0)
+                    hi = -1;
+            } else if (c1 > 0) {
+                const Wide q = -c0 / c1, r = -c0 % c1; // z >= ceil(-c0 / c1)
+                lo = std::max(lo, q + (r > 0 ? 1 : 0));
+            } else {
+                const Wide q = c0 / -c1, r = c0 % -c1; // z <= floor(c0 / -c1)
+                hi = std::min(hi, q - (r < 0 ? 1 : 0));
+            }
+        };
+        for (size_t k = 0; k < n; ++k) {
+            const Wide s0 = static_cast<Wide>(origin[k]) + d[k];
+            atLeastZero(s0, u[k]);
+            if (std::isfinite(mostSteps_[k]))
+                atLeastZero(static_cast<Wide>(mostSteps_[k]) - s0, -static_cast<Wide>(u[k]));
+        }
+        atLeastZero(scaled.investment - m0, -m1);
+        for (size_t o = 0; o < outcomes; ++o)
+            if (market_.isCovered(static_cast<int>(o)))
+                atLeastZero(p0[o], p1[o]);
+        if (lo > hi)
+            return -1;
+        // The least of the outcomes in a set, at z.
+        std::vector<char> in(outcomes);
+        auto least = [&](Wide z) {
+            bool first = true;
+            Wide v = 0;
+            for (size_t o = 0; o < outcomes; ++o)
+                if (in[o] && (first || p0[o] + z * p1[o] < v)) {
+                    v = p0[o] + z * p1[o];
+                    first = false;
+                }
+            return v;
+        };
+        // The run where the concave least is highest.
+        auto top = [&](Wide& a, Wide& b) {
+            Wide l = a, r = b;
+            while (l < r) {
+                const Wide mid = l + (r - l) / 2;
+                if (least(mid + 1) > least(mid))
+                    l = mid + 1;
+                else
+                    r = mid;
+            }
+            const Wide v = least(l);
+            a = l;
+            r = b;
+            while (l < r) {
+                const Wide mid = l + (r - l + 1) / 2;
+                if (least(mid) >= v)
+                    l = mid;
+                else
+                    r = mid - 1;
+            }
+            b = l;
+            return v;
+        };
+        for (size_t o = 0; o < outcomes; ++o)
+            in[o] = !market_.isCovered(static_cast<int>(o));
+        top(lo, hi);
+        if (lo < hi && m1 != 0)
+            return static_cast<int64_t>(m1 > 0 ? lo : hi);
+        // Then the profits from the smallest up: over a run of three points
+        // or more the least is flat only where outcomes flat at it make
+        // it; those are set aside and the rest's least raised. Two points
+        // are compared whole.
+        // Of splits alike, the larger stake on the earliest bet the line moves.
+        size_t first = 0;
+        for (size_t k = 1; k < n; ++k)
+            if (u[k] != 0 && (u[first] == 0 || open_[k] < open_[first]))
+                first = k;
+        std::fill(in.begin(), in.end(), 1);
+        while (hi - lo >= 2) {
+            const Wide v = top(lo, hi);
+            bool any = false, left = false;
+            for (size_t o = 0; o < outcomes; ++o)
+                if (in[o] && p1[o] == 0 && p0[o] == v)
+                    in[o] = 0, any = true;
+            for (size_t o = 0; o < outcomes; ++o)
+                left = left || in[o];
+            if (!any && hi - lo >= 2)
+                return -2; // not so, but the doubles' scan is safe
+            if (!left)
+                return static_cast<int64_t>(u[first] > 0 ? hi : lo);
+        }
+        Wide best = lo;
+        std::vector<Wide> bestSorted, sorted(outcomes);
+        for (Wide z = lo; z <= hi; ++z) {
+            for (size_t o = 0; o < outcomes; ++o)
+                sorted[o] = p0[o] + z * p1[o];
+            std::sort(sorted.begin(), sorted.end());
+            if (z == lo || sorted > bestSorted || (sorted == bestSorted && u[first] > 0)) {
+                best = z;
+                bestSorted = sorted;
+            }
+        }
+        return static_cast<int64_t>(best);
     }
 
     // Two open bets whose figures a step are in proportion p : q do the
@@ -687,8 +884,10 @@ private:
         for (size_t o = 0; o < bestOf.size(); ++o)
             current_.bets[static_cast<size_t>(bestOf[o])].stakeCents = split.stakes[o];
         consider();
-        for (size_t i : open_)
-            current_.bets[i].stakeCents = 0;
+        // The best-paying back may be one left out of the search as
+        // outdone: every split after this one must have it at nothing.
+        for (int i : bestOf)
+            current_.bets[static_cast<size_t>(i)].stakeCents = 0;
     }
 
     // The steps of bet k that keep every covered outcome at 0 or more,
@@ -984,6 +1183,8 @@ private:
     std::unique_ptr<glp_prob, ProblemDeleter> lp_; // the relaxation
     double lpEps_ = 0; // GLPK's tolerances are far coarser than our doubles
     long lookedAt_ = 0;
+    bool wayFloor_ = false; // the floor is the best of another way of wasteful pairs
+    bool tiesLeft_ = false; // splits at the best level may not all have been looked at
     const size_t count_; // how many of the best are wanted
     std::vector<Found> top_;
     double floorD_ = 0.5; // to beat: half a cent until count_ splits make a profit
