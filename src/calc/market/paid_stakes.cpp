@@ -404,12 +404,16 @@ private:
             return;
         if (top_.size() == count_ && (level < top_.back().level || (level == top_.back().level && money > top_.back().money)))
             return;
-        std::vector<Wide> sorted = profits_;
-        std::sort(sorted.begin(), sorted.end());
-        std::vector<int64_t> stakes = stakes_;
+        // Long runs of splits tie on level and money: they are ranked in
+        // buffers kept from one to the next, copied only when they rank.
+        sortedScratch_ = profits_;
+        std::sort(sortedScratch_.begin(), sortedScratch_.end());
+        stakesScratch_ = stakes_;
         for (size_t k = 0; k < open_.size(); ++k)
-            stakes[open_[k].bet] = x[k] * open_[k].step;
-        offer(level, money, std::move(sorted), std::move(stakes));
+            stakesScratch_[open_[k].bet] = x[k] * open_[k].step;
+        if (top_.size() == count_ && !beats(level, money, sortedScratch_, stakesScratch_, top_.back()))
+            return;
+        offer(level, money, sortedScratch_, stakesScratch_);
     }
 
     void offer(const Wide& level, const Wide& money, std::vector<Wide> sorted, std::vector<int64_t> stakes)
@@ -753,6 +757,8 @@ private:
     std::vector<int64_t> x_;
     std::vector<std::vector<Wide>> won_; // per open bet and winnings, as paid
     std::vector<Wide> profits_;
+    std::vector<Wide> sortedScratch_;
+    std::vector<int64_t> stakesScratch_;
     std::vector<bool> covered_;
     size_t failed_ = 0;
     std::vector<Found> top_;
