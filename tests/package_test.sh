@@ -98,4 +98,6 @@ leftovers=$(ls "$work/root/usr/bin" | grep -v '^brelkin$' || true)
 echo "settings, trade log and trade database kept in the user's folders across a restart; export works"
 DRIVE
 
-user_run xvfb-run -a -s "-screen 0 1024x768x24" sh "$work/drive.sh" "$work"
+# Displays from 200 up: the startup test's server on :99, run just before
+# as another user, may not have let go of its socket yet.
+user_run xvfb-run -a -n 200 -s "-screen 0 1024x768x24" sh "$work/drive.sh" "$work"
