@@ -1,5 +1,6 @@
 #pragma once
 
+#include <algorithm>
 #include <functional>
 #include <vector>
 
@@ -58,6 +59,57 @@ inline WholeStakes everySplit(const Market& market, int64_t investment, int64_t 
     };
     walk(0);
     return best;
+}
+
+// Every split of the open bets in whole steps within the investment that
+// makes half a cent and holds its covers, best first in bestWholeStakes'
+// order.
+inline std::vector<WholeStakes> everySplitRanked(const Market& market, int64_t investment, int64_t step)
+{
+    std::vector<std::pair<MarketFigures, Market>> all;
+    Market now = market;
+    std::vector<size_t> open;
+    for (size_t i = 0; i < market.bets.size(); ++i)
+        if (!market.bets[i].setByUser()) {
+            open.push_back(i);
+            now.bets[i].stakeCents = 0;
+        }
+    std::function<void(size_t)> walk = [&](size_t k) {
+        const MarketFigures figures = evaluateBets(now);
+        if (figures.money > investment)
+            return;
+        if (k == open.size()) {
+            if (figures.coversHold && figures.level * 2 >= 1)
+                all.emplace_back(figures, now);
+            return;
+        }
+        const Bet& bet = market.bets[open[k]];
+        const int64_t own = bet.stepCents > 0 ? bet.stepCents : step;
+        for (int64_t s = 0; bet.maxCents < 0 || s <= bet.maxCents; s += own) {
+            now.bets[open[k]].stakeCents = s;
+            if (evaluateBets(now).money > investment)
+                break;
+            walk(k + 1);
+        }
+        now.bets[open[k]].stakeCents = 0;
+    };
+    walk(0);
+    auto asFound = [](const std::pair<MarketFigures, Market>& p) {
+        WholeStakes w;
+        w.status = WholeSplitStatus::Found;
+        w.level = p.first.level;
+        w.money = p.first.money;
+        w.guaranteed = p.first.guaranteed;
+        for (const Bet& bet : p.second.bets)
+            w.stakes.push_back(bet.stakeCents);
+        return w;
+    };
+    std::sort(all.begin(), all.end(),
+        [&](const auto& a, const auto& b) { return splitBeats(a.first, a.second, asFound(b), b.first.profits); });
+    std::vector<WholeStakes> ranked;
+    for (const auto& p : all)
+        ranked.push_back(asFound(p));
+    return ranked;
 }
 
 } // namespace calc

@@ -399,36 +399,7 @@ TEST(MarketWholeStakes, TheBestFiveMatchEverySplitInOrder)
             market.bets.push_back(lay(static_cast<int>(random() % static_cast<unsigned>(outcomes)), prices[random() % 7], "2"));
         const int64_t investment = 100 * (4 + static_cast<int64_t>(random() % 6));
         SCOPED_TRACE(round);
-        // Every split that makes a profit, in order.
-        std::vector<std::pair<MarketFigures, Market>> all;
-        Market now = market;
-        std::function<void(size_t)> walk = [&](size_t i) {
-            if (evaluateBets(now).money > investment)
-                return;
-            if (i == now.bets.size()) {
-                const MarketFigures figures = evaluateBets(now);
-                if (figures.level * 2 >= 1)
-                    all.emplace_back(figures, now);
-                return;
-            }
-            for (int64_t s = 0; s <= investment; s += 100) {
-                now.bets[i].stakeCents = s;
-                walk(i + 1);
-            }
-            now.bets[i].stakeCents = 0;
-        };
-        walk(0);
-        auto asBest = [](const std::pair<MarketFigures, Market>& p) {
-            WholeStakes w;
-            w.level = p.first.level;
-            w.money = p.first.money;
-            for (const Bet& b : p.second.bets)
-                w.stakes.push_back(b.stakeCents);
-            return w;
-        };
-        std::sort(all.begin(), all.end(), [&](const auto& x, const auto& y) {
-            return splitBeats(x.first, x.second, asBest(y), y.first.profits);
-        });
+        const std::vector<WholeStakes> all = everySplitRanked(market, investment, 100);
         const std::vector<WholeStakes> five = bestWholeAlternatives({&market, investment, 100}, 5);
         if (all.empty()) {
             ASSERT_EQ(five.size(), 1u);
@@ -437,8 +408,8 @@ TEST(MarketWholeStakes, TheBestFiveMatchEverySplitInOrder)
         }
         ASSERT_EQ(five.size(), std::min<size_t>(5, all.size()));
         for (size_t k = 0; k < five.size(); ++k) {
-            EXPECT_EQ(five[k].stakes, asBest(all[k]).stakes) << k;
-            EXPECT_EQ(five[k].level, all[k].first.level) << k;
+            EXPECT_EQ(five[k].stakes, all[k].stakes) << k;
+            EXPECT_EQ(five[k].level, all[k].level) << k;
         }
         EXPECT_EQ(five[0].stakes, bestWholeStakes({&market, investment, 100}).stakes);
     }
@@ -564,60 +535,23 @@ TEST(MarketWholeStakes, PaidAsBookmakersRoundMatchesEverySplit)
         const int64_t investment = 300 + 100 * static_cast<int64_t>(random() % 8);
         SCOPED_TRACE(round);
 
-        // Every split, ranked.
-        struct Ranked {
-            MarketFigures figures;
-            Market split;
-        };
-        std::vector<Ranked> all;
-        std::vector<size_t> open;
-        Market now = market;
-        for (size_t i = 0; i < market.bets.size(); ++i)
-            if (!market.bets[i].setByUser())
-                open.push_back(i);
-        std::function<void(size_t)> walk = [&](size_t k) {
-            if (k == open.size()) {
-                const MarketFigures figures = evaluateBets(now);
-                if (figures.money <= investment && figures.coversHold && figures.level * 2 >= 1)
-                    all.push_back({figures, now});
-                return;
-            }
-            for (int64_t s = 0; moneyNeeded(now.bets[open[k]]) <= investment; s += step) {
-                now.bets[open[k]].stakeCents = s;
-                if (evaluateBets(now).money > investment)
-                    break;
-                walk(k + 1);
-            }
-            now.bets[open[k]].stakeCents = 0;
-        };
-        walk(0);
-        auto asFound = [](const Ranked& r) {
-            WholeStakes w;
-            w.level = r.figures.level;
-            w.money = r.figures.money;
-            for (const Bet& bet : r.split.bets)
-                w.stakes.push_back(bet.stakeCents);
-            return w;
-        };
-        std::sort(all.begin(), all.end(), [&](const Ranked& a, const Ranked& b) {
-            return splitBeats(a.figures, a.split, asFound(b), b.figures.profits);
-        });
+        const std::vector<WholeStakes> all = everySplitRanked(market, investment, step);
 
         const WholeStakesQuery query{&market, investment, step};
         const WholeStakes best = bestWholeStakes(query);
-        EXPECT_EQ(everySplit(market, investment, step).stakes, all.empty() ? std::vector<int64_t>{} : asFound(all[0]).stakes);
+        EXPECT_EQ(everySplit(market, investment, step).stakes, all.empty() ? std::vector<int64_t>{} : all[0].stakes);
         ASSERT_FALSE(best.gaveUp);
         ASSERT_EQ(best.status, all.empty() ? WholeSplitStatus::NoProfit : WholeSplitStatus::Found);
         const std::vector<WholeStakes> three = bestWholeAlternatives(query, 3);
         if (all.empty())
             continue;
-        EXPECT_EQ(best.level, all[0].figures.level);
-        EXPECT_EQ(best.money, all[0].figures.money);
-        EXPECT_EQ(best.stakes, asFound(all[0]).stakes);
+        EXPECT_EQ(best.level, all[0].level);
+        EXPECT_EQ(best.money, all[0].money);
+        EXPECT_EQ(best.stakes, all[0].stakes);
         ASSERT_EQ(three.size(), std::min<size_t>(3, all.size()));
         for (size_t k = 0; k < three.size(); ++k) {
-            EXPECT_EQ(three[k].stakes, asFound(all[k]).stakes) << k;
-            EXPECT_EQ(three[k].level, all[k].figures.level) << k;
+            EXPECT_EQ(three[k].stakes, all[k].stakes) << k;
+            EXPECT_EQ(three[k].level, all[k].level) << k;
         }
     }
 }

@@ -188,9 +188,14 @@ TEST(TradeBlocks, HostileNotesDoNotSplitTheirBlock)
 }
 
 // Every kind of bet against every result: back, lay and free bets, with
-// and without commission. Cents are rounded half away from zero.
+// and without commission. Cents are rounded half away from zero. A trade
+// paid as bookmakers round has a win's winnings rounded once to the cent,
+// down or to the nearest, and the commission on them to the nearest cent;
+// a loss is as staked. $100 at -110 wins 90.909...: 90.90 paid rounded
+// down, 90.91 to the nearest cent.
 TEST(Settlement, ProfitOfEveryKindOfBet)
 {
+    using storage::PaidRounding;
     struct Case {
         const char* side;
         const char* kind;
@@ -199,6 +204,7 @@ TEST(Settlement, ProfitOfEveryKindOfBet)
         qint64 stake;
         LegResult result;
         qint64 profit;
+        PaidRounding paid = PaidRounding::None;
     } const cases[] = {
         {"back", "money", "2.1", "", 4940, LegResult::Won, 5434},
         {"back", "money", "2.1", "", 4940, LegResult::Lost, -4940},
@@ -215,6 +221,21 @@ TEST(Settlement, ProfitOfEveryKindOfBet)
         {"lay", "money", "2.5", "5", 1000, LegResult::HalfWon, 475},
         {"lay", "money", "2.5", "", 1000, LegResult::HalfLost, -750},
         {"back", "money", "1.001", "", 1, LegResult::Won, 0},
+        {"back", "money", "21/11", "", 10000, LegResult::Won, 9090, PaidRounding::Down},
+        {"back", "money", "21/11", "", 10000, LegResult::Won, 9091, PaidRounding::Nearest},
+        {"back", "money", "21/11", "", 10000, LegResult::Won, 9091},
+        {"back", "money", "21/11", "", 10000, LegResult::Lost, -10000, PaidRounding::Down},
+        // Half of 10.01 × 1.01 is 5.05505: the half won is rounded as one.
+        {"back", "money", "2.01", "", 1001, LegResult::HalfWon, 505, PaidRounding::Down},
+        {"back", "money", "2.01", "", 1001, LegResult::HalfWon, 506, PaidRounding::Nearest},
+        {"back", "money", "2.01", "", 1001, LegResult::HalfLost, -501, PaidRounding::Down},
+        // 15.015 won, 0.30 commission on 15.01 (down) or 15.02 (nearest).
+        {"back", "money", "2.5", "2", 1001, LegResult::Won, 1471, PaidRounding::Down},
+        {"back", "money", "2.5", "2", 1001, LegResult::Won, 1472, PaidRounding::Nearest},
+        // A lay wins the backer's 10.10; the commission 0.505 is 0.51.
+        {"lay", "money", "3", "5", 1010, LegResult::Won, 959, PaidRounding::Down},
+        {"lay", "money", "3", "5", 1010, LegResult::Won, 960},
+        {"lay", "money", "3", "5", 1010, LegResult::Lost, -2020, PaidRounding::Down},
     };
     for (const Case& c : cases) {
         LegRecord leg;
@@ -223,58 +244,15 @@ TEST(Settlement, ProfitOfEveryKindOfBet)
         leg.priceExact = QString::fromLatin1(c.price);
         leg.commission = QString::fromLatin1(c.commission);
         leg.stakeCents = c.stake;
+        leg.paid = c.paid;
         EXPECT_EQ(storage::legProfitCents(leg, c.result), c.profit)
-            << c.side << ' ' << c.kind << " at " << c.price << " result " << storage::resultName(c.result).toStdString();
+            << c.side << ' ' << c.kind << " at " << c.price << " result " << storage::resultName(c.result).toStdString()
+            << " paid " << static_cast<int>(c.paid);
     }
     LegRecord unpriced;
     unpriced.priceExact = QString();
     EXPECT_FALSE(storage::legProfitCents(unpriced, LegResult::Won));
     EXPECT_FALSE(storage::legProfitCents(unpriced, LegResult::Open));
-}
-
-// A trade paid as bookmakers round: winnings rounded once to the cent,
-// down or to the nearest, the commission on them to the nearest cent; a
-// loss is as staked. $100 at -110 wins 90.909...: 90.90 paid rounded down,
-// 90.91 to the nearest cent.
-TEST(Settlement, WinningsPaidAsBookmakersRound)
-{
-    using storage::PaidRounding;
-    struct Case {
-        const char* side;
-        const char* price;
-        const char* commission;
-        qint64 stake;
-        LegResult result;
-        PaidRounding paid;
-        qint64 profit;
-    } const cases[] = {
-        {"back", "21/11", "", 10000, LegResult::Won, PaidRounding::Down, 9090},
-        {"back", "21/11", "", 10000, LegResult::Won, PaidRounding::Nearest, 9091},
-        {"back", "21/11", "", 10000, LegResult::Won, PaidRounding::None, 9091},
-        {"back", "21/11", "", 10000, LegResult::Lost, PaidRounding::Down, -10000},
-        // Half of 10.01 × 1.01 is 5.05505: the half won is rounded as one.
-        {"back", "2.01", "", 1001, LegResult::HalfWon, PaidRounding::Down, 505},
-        {"back", "2.01", "", 1001, LegResult::HalfWon, PaidRounding::Nearest, 506},
-        {"back", "2.01", "", 1001, LegResult::HalfLost, PaidRounding::Down, -501},
-        // 15.015 won, 0.30 commission on 15.01 (down) or 15.02 (nearest).
-        {"back", "2.5", "2", 1001, LegResult::Won, PaidRounding::Down, 1471},
-        {"back", "2.5", "2", 1001, LegResult::Won, PaidRounding::Nearest, 1472},
-        // A lay wins the backer's 10.10; the commission 0.505 is 0.51.
-        {"lay", "3", "5", 1010, LegResult::Won, PaidRounding::Down, 959},
-        {"lay", "3", "5", 1010, LegResult::Won, PaidRounding::None, 960},
-        {"lay", "3", "5", 1010, LegResult::Lost, PaidRounding::Down, -2020},
-    };
-    for (const Case& c : cases) {
-        LegRecord leg;
-        leg.side = QString::fromLatin1(c.side);
-        leg.priceExact = QString::fromLatin1(c.price);
-        leg.commission = QString::fromLatin1(c.commission);
-        leg.stakeCents = c.stake;
-        leg.paid = c.paid;
-        EXPECT_EQ(storage::legProfitCents(leg, c.result), c.profit)
-            << c.side << " at " << c.price << " result " << storage::resultName(c.result).toStdString() << " paid "
-            << static_cast<int>(c.paid);
-    }
 }
 
 // The multi-way window says once for the trade that it is paid as

@@ -1289,10 +1289,11 @@ WholeStakes stakesForTarget(const Market& market, const Exact& targetCents, int6
     // where whole stakes start to; then up by doubling. With nothing kept
     // and no maximum the exact split's level is proportional to the
     // investment, so below that point nothing reaches the target and the
-    // halving starts there, a few steps wide, not from nothing.
+    // halving starts there, a few steps wide, not from nothing. Rounding
+    // to the nearest cent can pay more than that split, so not when paid.
     int64_t hi = 1;
     int64_t lo = 0; // lo does not reach, hi does
-    bool proportional = true;
+    bool proportional = !market.paidRounding;
     for (const Bet& bet : market.bets)
         proportional = proportional && !bet.setByUser() && bet.maxCents < 0;
     try {
