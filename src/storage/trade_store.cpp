@@ -610,6 +610,9 @@ bool TradeStore::checkFiles(QString* error)
     // The trade log's rule for links, on the database and on each file
     // SQLite opens beside it, named after the file at the end of the links;
     // and regular files only, so that no FIFO ever blocks the window.
+    // SQLite opens and makes those files itself, following links: one
+    // planted between this check and SQLite's open is not seen, which
+    // takes another user who can write the folder.
     const FollowedPath followed = followLinks(QFile::encodeName(path_));
     if (followed.refused()) {
         *error = cannotUse(path_, refusedLinkReason(followed));
@@ -622,7 +625,7 @@ bool TradeStore::checkFiles(QString* error)
     opened_ = QFile::decodeName(followed.path);
     struct stat st {};
     if (::lstat(followed.path.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
-        *error = cannotUse(path_, QStringLiteral("it is not a regular file"));
+        *error = QStringLiteral("%1 is not a regular file").arg(path_);
         return false;
     }
     for (const char* suffix : {"-wal", "-shm", "-journal"}) {
@@ -633,7 +636,7 @@ bool TradeStore::checkFiles(QString* error)
             return false;
         }
         if (companion.path.isEmpty() || (::lstat(companion.path.constData(), &st) == 0 && !S_ISREG(st.st_mode))) {
-            *error = cannotUse(path_, QStringLiteral("%1 beside it is not a regular file").arg(QFile::decodeName(name)));
+            *error = QStringLiteral("%1 is not a regular file").arg(QFile::decodeName(name));
             return false;
         }
     }
@@ -648,28 +651,32 @@ bool TradeStore::openConnection(QString* error)
     }
     if (!checkFiles(error))
         return false;
+    const bool inMemory = opened_ == QLatin1String(":memory:");
     const QByteArray name = QFile::encodeName(opened_);
     struct stat before {};
     const bool existed = ::lstat(name.constData(), &before) == 0;
-    QSqlDatabase db = QSqlDatabase::addDatabase(kDriver, connection_);
-    db.setDatabaseName(opened_);
-    // A second copy of Brelkin writing at the same moment is waited for.
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs_));
-    if (!db.open()) {
-        *error = cannotUse(path_, troubleText(db.lastError()));
-        closeConnection();
-        return false;
+    bool opened = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(kDriver, connection_);
+        db.setDatabaseName(opened_);
+        // A second copy of Brelkin writing at the same moment is waited for.
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs_));
+        opened = db.open();
+        if (!opened)
+            *error = cannotUse(path_, troubleText(db.lastError()));
     }
     // SQLite follows links itself: a link swapped in since the check is
     // found here, before a byte is read or written.
     struct stat after {};
-    if (::lstat(name.constData(), &after) != 0 || !S_ISREG(after.st_mode)
-        || (existed && (after.st_dev != before.st_dev || after.st_ino != before.st_ino))) {
+    if (opened && !inMemory
+        && (::lstat(name.constData(), &after) != 0 || !S_ISREG(after.st_mode)
+            || (existed && (after.st_dev != before.st_dev || after.st_ino != before.st_ino)))) {
         *error = cannotUse(path_, QStringLiteral("it was replaced while it was being opened"));
-        closeConnection();
-        return false;
+        opened = false;
     }
-    return true;
+    if (!opened)
+        closeConnection();
+    return opened;
 }
 
 QString TradeStore::unusableReason(bool* setAside)

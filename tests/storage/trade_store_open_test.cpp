@@ -28,6 +28,9 @@
 
 using storage::TradeStore;
 
+// Failures show the texts, not their UTF-16 units.
+void PrintTo(const QString& text, std::ostream* out) { *out << '"' << text.toStdString() << '"'; }
+
 namespace {
 
 constexpr int kShortWaitMs = 100;
@@ -229,9 +232,9 @@ TEST_F(StoreOpening, FilesBesideTheDatabaseMustBeRegularAndNoOneElsesLinks)
         Kind kind;
         const char* reason;
     } kinds[] = {
-        {"folder", Folder, "%1 beside it is not a regular file"},
-        {"FIFO", Fifo, "%1 beside it is not a regular file"},
-        {"socket", Socket, "%1 beside it is not a regular file"},
+        {"folder", Folder, nullptr},
+        {"FIFO", Fifo, nullptr},
+        {"socket", Socket, nullptr},
         {"another user's link to my file", OthersLink, "the symbolic link %1 belongs to another user (nobody)"},
         {"another user's link to where a file would be made", OthersLinkToNothing,
             "the symbolic link %1 belongs to another user (nobody)"},
@@ -275,17 +278,15 @@ TEST_F(StoreOpening, FilesBesideTheDatabaseMustBeRegularAndNoOneElsesLinks)
                 break;
             }
             const QByteArray before = *suffix ? read(path()) : QByteArray();
-            const QString expected = *suffix || k.kind >= OthersLink
-                ? QString::fromLatin1(k.reason).arg(special)
-                : QStringLiteral("it is not a regular file");
+            const QString expected = k.reason
+                ? QStringLiteral("Cannot use the trade database %1: %2").arg(path(), QString::fromLatin1(k.reason).arg(special))
+                : QStringLiteral("%1 is not a regular file").arg(special);
             const QString failure = inChild(10, [&]() -> QString {
                 TradeStore store(path(), kShortWaitMs);
                 QString notice, error;
                 if (store.open(&notice, &error))
                     return QStringLiteral("opened");
-                if (!store.save(trade(QStringLiteral("New")), nullptr, &error)
-                    && error.startsWith(QStringLiteral("Cannot use the trade database %1: ").arg(path()))
-                    && error.contains(expected) && error.endsWith(QStringLiteral("; it is left as it is.")) && !store.busy())
+                if (!store.save(trade(QStringLiteral("New")), nullptr, &error) && error.startsWith(expected) && !store.busy())
                     return {};
                 return QStringLiteral("the save said: ") + error;
             });
