@@ -16,7 +16,12 @@
 #include <QVariant>
 
 #include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <fcntl.h>
 #include <functional>
+#include <sys/stat.h>
+#include <unistd.h>
 
 namespace storage {
 
@@ -202,6 +207,205 @@ QString nextConnectionName()
 
 QString queryError(const QSqlQuery& query) { return query.lastError().text(); }
 
+// SQLite's primary result code behind a failed query; 0 when there is none.
+int sqliteCode(const QSqlError& error)
+{
+    bool ok = false;
+    const int code = error.nativeErrorCode().toInt(&ok);
+    return ok ? code & 0xff : 0;
+}
+
+constexpr int kSqliteBusy = 5, kSqliteLocked = 6, kSqliteCorrupt = 11, kSqliteNotADb = 26;
+
+bool isBusy(const QSqlError& error)
+{
+    const int code = sqliteCode(error);
+    return code == kSqliteBusy || code == kSqliteLocked;
+}
+
+bool isDamaged(const QSqlError& error)
+{
+    const int code = sqliteCode(error);
+    return code == kSqliteCorrupt || code == kSqliteNotADb;
+}
+
+// What went wrong, in words rather than the driver's text.
+QString troubleText(const QSqlError& error)
+{
+    switch (sqliteCode(error)) {
+    case kSqliteBusy:
+    case kSqliteLocked:
+        return QStringLiteral("another program is using it");
+    case kSqliteCorrupt:
+        return QStringLiteral("SQLite finds it damaged");
+    case kSqliteNotADb:
+        return QStringLiteral("it is not an SQLite database");
+    case 3:
+    case 23:
+        return QStringLiteral("permission to use it is denied");
+    case 7:
+        return QStringLiteral("there is not enough memory");
+    case 8:
+        return QStringLiteral("it can only be read, not written");
+    case 10:
+        return QStringLiteral("reading or writing it failed");
+    case 13:
+        return QStringLiteral("the disk is full");
+    case 14:
+        return QStringLiteral("it, or a file SQLite keeps beside it, cannot be opened");
+    case 15:
+        return QStringLiteral("its locks cannot be taken");
+    default:
+        return QStringLiteral("SQLite cannot use it (error %1)").arg(error.nativeErrorCode());
+    }
+}
+
+QString busyText(const QString& path)
+{
+    return QStringLiteral("Another program is using the trade database %1; try again when it is free.").arg(path);
+}
+
+__extension__ typedef __int128 Wide;
+
+qint64 fitted(Wide wide)
+{
+    return wide > std::numeric_limits<qint64>::max() || wide <= std::numeric_limits<qint64>::min()
+        ? kTooLargeCents
+        : static_cast<qint64>(wide);
+}
+
+// A total the triggers keep: an integer, or a real number once SQLite's
+// "+" went past 64 bits, when the exact total is lost.
+qint64 storedCents(const QVariant& value)
+{
+    if (value.typeId() == QMetaType::Double)
+        return kTooLargeCents;
+    return value.toLongLong();
+}
+
+// Two sums whose parts cannot overflow, of the high and the low 32 bits of
+// each value, for the exact sum of X however large.
+QString splitSum(const QString& x)
+{
+    return QStringLiteral("sum((%1) >> 32), sum((%1) & 4294967295)").arg(x);
+}
+
+// A sum of cents, exact as long as it fits in 64 bits: the parts are
+// 64-bit amounts, so 128 bits hold the sum of any number of them.
+class CentsSum {
+public:
+    void add(qint64 cents)
+    {
+        if (cents == kTooLargeCents)
+            lost_ = true;
+        else
+            wide_ += cents;
+        any_ = true;
+    }
+    // The two columns of splitSum(); both null when no value was summed.
+    void addSplit(const QVariant& high, const QVariant& low)
+    {
+        if (high.isNull() && low.isNull())
+            return;
+        wide_ += static_cast<Wide>(high.toLongLong()) * (Wide(1) << 32) + low.toLongLong();
+        any_ = true;
+    }
+    bool any() const { return any_; }
+    qint64 cents() const { return lost_ ? kTooLargeCents : fitted(wide_); }
+
+private:
+    Wide wide_ = 0;
+    bool lost_ = false;
+    bool any_ = false;
+};
+
+// The tables, indexes and triggers of a database, each table with its
+// columns in order; keyed "table legs", "trigger legs_totals_insert".
+using SchemaShape = QMap<QString, QStringList>;
+
+std::optional<SchemaShape> shapeOf(QSqlDatabase db, QSqlError* error)
+{
+    SchemaShape shape;
+    QSqlQuery q(db);
+    if (!q.exec(QStringLiteral("SELECT type, name FROM sqlite_schema WHERE type IN ('table', 'index', 'trigger')"
+                               " AND name NOT LIKE 'sqlite\\_%' ESCAPE '\\'"))) {
+        *error = q.lastError();
+        return std::nullopt;
+    }
+    while (q.next())
+        shape.insert(q.value(0).toString() + QLatin1Char(' ') + q.value(1).toString(), {});
+    if (q.lastError().isValid()) {
+        *error = q.lastError();
+        return std::nullopt;
+    }
+    for (auto it = shape.begin(); it != shape.end(); ++it) {
+        if (!it.key().startsWith(QLatin1String("table ")))
+            continue;
+        QString name = it.key().mid(6);
+        name.replace(QLatin1Char('"'), QLatin1String("\"\""));
+        QSqlQuery columns(db);
+        if (!columns.exec(QStringLiteral("PRAGMA table_info(\"%1\")").arg(name))) {
+            *error = columns.lastError();
+            return std::nullopt;
+        }
+        while (columns.next())
+            it.value() << columns.value(1).toString();
+    }
+    return shape;
+}
+
+// What a database of each version holds, read off one made in memory by
+// the migrations; empty for a version with a step that fails.
+const QList<SchemaShape>& referenceShapes()
+{
+    static const QList<SchemaShape> shapes = [] {
+        QList<SchemaShape> made;
+        const QString name = QStringLiteral("brelkin-reference-schema");
+        {
+            QSqlDatabase db = QSqlDatabase::addDatabase(kDriver, name);
+            db.setDatabaseName(QStringLiteral(":memory:"));
+            bool ok = db.open();
+            made << SchemaShape{};
+            for (const QStringList& steps : migrations()) {
+                for (const QString& step : steps)
+                    ok = ok && QSqlQuery(db).exec(step);
+                QSqlError unused;
+                made << (ok ? shapeOf(db, &unused).value_or(SchemaShape{}) : SchemaShape{});
+            }
+            db.close();
+        }
+        QSqlDatabase::removeDatabase(name);
+        return made;
+    }();
+    return shapes;
+}
+
+// How the file's tables differ from those of the version it names, such
+// that saving or migrating would fail; empty when they match. What no
+// version of Brelkin makes is not looked at.
+QString shapeDifference(const SchemaShape& file, int version)
+{
+    const QList<SchemaShape>& shapes = referenceShapes();
+    const SchemaShape& wanted = shapes.value(version);
+    QStringList known;
+    for (const SchemaShape& shape : shapes)
+        known << shape.keys();
+    known.removeDuplicates();
+    known.sort();
+    for (const QString& key : known) {
+        const bool want = wanted.contains(key), have = file.contains(key);
+        // An index only speeds reading up; a trigger keeps the figures.
+        if (want && !have && !key.startsWith(QLatin1String("index ")))
+            return QStringLiteral("it has no %1").arg(key);
+        if (!want && have)
+            return QStringLiteral("it already has the %1 of a later version").arg(key);
+        if (want && wanted.value(key) != file.value(key))
+            return QStringLiteral("its %1 has the columns %2, not %3")
+                .arg(key, file.value(key).join(QStringLiteral(", ")), wanted.value(key).join(QStringLiteral(", ")));
+    }
+    return {};
+}
+
 // A damaged page shows only when a query reaches it, as often in next()
 // as in exec(): both end the rows, and only the error tells them apart.
 bool readFailed(const QSqlQuery& query, QString* error)
@@ -217,12 +421,15 @@ bool readFailed(const QSqlQuery& query, QString* error)
 // unless committed.
 class WriteTransaction {
 public:
-    explicit WriteTransaction(QSqlDatabase db) : db_(std::move(db))
+    // path names the database when another program holds it.
+    explicit WriteTransaction(QSqlDatabase db, const QString& path = QString()) : db_(std::move(db))
     {
         QSqlQuery begin(db_);
         started_ = begin.exec(QStringLiteral("BEGIN IMMEDIATE"));
-        if (!started_)
-            error_ = queryError(begin);
+        if (!started_) {
+            busy_ = isBusy(begin.lastError());
+            error_ = busy_ ? busyText(path) : queryError(begin);
+        }
     }
     ~WriteTransaction()
     {
@@ -230,6 +437,7 @@ public:
             QSqlQuery(db_).exec(QStringLiteral("ROLLBACK"));
     }
     bool started() const { return started_; }
+    bool busy() const { return busy_; }
     const QString& error() const { return error_; }
     bool commit(QString* error)
     {
@@ -246,6 +454,7 @@ public:
 private:
     QSqlDatabase db_;
     bool started_ = false;
+    bool busy_ = false;
     bool done_ = false;
     QString error_;
 };
@@ -341,19 +550,37 @@ QString tradeDatabasePath(const QString& logPath)
 
 std::optional<double> BookmakerFigures::returnPercent() const
 {
-    if (settledStakedCents <= 0)
+    if (settledStakedCents <= 0 || realisedCents == kTooLargeCents)
         return std::nullopt;
     return 100.0 * static_cast<double>(realisedCents) / static_cast<double>(settledStakedCents);
 }
 
 std::optional<double> Figures::returnPercent() const
 {
-    if (settledStakedCents <= 0)
+    if (settledStakedCents <= 0 || realisedCents == kTooLargeCents)
         return std::nullopt;
     return 100.0 * static_cast<double>(realisedCents) / static_cast<double>(settledStakedCents);
 }
 
-TradeStore::TradeStore(QString path) : path_(std::move(path)), connection_(nextConnectionName()) {}
+QString busyDatabaseSaveMessage(const QString& databasePath)
+{
+    return QStringLiteral("Another program is using the trade database %1; this trade is in the trade log and will be "
+                          "added to the history when the database is free.")
+        .arg(databasePath);
+}
+
+qint64 BookmakerFigures::balanceCents() const
+{
+    for (const qint64 part : {deposits, withdrawals, realisedCents, openCents})
+        if (part == kTooLargeCents)
+            return kTooLargeCents;
+    return fitted(Wide(deposits) - withdrawals + realisedCents - openCents);
+}
+
+TradeStore::TradeStore(QString path, int busyTimeoutMs)
+    : path_(std::move(path)), busyTimeoutMs_(busyTimeoutMs), connection_(nextConnectionName())
+{
+}
 
 TradeStore::~TradeStore() { closeConnection(); }
 
@@ -369,45 +596,156 @@ void TradeStore::closeConnection()
     open_ = false;
 }
 
+namespace {
+
+QString cannotUse(const QString& path, const QString& why)
+{
+    return QStringLiteral("Cannot use the trade database %1: %2; it is left as it is.").arg(path, why);
+}
+
+} // namespace
+
+bool TradeStore::checkFiles(QString* error)
+{
+    // The trade log's rule for links, on the database and on each file
+    // SQLite opens beside it, named after the file at the end of the links;
+    // and regular files only, so that no FIFO ever blocks the window.
+    // SQLite opens and makes those files itself, following links: one
+    // planted between this check and SQLite's open is not seen, which
+    // takes another user who can write the folder.
+    const FollowedPath followed = followLinks(QFile::encodeName(path_));
+    if (followed.refused()) {
+        *error = cannotUse(path_, refusedLinkReason(followed));
+        return false;
+    }
+    if (followed.path.isEmpty()) {
+        *error = cannotUse(path_, QStringLiteral("its symbolic links lead round in a circle"));
+        return false;
+    }
+    opened_ = QFile::decodeName(followed.path);
+    struct stat st {};
+    if (::lstat(followed.path.constData(), &st) == 0 && !S_ISREG(st.st_mode)) {
+        *error = QStringLiteral("%1 is not a regular file").arg(path_);
+        return false;
+    }
+    for (const char* suffix : {"-wal", "-shm", "-journal"}) {
+        const QByteArray name = followed.path + suffix;
+        const FollowedPath companion = followLinks(name);
+        if (companion.refused()) {
+            *error = cannotUse(path_, refusedLinkReason(companion));
+            return false;
+        }
+        if (companion.path.isEmpty() || (::lstat(companion.path.constData(), &st) == 0 && !S_ISREG(st.st_mode))) {
+            *error = QStringLiteral("%1 is not a regular file").arg(QFile::decodeName(name));
+            return false;
+        }
+    }
+    return true;
+}
+
 bool TradeStore::openConnection(QString* error)
 {
     if (!QSqlDatabase::isDriverAvailable(kDriver)) {
         *error = QStringLiteral("Qt's SQLite driver is not installed (Debian package libqt6sql6-sqlite)");
         return false;
     }
-    QSqlDatabase db = QSqlDatabase::addDatabase(kDriver, connection_);
-    db.setDatabaseName(path_);
-    // A second copy of Brelkin writing at the same moment is waited for.
-    db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=10000"));
-    if (!db.open()) {
-        *error = db.lastError().text();
+    if (!checkFiles(error))
         return false;
+    const bool inMemory = opened_ == QLatin1String(":memory:");
+    const QByteArray name = QFile::encodeName(opened_);
+    struct stat before {};
+    const bool existed = ::lstat(name.constData(), &before) == 0;
+    bool opened = false;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(kDriver, connection_);
+        db.setDatabaseName(opened_);
+        // A second copy of Brelkin writing at the same moment is waited for.
+        db.setConnectOptions(QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(busyTimeoutMs_));
+        opened = db.open();
+        if (!opened)
+            *error = cannotUse(path_, troubleText(db.lastError()));
     }
-    return true;
+    // SQLite follows links itself: a link swapped in since the check is
+    // found here, before a byte is read or written.
+    struct stat after {};
+    if (opened && !inMemory
+        && (::lstat(name.constData(), &after) != 0 || !S_ISREG(after.st_mode)
+            || (existed && (after.st_dev != before.st_dev || after.st_ino != before.st_ino)))) {
+        *error = cannotUse(path_, QStringLiteral("it was replaced while it was being opened"));
+        opened = false;
+    }
+    if (!opened)
+        closeConnection();
+    return opened;
 }
 
-QString TradeStore::unusableReason()
+QString TradeStore::unusableReason(bool* setAside)
 {
+    *setAside = false;
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    const auto failed = [&](const QSqlError& e) {
+        if (isBusy(e)) {
+            busy_ = true;
+            return busyText(path_);
+        }
+        if (isDamaged(e)) {
+            *setAside = true;
+            return troubleText(e);
+        }
+        return cannotUse(path_, troubleText(e));
+    };
+    // Only SQLite's own word that the file is damaged sets it aside: what
+    // merely looks wrong is checked page by page first.
+    const auto damagedOr = [&](const QString& why) {
+        QSqlQuery check(db);
+        if (!check.exec(QStringLiteral("PRAGMA quick_check(1)")))
+            return failed(check.lastError());
+        if (!check.next())
+            return check.lastError().isValid() ? failed(check.lastError()) : cannotUse(path_, why);
+        if (check.value(0).toString() != QLatin1String("ok")) {
+            *setAside = true;
+            return QStringLiteral("SQLite finds it damaged");
+        }
+        return cannotUse(path_, why);
+    };
     QSqlQuery q(db);
     // Reading the schema finds a damaged header or schema; a whole check
     // would read every page, which a long history cannot wait for at
     // each start.
     if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_schema")) || !q.next())
-        return QStringLiteral("it is damaged (%1)").arg(queryError(q));
+        return failed(q.lastError());
+    const int objects = q.value(0).toInt();
     q.finish();
     if (!q.exec(QStringLiteral("PRAGMA application_id")) || !q.next())
-        return queryError(q);
+        return failed(q.lastError());
     const int id = q.value(0).toInt();
     q.finish();
-    if (id == kApplicationId)
-        return {};
-    if (!q.exec(QStringLiteral("SELECT count(*) FROM sqlite_schema")) || !q.next())
-        return queryError(q);
-    // An empty database (such as one just created) is taken over.
-    if (id == 0 && q.value(0).toInt() == 0)
-        return {};
-    return QStringLiteral("it is not a database of Brelkin's trades");
+    if (!q.exec(QStringLiteral("PRAGMA user_version")) || !q.next())
+        return failed(q.lastError());
+    const int version = q.value(0).toInt();
+    q.finish();
+    if (id != kApplicationId) {
+        // An empty database (such as one just created) is taken over;
+        // another program's is left to it.
+        if (id == 0 && objects == 0 && version == 0)
+            return {};
+        return damagedOr(QStringLiteral("it is not a database of Brelkin's trades (its application id is %1)").arg(id));
+    }
+    // A newer Brelkin's database is left exactly as it is: not even its
+    // journal mode changes.
+    if (version > kSchemaVersion)
+        return QStringLiteral("%1: the database was made by a newer Brelkin (schema %2)").arg(path_).arg(version);
+    if (version < 0)
+        return damagedOr(QStringLiteral("it names schema version %1, which no Brelkin makes").arg(version));
+    QSqlError shapeError;
+    const std::optional<SchemaShape> shape = shapeOf(db, &shapeError);
+    if (!shape)
+        return failed(shapeError);
+    const QString difference = shapeDifference(*shape, version);
+    if (!difference.isEmpty())
+        return damagedOr(
+            QStringLiteral("its tables do not match those of schema version %1, which it names: %2").arg(version).arg(difference));
+    return {};
 }
 
 bool TradeStore::setAside(const QString& reason, QString* notice, QString* error)
@@ -439,52 +777,78 @@ bool TradeStore::open(QString* notice, QString* error)
         error = &scratch;
     if (open_)
         return true;
+    busy_ = false;
     if (path_.isEmpty()) {
         *error = QStringLiteral("Brelkin keeps no trade database: %1").arg(noHomeFolderReason());
         return false;
     }
     makeFolderFor(path_);
-    const QFileInfo info(path_);
-    if (info.exists() && !info.isFile()) {
-        *error = QStringLiteral("%1 is not a regular file").arg(path_);
+    if (!checkFiles(error))
+        return false;
+    // Not even SQLite's header: set aside before SQLite touches it.
+    const OpenedFile head = openRegularFile(QFile::encodeName(opened_), O_RDONLY | O_NOFOLLOW);
+    if (head.fd < 0 && head.error != ENOENT) {
+        *error = cannotUse(path_, head.notRegular ? QStringLiteral("it is not a regular file")
+                                                  : QString::fromLocal8Bit(std::strerror(head.error)));
         return false;
     }
-    // Not even SQLite's header: set aside before SQLite touches it.
-    if (info.exists() && info.size() > 0) {
-        QFile file(path_);
-        if (!file.open(QIODevice::ReadOnly)) {
-            *error = QStringLiteral("%1 cannot be read: %2").arg(path_, file.errorString());
+    if (head.fd >= 0) {
+        char bytes[16];
+        ssize_t n;
+        do
+            n = ::read(head.fd, bytes, sizeof bytes);
+        while (n < 0 && errno == EINTR);
+        const int readError = errno;
+        ::close(head.fd);
+        if (n < 0) {
+            *error = cannotUse(path_, QString::fromLocal8Bit(std::strerror(readError)));
             return false;
         }
-        const QByteArray head = file.read(16);
-        if (head != QByteArray("SQLite format 3\0", 16) && !setAside(QStringLiteral("it is not an SQLite database"), notice, error))
+        if (n > 0 && QByteArray(bytes, static_cast<qsizetype>(n)) != QByteArray("SQLite format 3\0", 16)
+            && !setAside(QStringLiteral("it is not an SQLite database"), notice, error))
             return false;
     }
     if (!openConnection(error))
         return false;
-    const QString reason = unusableReason();
+    bool damaged = false;
+    const QString reason = unusableReason(&damaged);
     if (!reason.isEmpty()) {
+        if (!damaged) {
+            *error = reason;
+            closeConnection();
+            return false;
+        }
         if (!setAside(reason, notice, error) || !openConnection(error))
             return false;
     }
-    // A newer Brelkin's database is left exactly as it is: not even its
-    // journal mode changes.
-    if (schemaVersion() > kSchemaVersion) {
-        *error = QStringLiteral("%1: the database was made by a newer Brelkin (schema %2)").arg(path_).arg(schemaVersion());
-        closeConnection();
-        return false;
-    }
     bool ready = false;
+    QSqlError failure;
     {
         QSqlDatabase db = QSqlDatabase::database(connection_, false);
         // WAL: readers never wait for a writer; FULL: a committed trade is
         // on disk before the save is reported.
-        ready = runText(db, QStringLiteral("PRAGMA journal_mode=WAL"), error)
-            && runText(db, QStringLiteral("PRAGMA synchronous=FULL"), error)
-            && runText(db, QStringLiteral("PRAGMA foreign_keys=ON"), error) && migrate(error);
+        QSqlQuery q(db);
+        ready = true;
+        for (const char* pragma : {"PRAGMA journal_mode=WAL", "PRAGMA synchronous=FULL", "PRAGMA foreign_keys=ON"}) {
+            if (!q.exec(QLatin1String(pragma))) {
+                failure = q.lastError();
+                ready = false;
+                break;
+            }
+        }
+        if (ready && !migrate(error)) {
+            ready = false;
+            if (!busy_)
+                *error = cannotUse(path_, QStringLiteral("it could not be brought up to schema version %1").arg(kSchemaVersion));
+        }
     }
     if (!ready) {
-        *error = QStringLiteral("%1: %2").arg(path_, *error);
+        if (failure.isValid()) {
+            busy_ = isBusy(failure);
+            *error = busy_ ? busyText(path_) : cannotUse(path_, troubleText(failure));
+        } else if (busy_) {
+            *error = busyText(path_);
+        }
         closeConnection();
         return false;
     }
@@ -505,8 +869,9 @@ bool TradeStore::migrate(QString* error)
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
     if (schemaVersion() == kSchemaVersion)
         return true;
-    WriteTransaction transaction(db);
+    WriteTransaction transaction(db, path_);
     if (!transaction.started()) {
+        busy_ = transaction.busy();
         *error = transaction.error();
         return false;
     }
@@ -514,6 +879,11 @@ bool TradeStore::migrate(QString* error)
     const int version = schemaVersion();
     if (version > kSchemaVersion) {
         *error = QStringLiteral("the database was made by a newer Brelkin (schema %1)").arg(version);
+        return false;
+    }
+    // The version indexes the steps: one outside them is no version of ours.
+    if (version < 0 || version >= migrations().size()) {
+        *error = QStringLiteral("it names schema version %1, which no Brelkin makes").arg(version);
         return false;
     }
     for (int v = version; v < kSchemaVersion; ++v)
@@ -544,7 +914,8 @@ bool TradeStore::saveAll(const QList<TradeRecord>& trades, int* added, QString* 
         *added = 0;
     if (!open_ && !open(nullptr, error))
         return false;
-    WriteTransaction transaction(QSqlDatabase::database(connection_, false));
+    WriteTransaction transaction(QSqlDatabase::database(connection_, false), path_);
+    busy_ = transaction.busy();
     if (!transaction.started()) {
         *error = transaction.error();
         return false;
@@ -738,9 +1109,11 @@ QList<StoredTrade> TradeStore::trades(const TradeFilter& filter, int limit, int 
     q.setForwardOnly(true);
     q.prepare(QStringLiteral("SELECT t.id, t.saved_at, t.title, t.window, t.status, t.profit_cents, t.note,"
                              " (SELECT count(*) FROM legs l WHERE l.trade_id = t.id),"
-                             " (SELECT coalesce(sum(CASE WHEN l.kind = 'money' THEN l.base_stake_cents ELSE 0 END), 0)"
+                             " (SELECT sum(CASE WHEN l.kind = 'money' THEN l.base_stake_cents ELSE 0 END >> 32)"
                              "  FROM legs l WHERE l.trade_id = t.id),"
-                             " (SELECT group_concat(l.description, ' / ') FROM legs l WHERE l.trade_id = t.id)"
+                             " (SELECT group_concat(l.description, ' / ') FROM legs l WHERE l.trade_id = t.id),"
+                             " (SELECT sum(CASE WHEN l.kind = 'money' THEN l.base_stake_cents ELSE 0 END & 4294967295)"
+                             "  FROM legs l WHERE l.trade_id = t.id)"
                              " FROM trades t %1 ORDER BY t.saved_at DESC, t.id DESC LIMIT ? OFFSET ?")
                   .arg(where.isEmpty() ? QString() : QStringLiteral("WHERE ") + where.join(QStringLiteral(" AND "))));
     for (const QVariant& v : values)
@@ -762,7 +1135,9 @@ QList<StoredTrade> TradeStore::trades(const TradeFilter& filter, int limit, int 
             t.profitCents = q.value(5).toLongLong();
         t.note = q.value(6).toString();
         t.legCount = q.value(7).toInt();
-        t.stakedCents = q.value(8).toLongLong();
+        CentsSum staked;
+        staked.addSplit(q.value(8), q.value(10));
+        t.stakedCents = staked.cents();
         t.legsText = q.value(9).toString();
         rows << t;
     }
@@ -800,8 +1175,24 @@ QList<StoredLeg> TradeStore::legs(qint64 tradeId) const
 
 bool TradeStore::updateTradeStatus(qint64 tradeId, QString* error)
 {
-    // Settled when every leg has a result; the trade's profit is theirs.
+    // Settled when every leg has a result; the trade's profit is theirs,
+    // added exactly.
     QSqlQuery q(QSqlDatabase::database(connection_, false));
+    q.prepare(QStringLiteral("SELECT %1 FROM legs WHERE trade_id = ?").arg(splitSum(QStringLiteral("base_profit_cents"))));
+    q.addBindValue(tradeId);
+    if (!run(q, error) || !q.next()) {
+        if (error && error->isEmpty())
+            *error = queryError(q);
+        return false;
+    }
+    CentsSum profit;
+    profit.addSplit(q.value(0), q.value(1));
+    q.finish();
+    if (profit.any() && profit.cents() == kTooLargeCents) {
+        if (error)
+            *error = QStringLiteral("The profit of this trade would be beyond what Brelkin can count.");
+        return false;
+    }
     q.prepare(QStringLiteral(
         "UPDATE trades SET"
         " status = CASE WHEN (SELECT count(*) FROM legs WHERE trade_id = :id AND result IS NULL) > 0"
@@ -809,12 +1200,13 @@ bool TradeStore::updateTradeStatus(qint64 tradeId, QString* error)
         "   WHEN (SELECT count(*) FROM legs WHERE trade_id = :id AND result <> 'void') = 0 THEN 'void'"
         "   ELSE 'settled' END,"
         " profit_cents = CASE WHEN (SELECT count(*) FROM legs WHERE trade_id = :id AND result IS NULL) > 0 THEN NULL"
-        "   ELSE (SELECT sum(base_profit_cents) FROM legs WHERE trade_id = :id) END,"
+        "   ELSE :profit END,"
         " settled_at = CASE WHEN (SELECT count(*) FROM legs WHERE trade_id = :id AND result IS NULL) > 0 THEN NULL"
         "   ELSE coalesce(settled_at, :now) END"
         " WHERE id = :id"));
     q.bindValue(QStringLiteral(":id"), tradeId);
     q.bindValue(QStringLiteral(":now"), QDateTime::currentDateTime().toString(kIsoSeconds));
+    q.bindValue(QStringLiteral(":profit"), profit.any() ? QVariant(profit.cents()) : QVariant(QMetaType(QMetaType::LongLong)));
     return run(q, error);
 }
 
@@ -825,7 +1217,7 @@ bool TradeStore::settleLegs(qint64 tradeId,
     if (!error)
         error = &scratch;
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
-    WriteTransaction transaction(db);
+    WriteTransaction transaction(db, path_);
     if (!transaction.started()) {
         *error = transaction.error();
         return false;
@@ -919,7 +1311,7 @@ bool TradeStore::undoSettlement(qint64 tradeId, QString* error)
 bool TradeStore::setBookmaker(qint64 legId, const QString& bookmaker, QString* error)
 {
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
-    WriteTransaction transaction(db);
+    WriteTransaction transaction(db, path_);
     if (!transaction.started()) {
         if (error)
             *error = transaction.error();
@@ -947,37 +1339,68 @@ bool TradeStore::setBookmaker(qint64 legId, const QString& bookmaker, QString* e
 
 bool TradeStore::addMovement(const QString& bookmaker, bool deposit, qint64 cents, const QString& note, QString* error)
 {
-    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    WriteTransaction transaction(db, path_);
+    if (!transaction.started()) {
+        if (error)
+            *error = transaction.error();
+        return false;
+    }
+    // The account as it is, read inside the transaction that changes it.
+    const Figures now = figures();
+    if (!lastError_.isEmpty()) {
+        if (error)
+            *error = QStringLiteral("Cannot read the trade database %1: %2").arg(path_, lastError_);
+        return false;
+    }
+    BookmakerFigures book;
+    for (const BookmakerFigures& b : now.bookmakers)
+        if (b.bookmaker == bookmaker.trimmed())
+            book = b;
+    qint64& moved = deposit ? book.deposits : book.withdrawals;
+    if (moved != kTooLargeCents)
+        moved = fitted(Wide(moved) + cents);
+    if (book.deposits == kTooLargeCents || book.withdrawals == kTooLargeCents
+        || book.balanceCents() == kTooLargeCents) {
+        if (error)
+            *error = QStringLiteral("This amount would take the balance of %1 beyond what Brelkin can count.").arg(bookmaker.trimmed());
+        return false;
+    }
+    QSqlQuery q(db);
     q.prepare(QStringLiteral("INSERT INTO movements (bookmaker, at, kind, cents, note) VALUES (?, ?, ?, ?, coalesce(?, ''))"));
     q.addBindValue(bookmaker.trimmed());
     q.addBindValue(QDateTime::currentDateTime().toString(kIsoSeconds));
     q.addBindValue(deposit ? QStringLiteral("deposit") : QStringLiteral("withdrawal"));
     q.addBindValue(cents);
     q.addBindValue(note);
-    return run(q, error);
+    return run(q, error) && transaction.commit(error);
 }
 
 Figures TradeStore::figures() const
 {
     lastError_.clear();
-    Figures f;
-    QMap<QString, BookmakerFigures> books;
+    struct BookSums {
+        CentsSum deposits, withdrawals, staked, settledStaked, realised, open;
+    };
+    QMap<QString, BookSums> books;
+    CentsSum staked, settledStaked, realised, open;
     QSqlQuery q(QSqlDatabase::database(connection_, false));
     q.setForwardOnly(true);
     // The triggers keep the sums; only open lays, whose liability needs
     // their exact price, come back one by one.
     q.exec(QStringLiteral("SELECT bookmaker, staked, settled_staked, realised, open_back FROM book_totals"));
     while (q.next()) {
-        BookmakerFigures& book = books[q.value(0).toString()];
-        book.bookmaker = q.value(0).toString();
-        book.stakedCents = q.value(1).toLongLong();
-        book.settledStakedCents = q.value(2).toLongLong();
-        book.realisedCents = q.value(3).toLongLong();
-        book.openCents = q.value(4).toLongLong();
-        f.stakedCents += book.stakedCents;
-        f.settledStakedCents += q.value(2).toLongLong();
-        f.realisedCents += book.realisedCents;
-        f.openExposureCents += book.openCents;
+        BookSums& book = books[q.value(0).toString()];
+        const qint64 values[] = {storedCents(q.value(1)), storedCents(q.value(2)), storedCents(q.value(3)),
+            storedCents(q.value(4))};
+        book.staked.add(values[0]);
+        book.settledStaked.add(values[1]);
+        book.realised.add(values[2]);
+        book.open.add(values[3]);
+        staked.add(values[0]);
+        settledStaked.add(values[1]);
+        realised.add(values[2]);
+        open.add(values[3]);
     }
     readFailed(q, &lastError_);
     q.exec(QStringLiteral("SELECT bookmaker, price_exact, commission, stake_cents, rate FROM legs"
@@ -990,31 +1413,46 @@ Figures TradeStore::figures() const
         leg.stakeCents = q.value(3).toLongLong();
         const qint64 own = legExposureCents(leg);
         const qint64 exposure = baseCents(own, q.value(4).toString()).value_or(own);
-        books[q.value(0).toString()].openCents += exposure;
-        f.openExposureCents += exposure;
+        books[q.value(0).toString()].open.add(exposure);
+        open.add(exposure);
     }
     readFailed(q, &lastError_);
-    q.exec(QStringLiteral("SELECT bookmaker, kind, sum(cents) FROM movements GROUP BY bookmaker, kind"));
+    q.exec(QStringLiteral("SELECT bookmaker, kind, %1 FROM movements GROUP BY bookmaker, kind").arg(splitSum(QStringLiteral("cents"))));
     while (q.next()) {
-        BookmakerFigures& book = books[q.value(0).toString()];
-        book.bookmaker = q.value(0).toString();
-        (q.value(1).toString() == QLatin1String("deposit") ? book.deposits : book.withdrawals) += q.value(2).toLongLong();
+        BookSums& book = books[q.value(0).toString()];
+        (q.value(1).toString() == QLatin1String("deposit") ? book.deposits : book.withdrawals).addSplit(q.value(2), q.value(3));
     }
-    f.bookmakers = books.values();
+    readFailed(q, &lastError_);
+    Figures f;
+    f.stakedCents = staked.cents();
+    f.settledStakedCents = settledStaked.cents();
+    f.realisedCents = realised.cents();
+    f.openExposureCents = open.cents();
+    for (auto it = books.cbegin(); it != books.cend(); ++it) {
+        BookmakerFigures book;
+        book.bookmaker = it.key();
+        book.deposits = it->deposits.cents();
+        book.withdrawals = it->withdrawals.cents();
+        book.stakedCents = it->staked.cents();
+        book.settledStakedCents = it->settledStaked.cents();
+        book.realisedCents = it->realised.cents();
+        book.openCents = it->open.cents();
+        f.bookmakers << book;
+    }
     // By the day each trade was made, which its events follow within days,
     // not by the day the user got round to settling it; one point a day.
-    readFailed(q, &lastError_);
     q.exec(QStringLiteral("SELECT day, profit FROM day_totals ORDER BY day"));
-    qint64 running = 0;
-    QMap<QString, qint64> months;
+    CentsSum running;
+    QMap<QString, CentsSum> months;
     while (q.next()) {
-        running += q.value(1).toLongLong();
-        f.cumulative << qMakePair(q.value(0).toString(), running);
-        months[q.value(0).toString().left(7)] += q.value(1).toLongLong();
+        const qint64 profit = storedCents(q.value(1));
+        running.add(profit);
+        f.cumulative << qMakePair(q.value(0).toString(), running.cents());
+        months[q.value(0).toString().left(7)].add(profit);
     }
     readFailed(q, &lastError_);
     for (auto it = months.cbegin(); it != months.cend(); ++it)
-        f.byMonth << qMakePair(it.key(), it.value());
+        f.byMonth << qMakePair(it.key(), it.value().cents());
     return f;
 }
 
@@ -1032,19 +1470,20 @@ void TradeStore::profitOverTime(const QString& bookmaker, QList<QPair<QString, q
         lastError_ = queryError(q);
         return;
     }
-    qint64 running = 0;
-    QMap<QString, qint64> months;
+    CentsSum running;
+    QMap<QString, CentsSum> months;
     while (q.next()) {
-        running += q.value(1).toLongLong();
-        *cumulative << qMakePair(q.value(0).toString(), running);
-        months[q.value(0).toString().left(7)] += q.value(1).toLongLong();
+        const qint64 profit = storedCents(q.value(1));
+        running.add(profit);
+        *cumulative << qMakePair(q.value(0).toString(), running.cents());
+        months[q.value(0).toString().left(7)].add(profit);
     }
     if (readFailed(q, &lastError_)) {
         cumulative->clear();
         return;
     }
     for (auto it = months.cbegin(); it != months.cend(); ++it)
-        *byMonth << qMakePair(it.key(), it.value());
+        *byMonth << qMakePair(it.key(), it.value().cents());
 }
 
 QByteArray TradeStore::csv() const

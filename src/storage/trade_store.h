@@ -5,6 +5,7 @@
 #include <QString>
 #include <QStringList>
 
+#include <limits>
 #include <optional>
 
 #include "settlement.h"
@@ -16,6 +17,15 @@ namespace storage {
 
 // The database's name beside the trade log at logPath; empty with it.
 QString tradeDatabasePath(const QString& logPath);
+
+// A sum of cents that does not fit in 64 bits: shown as "too large to
+// show", never as a made-up figure. Every sum below is either exact or
+// this.
+inline constexpr qint64 kTooLargeCents = std::numeric_limits<qint64>::min();
+
+// What a save says when another program holds the database: the trade is
+// in the log, which the history catches up with.
+QString busyDatabaseSaveMessage(const QString& databasePath);
 
 struct StoredTrade {
     qint64 id = 0;
@@ -56,7 +66,8 @@ struct BookmakerFigures {
     QString bookmaker; // empty for the legs without one
     qint64 deposits = 0, withdrawals = 0;
     qint64 stakedCents = 0, settledStakedCents = 0, realisedCents = 0, openCents = 0;
-    qint64 balanceCents() const { return deposits - withdrawals + realisedCents - openCents; }
+    // kTooLargeCents when it, or any of its parts, does not fit.
+    qint64 balanceCents() const;
     // realised / settled stake, in percent; nothing before a settled stake
     std::optional<double> returnPercent() const;
 };
@@ -79,18 +90,26 @@ class TradeStore {
 public:
     static constexpr int kSchemaVersion = 5;
     static constexpr int kApplicationId = 0x42726B6E;
+    static constexpr int kBusyTimeoutMs = 10000;
 
-    explicit TradeStore(QString path);
+    // busyTimeoutMs: how long a write waits for another program's.
+    explicit TradeStore(QString path, int busyTimeoutMs = kBusyTimeoutMs);
     ~TradeStore();
     TradeStore(const TradeStore&) = delete;
     TradeStore& operator=(const TradeStore&) = delete;
 
-    // Opens or creates the database and brings its schema up to date. A
-    // file that is not one of ours, or is damaged, is renamed aside and a
-    // new one started; notice then says so. False with error when the
-    // database cannot be used at all.
+    // Opens or creates the database and brings its schema up to date. Only
+    // a file that SQLite finds damaged or no database at all, or another
+    // program's database, is renamed aside and a new one started; notice
+    // then says so. Anything else (another program holding it, files
+    // beside it that are not regular files or links of another user,
+    // tables that do not match, a schema version no Brelkin makes) leaves
+    // the file as it is: false with error saying why in words.
     bool open(QString* notice, QString* error);
     bool isOpen() const { return open_; }
+    // Whether the last open or write failed because another program holds
+    // the database.
+    bool busy() const { return busy_; }
     const QString& path() const { return path_; }
 
     // One trade and its legs in one transaction. False with error when it
@@ -118,8 +137,11 @@ public:
 
     // The leg's bookmaker, remembered for the next leg with its description.
     bool setBookmaker(qint64 legId, const QString& bookmaker, QString* error);
+    // Refused when it would take the account's deposits, withdrawals or
+    // balance beyond what 64 bits of cents can count.
     bool addMovement(const QString& bookmaker, bool deposit, qint64 cents, const QString& note, QString* error);
 
+    // Sums that do not fit are kTooLargeCents.
     Figures figures() const;
     // The chart data of figures() for the legs at one bookmaker ("" for the
     // legs without one): each day's and month's settled profit there.
@@ -129,14 +151,20 @@ public:
     bool exportCsv(const QString& file, QString* error) const;
     QByteArray csv() const;
 
+    // The file's PRAGMA user_version; -1 when it cannot be read.
     int schemaVersion() const;
     QString lastError() const { return lastError_; }
 
 private:
+    // The link rule of the trade log for the database and its -wal, -shm
+    // and -journal: false with error when one of them may not be opened.
+    bool checkFiles(QString* error);
     bool openConnection(QString* error);
     void closeConnection();
-    // Why the file at path is not a database of ours, empty when it is.
-    QString unusableReason();
+    // Why the file is not a database of ours: empty when it is; a reason
+    // with setAside true when it is damaged or another program's, false
+    // when it must be left as it is.
+    QString unusableReason(bool* setAside);
     bool setAside(const QString& reason, QString* notice, QString* error);
     bool migrate(QString* error);
     // Inside a write transaction; added false when the block is there.
@@ -148,8 +176,11 @@ private:
     bool updateTradeStatus(qint64 tradeId, QString* error);
 
     QString path_;
+    QString opened_; // path_ at the end of its links, as SQLite is given it
+    int busyTimeoutMs_;
     QString connection_;
     bool open_ = false;
+    bool busy_ = false;
     mutable QString lastError_;
 };
 

@@ -583,9 +583,10 @@ TEST_F(TradeDatabase, NewerSchemaIsLeftAlone)
     EXPECT_EQ(QDir(dir.path()).entryList(QDir::Files).size(), 1);
 }
 
-// A file at the database's path that is not one of ours is renamed aside,
-// byte for byte, and a new database started in its place.
-TEST_F(TradeDatabase, DamagedOrForeignFileIsSetAside)
+// A file at the database's path that SQLite finds no database, or damaged,
+// is renamed aside, byte for byte, and a new database started in its
+// place. Another program's database is left to it (trade_store_open_test).
+TEST_F(TradeDatabase, DamagedFileIsSetAside)
 {
     QByteArray damaged = QByteArray("SQLite format 3\0", 16) + QByteArray(4080, '\x7f');
     const struct {
@@ -594,8 +595,6 @@ TEST_F(TradeDatabase, DamagedOrForeignFileIsSetAside)
     } cases[] = {
         {"text", [&] { write(path(), "TradeLog, not a database\n"); }},
         {"damaged header", [&] { write(path(), damaged); }},
-        {"another program's database", [&] { runSql({QStringLiteral("CREATE TABLE contacts (name TEXT)"),
-                                              QStringLiteral("INSERT INTO contacts VALUES ('x')")}); }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);

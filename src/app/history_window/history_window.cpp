@@ -48,6 +48,8 @@ QString savedText(const QString& iso)
 // amount, a minus after it.
 QString moneyText(qint64 cents, const QString& currency = QString())
 {
+    if (cents == storage::kTooLargeCents)
+        return QStringLiteral("too large to show");
     return (currency.isEmpty() ? QStringLiteral("$") : currency) + storage::centsText(cents);
 }
 
@@ -694,6 +696,8 @@ void HistoryWindow::showCharts()
     points.reserve(cumulative.size());
     qreal low = 0, high = 0;
     for (const auto& [when, cents] : cumulative) {
+        if (cents == storage::kTooLargeCents)
+            continue;
         const qreal value = static_cast<qreal>(cents) / 100.0;
         points << QPointF(static_cast<qreal>(QDate::fromString(when, Qt::ISODate).startOfDay().toMSecsSinceEpoch()), value);
         low = qMin(low, value);
@@ -726,7 +730,7 @@ void HistoryWindow::showCharts()
     low = 0;
     high = 0;
     for (const auto& [month, cents] : byMonth) {
-        const qreal value = static_cast<qreal>(cents) / 100.0;
+        const qreal value = cents == storage::kTooLargeCents ? 0.0 : static_cast<qreal>(cents) / 100.0;
         values << value;
         low = qMin(low, value);
         high = qMax(high, value);
@@ -750,10 +754,8 @@ bool HistoryWindow::sayReadError(const storage::TradeStore* s)
     if (!s || s->lastError().isEmpty())
         return false;
     // Never set aside here: the file opened well and may hold trades the
-    // log does not; the user decides, with the log to import from.
-    say(QStringLiteral("The trade database %1 could not be read (%2); it may be damaged, and what is shown may be "
-                       "incomplete. Quit Brelkin and move the file aside: a new one is started, and \"Import trade log...\" "
-                       "reads the trades back from the trade log.")
+    // log does not.
+    say(QStringLiteral("The trade database %1 could not be read (%2); what is shown may be incomplete.")
             .arg(QDir::toNativeSeparators(s->path()), s->lastError()),
         true);
     return true;

@@ -51,7 +51,9 @@ void MainWindow::appendToTradeLog(const QString& entry)
     }
     if (history_ && history_->isVisible())
         history_->reload();
-    if (!error.isEmpty())
+    if (!error.isEmpty() && tradeStore_ && tradeStore_->busy())
+        desktop_.showMessage(storage::busyDatabaseSaveMessage(storage::tradeDatabasePath(state_.tradeLogPath)));
+    else if (!error.isEmpty())
         desktop_.showMessage(QStringLiteral("The entry was written to the trade log %1 but not to the trade database %2: "
                                             "%3. \"Import trade log...\" in the trade history adds it later.")
                                  .arg(state_.tradeLogPath, storage::tradeDatabasePath(state_.tradeLogPath), error));
