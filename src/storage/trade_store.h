@@ -7,6 +7,7 @@
 
 #include <optional>
 
+#include "export_target.h"
 #include "settlement.h"
 #include "trade_blocks.h"
 
@@ -125,9 +126,16 @@ public:
     // legs without one): each day's and month's settled profit there.
     void profitOverTime(const QString& bookmaker, QList<QPair<QString, qint64>>* cumulative,
         QList<QPair<QString, qint64>>* byMonth) const;
-    // RFC 4180: a header row, then one row per leg with its trade's columns.
-    bool exportCsv(const QString& file, QString* error) const;
+    // RFC 4180: a header row, then one row per leg with its trade's
+    // columns, per comment and per deposit or withdrawal, by time; the
+    // column record says which. A cell a spreadsheet would read as a
+    // formula starts with an apostrophe.
     QByteArray csv() const;
+    // Written as writeExport writes: never onto own's files or through
+    // another user's link, onto an existing file only with replace.
+    bool exportCsv(const QString& file, const OwnFiles& own, bool replace, QString* error) const;
+    // Onto a new file only, never onto this database.
+    bool exportCsv(const QString& file, QString* error) const;
 
     int schemaVersion() const;
     QString lastError() const { return lastError_; }
