@@ -981,12 +981,13 @@ bool TradeStore::setBookmaker(qint64 legId, const QString& bookmaker, QString* e
     return transaction.commit(error);
 }
 
-bool TradeStore::addMovement(const QString& bookmaker, bool deposit, qint64 cents, const QString& note, QString* error)
+bool TradeStore::addMovement(
+    const QString& bookmaker, bool deposit, qint64 cents, const QString& note, QString* error, const QDateTime& at)
 {
     QSqlQuery q(QSqlDatabase::database(connection_, false));
     q.prepare(QStringLiteral("INSERT INTO movements (bookmaker, at, kind, cents, note) VALUES (?, ?, ?, ?, coalesce(?, ''))"));
     q.addBindValue(bookmaker.trimmed());
-    q.addBindValue(QDateTime::currentDateTime().toString(kIsoSeconds));
+    q.addBindValue((at.isValid() ? at : QDateTime::currentDateTime()).toString(kIsoSeconds));
     q.addBindValue(deposit ? QStringLiteral("deposit") : QStringLiteral("withdrawal"));
     q.addBindValue(cents);
     q.addBindValue(note);

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -119,7 +120,9 @@ public:
 
     // The leg's bookmaker, remembered for the next leg with its description.
     bool setBookmaker(qint64 legId, const QString& bookmaker, QString* error);
-    bool addMovement(const QString& bookmaker, bool deposit, qint64 cents, const QString& note, QString* error);
+    // At the time at (the program's clock), or now when that is empty.
+    bool addMovement(const QString& bookmaker, bool deposit, qint64 cents, const QString& note, QString* error,
+        const QDateTime& at = QDateTime());
 
     Figures figures() const;
     // The chart data of figures() for the legs at one bookmaker ("" for the

@@ -599,7 +599,7 @@ void HistoryWindow::moveMoney(bool deposit)
         say(QStringLiteral("Type a bookmaker and an amount above 0."), true);
         return;
     }
-    change([&](storage::TradeStore& s, QString* e) { return s.addMovement(name, deposit, *cents, QString(), e); },
+    change([&](storage::TradeStore& s, QString* e) { return s.addMovement(name, deposit, *cents, QString(), e, desktop_.now()); },
         QStringLiteral("%1 of %2 at %3.")
             .arg(deposit ? QStringLiteral("Deposit") : QStringLiteral("Withdrawal"), moneyText(*cents), name));
 }
