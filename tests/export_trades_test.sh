@@ -112,6 +112,8 @@ refused "$work/pipe.csv" "$not_regular" --force
 # A folder.
 mkdir "$work/folder.csv"
 refused "$work/folder.csv" "$not_regular" --force
+refused "$work/new-folder/" "$not_regular"
+[ ! -e "$work/new-folder" ] || fail "a name ending in / made a file"
 
 # The program's own files, by their names, through the user's own link and
 # as a hard link.

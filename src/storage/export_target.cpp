@@ -135,6 +135,12 @@ ExportTarget checkExportTarget(const QString& file, const OwnFiles& own)
 {
     ExportTarget target;
     target.file = file;
+    // "name/" and "name/." name a folder, whatever is there.
+    if (file.endsWith(QLatin1Char('/')) || file.endsWith(QLatin1String("/.")) || file.endsWith(QLatin1String("/.."))
+        || file == QLatin1String(".") || file == QLatin1String("..")) {
+        target.kind = ExportTarget::Kind::NotRegular;
+        return target;
+    }
     const Followed followed = followOwnLinks(QFile::encodeName(file));
     if (followed.foreignLink) {
         target.kind = ExportTarget::Kind::ForeignLink;
