@@ -11,6 +11,7 @@
 #include <memory>
 
 #include "history_window.h"
+#include "recording_desktop.h"
 #include "trade_log.h"
 #include "trade_store.h"
 
@@ -68,6 +69,12 @@ struct History {
     }
 };
 
+RecordingDesktop& desktop()
+{
+    static RecordingDesktop d(nullptr);
+    return d;
+}
+
 History& history()
 {
     static History h;
@@ -81,7 +88,7 @@ void BM_OpenWindowOnNewestTrades(benchmark::State& state)
     const QString path = history().path;
     for (auto _ : state) {
         auto store = std::make_unique<storage::TradeStore>(path);
-        HistoryWindow window([&store](QString* error) { return store->open(nullptr, error) ? store.get() : nullptr; }, QString());
+        HistoryWindow window(desktop(), [&store](QString* error) { return store->open(nullptr, error) ? store.get() : nullptr; }, QString());
         window.showAndRaise();
         benchmark::DoNotOptimize(window.visibleRows().size());
         state.PauseTiming();
@@ -177,7 +184,7 @@ BENCHMARK(BM_ChartsAtOneBookmaker)->Unit(benchmark::kMillisecond);
 void BM_SwitchChartsToOneBookmaker(benchmark::State& state)
 {
     auto store = std::make_unique<storage::TradeStore>(history().path);
-    HistoryWindow window([&store](QString* error) { return store->open(nullptr, error) ? store.get() : nullptr; }, QString());
+    HistoryWindow window(desktop(), [&store](QString* error) { return store->open(nullptr, error) ? store.get() : nullptr; }, QString());
     window.showAndRaise();
     // The figures and balances come after the first page.
     QCoreApplication::processEvents();

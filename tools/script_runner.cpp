@@ -520,8 +520,18 @@ void ScriptRunner::queueAnswer(const QString& rest)
         desktop_.queueAnswer(RecordingDesktop::Answer{});
         return;
     }
+    // The next question's answer, and the next file dialog's file
+    // (nothing after "file": the dialog is cancelled).
+    if (rest == QLatin1String("yes") || rest == QLatin1String("no")) {
+        desktop_.queueQuestionAnswer(rest == QLatin1String("yes"));
+        return;
+    }
+    if (rest == QLatin1String("file") || rest.startsWith(QLatin1String("file "))) {
+        desktop_.queueFileAnswer(unescapeArgument(rest.mid(5)));
+        return;
+    }
     if (rest != QLatin1String("ok") && !rest.startsWith(QLatin1String("ok ")))
-        throw ScriptError{QStringLiteral("answer takes ok or cancel")};
+        throw ScriptError{QStringLiteral("answer takes ok, cancel, yes, no or file")};
     // Built in one piece: GCC 12 at -O3 warns falsely (maybe-uninitialized)
     // about an optional QString assigned after construction.
     const QString texts = rest.mid(3);

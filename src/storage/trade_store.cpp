@@ -9,7 +9,6 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QMap>
-#include <QSaveFile>
 #include <QSqlDatabase>
 #include <QSqlError>
 #include <QSqlQuery>
@@ -525,6 +524,43 @@ QString csvField(const QString& text)
     QString quoted = text;
     quoted.replace(QLatin1Char('"'), QLatin1String("\"\""));
     return QLatin1Char('"') + quoted + QLatin1Char('"');
+}
+
+// [+-]?[0-9]+(\.[0-9]+)?, the whole text.
+bool isPlainNumber(const QString& text)
+{
+    qsizetype i = 0;
+    if (i < text.size() && (text[i] == QLatin1Char('+') || text[i] == QLatin1Char('-')))
+        ++i;
+    const auto digits = [&] {
+        const qsizetype from = i;
+        while (i < text.size() && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9'))
+            ++i;
+        return i > from;
+    };
+    if (!digits())
+        return false;
+    if (i < text.size() && text[i] == QLatin1Char('.')) {
+        ++i;
+        if (!digits())
+            return false;
+    }
+    return i == text.size();
+}
+
+// OWASP's rule for CSV cells: a text a spreadsheet would take as a
+// formula (=, @, a tab or CR first; + or - before anything but a plain
+// number) starts with an apostrophe, so that it shows as text. Prices
+// such as -110 and +150 and the amounts stay numbers.
+QString formulaSafe(const QString& text)
+{
+    if (text.isEmpty())
+        return text;
+    const char16_t first = text.front().unicode();
+    bool quote = first == '=' || first == '@' || first == '\t' || first == '\r';
+    if (first == '+' || first == '-')
+        quote = !isPlainNumber(text);
+    return quote ? QLatin1Char('\'') + text : text;
 }
 
 // Outcome names are one when equal ignoring case and blanks.
@@ -1337,7 +1373,8 @@ bool TradeStore::setBookmaker(qint64 legId, const QString& bookmaker, QString* e
     return transaction.commit(error);
 }
 
-bool TradeStore::addMovement(const QString& bookmaker, bool deposit, qint64 cents, const QString& note, QString* error)
+bool TradeStore::addMovement(
+    const QString& bookmaker, bool deposit, qint64 cents, const QString& note, QString* error, const QDateTime& at)
 {
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
     WriteTransaction transaction(db, path_);
@@ -1369,7 +1406,7 @@ bool TradeStore::addMovement(const QString& bookmaker, bool deposit, qint64 cent
     QSqlQuery q(db);
     q.prepare(QStringLiteral("INSERT INTO movements (bookmaker, at, kind, cents, note) VALUES (?, ?, ?, ?, coalesce(?, ''))"));
     q.addBindValue(bookmaker.trimmed());
-    q.addBindValue(QDateTime::currentDateTime().toString(kIsoSeconds));
+    q.addBindValue((at.isValid() ? at : QDateTime::currentDateTime()).toString(kIsoSeconds));
     q.addBindValue(deposit ? QStringLiteral("deposit") : QStringLiteral("withdrawal"));
     q.addBindValue(cents);
     q.addBindValue(note);
@@ -1488,23 +1525,39 @@ void TradeStore::profitOverTime(const QString& bookmaker, QList<QPair<QString, q
 
 QByteArray TradeStore::csv() const
 {
+    // The first 25 columns keep their places for the sheets made from
+    // them; new columns only ever go at the end.
     const QStringList header = {QStringLiteral("trade_id"), QStringLiteral("saved_at"), QStringLiteral("title"),
         QStringLiteral("window"), QStringLiteral("status"), QStringLiteral("trade_profit"), QStringLiteral("note"),
         QStringLiteral("leg"), QStringLiteral("description"), QStringLiteral("outcome"), QStringLiteral("side"),
         QStringLiteral("price_text"), QStringLiteral("price"), QStringLiteral("commission_percent"),
         QStringLiteral("kind"), QStringLiteral("fixed"), QStringLiteral("stake_text"), QStringLiteral("stake"),
         QStringLiteral("currency"), QStringLiteral("rate"), QStringLiteral("bookmaker"), QStringLiteral("result"),
-        QStringLiteral("leg_profit"), QStringLiteral("stake_base"), QStringLiteral("leg_profit_base")};
+        QStringLiteral("leg_profit"), QStringLiteral("stake_base"), QStringLiteral("leg_profit_base"),
+        QStringLiteral("record")};
     lastError_.clear();
     QString out = header.join(QLatin1Char(',')) + QLatin1String("\r\n");
     QSqlQuery q(QSqlDatabase::database(connection_, false));
     q.setForwardOnly(true);
-    q.exec(QStringLiteral("SELECT t.id, t.saved_at, t.title, t.window, t.status, t.profit_cents, t.note, l.position,"
-                          " l.description, l.outcome, l.side, l.price_text, l.price_exact, l.commission,"
-                          " CASE WHEN l.stake_returned THEN l.kind || ', stake returned' ELSE l.kind END, l.fixed,"
-                          " l.stake_text, l.stake_cents, l.currency, l.rate, l.bookmaker, l.result, l.profit_cents, l.base_stake_cents,"
-                          " l.base_profit_cents"
-                          " FROM trades t JOIN legs l ON l.trade_id = t.id ORDER BY t.saved_at, t.id, l.position"));
+    // A leg's row, a comment's (a block without legs) and a deposit's or
+    // withdrawal's (its account in bookmaker, its amount in stake and
+    // stake_base), in the order they happened.
+    q.exec(QStringLiteral(
+        "SELECT t.id, t.saved_at, t.title, t.window, t.status, t.profit_cents, t.note, l.position,"
+        " l.description, l.outcome, l.side, l.price_text, l.price_exact, l.commission,"
+        " CASE WHEN l.stake_returned THEN l.kind || ', stake returned' ELSE l.kind END, l.fixed,"
+        " l.stake_text, l.stake_cents, l.currency, l.rate, l.bookmaker, l.result, l.profit_cents, l.base_stake_cents,"
+        " l.base_profit_cents, 'leg' AS record, t.saved_at AS at, 0 AS kind_order, t.id AS row_id, l.position AS position"
+        " FROM trades t JOIN legs l ON l.trade_id = t.id"
+        " UNION ALL"
+        " SELECT t.id, t.saved_at, t.title, t.window, NULL, NULL, t.note, NULL, NULL, NULL, NULL, NULL, NULL, NULL,"
+        " NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 'comment', t.saved_at, 0, t.id, 0"
+        " FROM trades t WHERE NOT EXISTS (SELECT 1 FROM legs l WHERE l.trade_id = t.id)"
+        " UNION ALL"
+        " SELECT NULL, m.at, NULL, NULL, NULL, NULL, m.note, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,"
+        " m.cents, NULL, NULL, m.bookmaker, NULL, NULL, m.cents, NULL, m.kind, m.at, 1, m.id, 0"
+        " FROM movements m"
+        " ORDER BY at, kind_order, row_id, position"));
     while (q.next()) {
         QStringList row;
         for (int c = 0; c < header.size(); ++c) {
@@ -1512,8 +1565,8 @@ QByteArray TradeStore::csv() const
             // Leg amounts in the leg's currency and in the base; the
             // trade's profit in the base.
             const bool money = c == 5 || c == 17 || c == 22 || c == 23 || c == 24;
-            row << csvField(money ? optionalCents(v.isNull() ? std::nullopt : std::optional<qint64>(v.toLongLong()))
-                                  : v.toString());
+            row << csvField(formulaSafe(
+                money ? optionalCents(v.isNull() ? std::nullopt : std::optional<qint64>(v.toLongLong())) : v.toString()));
         }
         out += row.join(QLatin1Char(',')) + QLatin1String("\r\n");
     }
@@ -1523,21 +1576,27 @@ QByteArray TradeStore::csv() const
     return out.toUtf8();
 }
 
-bool TradeStore::exportCsv(const QString& fileName, QString* error) const
+bool TradeStore::exportCsv(const QString& fileName, const OwnFiles& own, bool replace, QString* error) const
 {
+    // Refused before the history is read, and again as it is written.
+    const ExportTarget target = checkExportTarget(fileName, own);
+    if (!target.writable() || (target.kind == ExportTarget::Kind::Existing && !replace)) {
+        if (error)
+            *error = exportRefusal(target);
+        return false;
+    }
     const QByteArray text = csv();
     if (!lastError_.isEmpty()) {
         if (error)
             *error = QStringLiteral("Cannot read the trade database %1: %2").arg(path_, lastError_);
         return false;
     }
-    QSaveFile file(fileName);
-    if (!file.open(QIODevice::WriteOnly) || file.write(text) < 0 || !file.commit()) {
-        if (error)
-            *error = QStringLiteral("Cannot write %1: %2").arg(fileName, file.errorString());
-        return false;
-    }
-    return true;
+    return writeExport(fileName, own, text, replace, error);
+}
+
+bool TradeStore::exportCsv(const QString& fileName, QString* error) const
+{
+    return exportCsv(fileName, OwnFiles{QString(), path_}, false, error);
 }
 
 } // namespace storage

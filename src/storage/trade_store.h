@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QDate>
+#include <QDateTime>
 #include <QList>
 #include <QString>
 #include <QStringList>
@@ -8,6 +9,7 @@
 #include <limits>
 #include <optional>
 
+#include "export_target.h"
 #include "settlement.h"
 #include "trade_blocks.h"
 
@@ -137,9 +139,11 @@ public:
 
     // The leg's bookmaker, remembered for the next leg with its description.
     bool setBookmaker(qint64 legId, const QString& bookmaker, QString* error);
+    // At the time at (the program's clock), or now when that is empty.
     // Refused when it would take the account's deposits, withdrawals or
     // balance beyond what 64 bits of cents can count.
-    bool addMovement(const QString& bookmaker, bool deposit, qint64 cents, const QString& note, QString* error);
+    bool addMovement(const QString& bookmaker, bool deposit, qint64 cents, const QString& note, QString* error,
+        const QDateTime& at = QDateTime());
 
     // Sums that do not fit are kTooLargeCents.
     Figures figures() const;
@@ -147,9 +151,16 @@ public:
     // legs without one): each day's and month's settled profit there.
     void profitOverTime(const QString& bookmaker, QList<QPair<QString, qint64>>* cumulative,
         QList<QPair<QString, qint64>>* byMonth) const;
-    // RFC 4180: a header row, then one row per leg with its trade's columns.
-    bool exportCsv(const QString& file, QString* error) const;
+    // RFC 4180: a header row, then one row per leg with its trade's
+    // columns, per comment and per deposit or withdrawal, by time; the
+    // column record says which. A cell a spreadsheet would read as a
+    // formula starts with an apostrophe.
     QByteArray csv() const;
+    // Written as writeExport writes: never onto own's files or through
+    // another user's link, onto an existing file only with replace.
+    bool exportCsv(const QString& file, const OwnFiles& own, bool replace, QString* error) const;
+    // Onto a new file only, never onto this database.
+    bool exportCsv(const QString& file, QString* error) const;
 
     // The file's PRAGMA user_version; -1 when it cannot be read.
     int schemaVersion() const;

@@ -22,6 +22,22 @@ public:
     // Lets the user edit a log entry; false when cancelled.
     virtual bool editLogEntry(QString& title, QString& note) = 0;
 
+    // A question answered Yes or No; true for Yes.
+    virtual bool askQuestion(const QString& text) = 0;
+
+    // The desktop's file dialog, to pick a file to read or one to write
+    // (a file that exists is the caller's to ask about). It opens in
+    // folder with suggested (a name in it) chosen; the file picked, or
+    // empty when cancelled.
+    struct FileChoice {
+        QString title;
+        QString folder;
+        QString suggested;
+        QString filter; // such as "CSV files (*.csv)"
+        bool save = false;
+    };
+    virtual QString chooseFile(const FileChoice& choice) = 0;
+
     // Hands a document to the program the desktop has for it, without
     // waiting: onFailure runs later, from the event loop, when no program
     // took it. The trade log goes to the desktop's text editor.

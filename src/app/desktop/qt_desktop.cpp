@@ -4,9 +4,11 @@
 #include <QCursor>
 #include <QDialog>
 #include <QDialogButtonBox>
+#include <QFileDialog>
 #include <QHBoxLayout>
 #include <QLabel>
 #include <QMenu>
+#include <QMessageBox>
 #include <QProcess>
 #include <QPushButton>
 #include <QScreen>
@@ -134,6 +136,31 @@ bool QtDesktop::editLogEntry(QString& title, QString& note)
     if (!logEntryDialog_)
         createLogEntryDialog();
     return logEntryDialog_->editLogEntry(title, note);
+}
+
+bool QtDesktop::askQuestion(const QString& text)
+{
+    QMessageBox box(QMessageBox::Question, QApplication::applicationDisplayName(), messageLines(visibleControls(text)),
+        QMessageBox::Yes | QMessageBox::No, window_);
+    box.setTextFormat(Qt::PlainText);
+    // A stray Enter keeps what is there.
+    box.setDefaultButton(QMessageBox::No);
+    box.setEscapeButton(QMessageBox::No);
+    return box.exec() == QMessageBox::Yes;
+}
+
+QString QtDesktop::chooseFile(const FileChoice& choice)
+{
+    QFileDialog dialog(window_, choice.title, choice.folder, choice.filter);
+    dialog.setAcceptMode(choice.save ? QFileDialog::AcceptSave : QFileDialog::AcceptOpen);
+    dialog.setFileMode(choice.save ? QFileDialog::AnyFile : QFileDialog::ExistingFile);
+    // Replacing a file is asked about by the caller, through askQuestion.
+    dialog.setOption(QFileDialog::DontConfirmOverwrite, true);
+    if (!choice.suggested.isEmpty())
+        dialog.selectFile(choice.suggested);
+    if (dialog.exec() != QDialog::Accepted || dialog.selectedFiles().isEmpty())
+        return {};
+    return dialog.selectedFiles().front();
 }
 
 void QtDesktop::launch(const QString& path, std::function<void()> onFailure)

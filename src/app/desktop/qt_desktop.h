@@ -28,6 +28,8 @@ public:
     void showMessage(const QString& text) override;
     void showError(const QString& text) override;
     bool editLogEntry(QString& title, QString& note) override;
+    bool askQuestion(const QString& text) override;
+    QString chooseFile(const FileChoice& choice) override;
     void openDocument(const QString& path, std::function<void()> onFailure) override;
     void startEditor(const QString& path, std::function<void()> onFailure) override;
     QDateTime now() const override;

@@ -1,5 +1,7 @@
 #include "recording_desktop.h"
 
+#include <QDir>
+
 QString printableLine(const QString& text)
 {
     QString line = text;
@@ -32,6 +34,20 @@ bool RecordingDesktop::editLogEntry(QString& title, QString& note)
     if (answer.note)
         note = *answer.note;
     return true;
+}
+
+bool RecordingDesktop::askQuestion(const QString& text)
+{
+    print("question", visibleControls(text));
+    return !questionAnswers_.isEmpty() && questionAnswers_.dequeue();
+}
+
+QString RecordingDesktop::chooseFile(const FileChoice& choice)
+{
+    print("filedialog", choice.title + QLatin1Char('|') + choice.folder);
+    if (fileAnswers_.isEmpty())
+        return choice.suggested.isEmpty() ? QString() : QDir(choice.folder).filePath(choice.suggested);
+    return fileAnswers_.dequeue();
 }
 
 void RecordingDesktop::openDocument(const QString& path, std::function<void()>) { print("open", path); }

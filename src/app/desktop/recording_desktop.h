@@ -22,11 +22,21 @@ public:
         std::optional<QString> note;
     };
     void queueAnswer(Answer answer) { answers_.enqueue(std::move(answer)); }
+    // The answers to the next questions, and the files the next file
+    // dialogs pick (empty: cancelled).
+    void queueQuestionAnswer(bool yes) { questionAnswers_.enqueue(yes); }
+    void queueFileAnswer(const QString& path) { fileAnswers_.enqueue(path); }
     void setClock(const QDateTime& now) { clock_ = now; }
 
     void showMessage(const QString& text) override;
     void showError(const QString& text) override;
     bool editLogEntry(QString& title, QString& note) override;
+    // Printed as "question: TEXT"; a question with no queued answer is
+    // answered No, which keeps what is there.
+    bool askQuestion(const QString& text) override;
+    // Printed as "filedialog: TITLE|FOLDER"; a dialog with no queued
+    // answer takes the file it suggests, as a click on its Save or Open.
+    QString chooseFile(const FileChoice& choice) override;
     // Printed, and always taken by a program.
     void openDocument(const QString& path, std::function<void()> onFailure) override;
     void startEditor(const QString& path, std::function<void()> onFailure) override;
@@ -55,6 +65,8 @@ private:
 
     std::ostream* out_;
     QQueue<Answer> answers_;
+    QQueue<bool> questionAnswers_;
+    QQueue<QString> fileAnswers_;
     std::optional<QDateTime> clock_;
     std::function<void()> trayClick_;
     QList<TrayCommand> trayMenu_;

@@ -145,8 +145,9 @@ void TradeTableModel::fetchMore(const QModelIndex& parent)
     endInsertRows();
 }
 
-HistoryWindow::HistoryWindow(std::function<storage::TradeStore*(QString*)> store, QString logPath, QWidget* parent)
-    : QWidget(parent, Qt::Window), store_(std::move(store)), logPath_(std::move(logPath))
+HistoryWindow::HistoryWindow(
+    Desktop& desktop, std::function<storage::TradeStore*(QString*)> store, QString logPath, QWidget* parent)
+    : QWidget(parent, Qt::Window), desktop_(desktop), store_(std::move(store)), logPath_(std::move(logPath))
 {
     setObjectName(QStringLiteral("TH_Window"));
     setWindowTitle(QStringLiteral("Trade history"));
@@ -273,7 +274,9 @@ HistoryWindow::HistoryWindow(std::function<storage::TradeStore*(QString*)> store
     files->addWidget(button("TH_Import", QStringLiteral("Import trade &log..."), &HistoryWindow::importLog));
     files->addSpacing(16);
     files->addWidget(exportFile_, 1);
-    files->addWidget(button("TH_Export", QStringLiteral("&Export CSV"), &HistoryWindow::exportCsv));
+    files->addWidget(button("TH_Export", QStringLiteral("&Export CSV..."), &HistoryWindow::exportCsv));
+    // Enter in the field exports to the file typed there, without the dialog.
+    connect(exportFile_, &QLineEdit::returnPressed, this, [this] { exportTo(exportFile_->text().trimmed()); });
 
     figures_ = new QLabel(this);
     named(figures_, "TH_Figures");
@@ -598,7 +601,7 @@ void HistoryWindow::moveMoney(bool deposit)
         say(QStringLiteral("Type a bookmaker and an amount above 0."), true);
         return;
     }
-    change([&](storage::TradeStore& s, QString* e) { return s.addMovement(name, deposit, *cents, QString(), e); },
+    change([&](storage::TradeStore& s, QString* e) { return s.addMovement(name, deposit, *cents, QString(), e, desktop_.now()); },
         QStringLiteral("%1 of %2 at %3.")
             .arg(deposit ? QStringLiteral("Deposit") : QStringLiteral("Withdrawal"), moneyText(*cents), name));
 }
@@ -608,12 +611,22 @@ void HistoryWindow::importLog()
     storage::TradeStore* s = store();
     if (!s)
         return;
-    if (logPath_.isEmpty() || !QFileInfo::exists(logPath_)) {
-        say(QStringLiteral("There is no trade log to import%1.").arg(logPath_.isEmpty() ? QString() : QStringLiteral(" at ") + logPath_), true);
+    if (logPath_.isEmpty()) {
+        say(QStringLiteral("There is no trade log to import."), true);
+        return;
+    }
+    // The trade log, unless the user picks another.
+    const QString picked = desktop_.chooseFile({QStringLiteral("Import trade log"), QFileInfo(logPath_).absolutePath(),
+        QFileInfo(logPath_).fileName(), QStringLiteral("Trade logs (*.txt);;All files (*)"), false});
+    if (picked.isEmpty())
+        return;
+    const QString log = inStoreFolder(picked);
+    if (!QFileInfo::exists(log)) {
+        say(QStringLiteral("There is no trade log to import at %1.").arg(log), true);
         return;
     }
     QString error;
-    const storage::ImportReport report = s->importLog(logPath_, &error);
+    const storage::ImportReport report = s->importLog(log, &error);
     if (!error.isEmpty()) {
         say(error, true);
         return;
@@ -621,7 +634,7 @@ void HistoryWindow::importLog()
     reload();
     QString text = QStringLiteral("Read %1 entries from %2: %3 added, %4 already in the database.")
                        .arg(report.read)
-                       .arg(QFileInfo(logPath_).fileName())
+                       .arg(QFileInfo(log).fileName())
                        .arg(report.added)
                        .arg(report.skipped);
     if (!report.unreadable.isEmpty())
@@ -629,19 +642,52 @@ void HistoryWindow::importLog()
     say(text, !report.unreadable.isEmpty());
 }
 
+QString HistoryWindow::inStoreFolder(const QString& file) const
+{
+    if (file.isEmpty())
+        return file;
+    const QString folder = QFileInfo(storage::tradeDatabasePath(logPath_)).absolutePath();
+    return QDir::cleanPath(QDir(folder).absoluteFilePath(file));
+}
+
 void HistoryWindow::exportCsv()
+{
+    if (!store())
+        return;
+    // The dialog opens on the last file chosen, or trades.csv beside the store.
+    const QString typed = exportFile_->text().trimmed();
+    const QFileInfo start(inStoreFolder(typed.isEmpty() ? QStringLiteral("trades.csv") : typed));
+    const QString picked = desktop_.chooseFile({QStringLiteral("Export trades as CSV"), start.absolutePath(),
+        start.fileName(), QStringLiteral("CSV files (*.csv);;All files (*)"), true});
+    if (!picked.isEmpty())
+        exportTo(picked);
+}
+
+void HistoryWindow::exportTo(const QString& typed)
 {
     storage::TradeStore* s = store();
     if (!s)
         return;
-    const QString file = exportFile_->text().trimmed();
-    if (file.isEmpty()) {
+    if (typed.isEmpty()) {
         say(QStringLiteral("Type the file to export to."), true);
         return;
     }
+    const QString file = inStoreFolder(typed);
+    exportFile_->setText(file);
+    const storage::OwnFiles own{logPath_, s->path()};
+    const storage::ExportTarget target = storage::checkExportTarget(file, own);
+    if (!target.writable()) {
+        say(storage::exportRefusal(target) + QLatin1Char('.'), true);
+        return;
+    }
+    const bool replace = target.kind == storage::ExportTarget::Kind::Existing;
+    if (replace && !desktop_.askQuestion(QStringLiteral("%1 already exists. Replace it?").arg(file))) {
+        say(QStringLiteral("Nothing was exported; %1 is as it was.").arg(file), false);
+        return;
+    }
     QString error;
-    if (!s->exportCsv(file, &error))
-        say(error, true);
+    if (!s->exportCsv(file, own, replace, &error))
+        say(errorBoxText(error), true);
     else
         say(QStringLiteral("Exported to %1.").arg(file), false);
 }

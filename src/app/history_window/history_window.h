@@ -5,6 +5,7 @@
 
 #include <functional>
 
+#include "desktop.h"
 #include "trade_store.h"
 
 class QBarCategoryAxis;
@@ -56,7 +57,9 @@ class HistoryWindow : public QWidget {
 public:
     // store opens the database when first asked (and tells of a file set
     // aside); nothing when it cannot be used.
-    HistoryWindow(std::function<storage::TradeStore*(QString*)> store, QString logPath, QWidget* parent = nullptr);
+    // Questions and file dialogs go through desktop.
+    HistoryWindow(Desktop& desktop, std::function<storage::TradeStore*(QString*)> store, QString logPath,
+        QWidget* parent = nullptr);
 
     void showAndRaise();
     // Reads the trades again, keeping the filter.
@@ -83,6 +86,11 @@ private:
     void moveMoney(bool deposit);
     void importLog();
     void exportCsv();
+    // The export to file, relative to the trade store's folder; an
+    // existing file is replaced only when the user says so.
+    void exportTo(const QString& file);
+    // A path relative to the folder that holds the trade store, made whole.
+    QString inStoreFolder(const QString& file) const;
     void showFigures();
     // The charts of every settled bet, or of those at the bookmaker of the
     // selected row of the balances.
@@ -91,6 +99,7 @@ private:
     // After a read: says so when the database failed under it. True then.
     bool sayReadError(const storage::TradeStore* s);
 
+    Desktop& desktop_;
     std::function<storage::TradeStore*(QString*)> store_;
     QString logPath_;
     TradeTableModel* model_ = nullptr;

@@ -343,6 +343,6 @@ void MainWindow::openMultiwayWithLegs()
 void MainWindow::openHistoryWindow()
 {
     if (!history_)
-        history_ = new HistoryWindow([this](QString* error) { return tradeStore(error); }, state_.tradeLogPath, this);
+        history_ = new HistoryWindow(desktop_, [this](QString* error) { return tradeStore(error); }, state_.tradeLogPath, this);
     history_->showAndRaise();
 }
