@@ -1,5 +1,7 @@
 #include "payoffs.h"
 
+#include <utility>
+
 namespace calc {
 
 namespace {
@@ -28,17 +30,23 @@ const Settlement& settlementOf(const Bet& bet, int o)
 
 } // namespace
 
+// Worked in place: the searches ask for every bet in every outcome.
 PayoffParts payoffPartsPerUnit(const Bet& bet, const Settlement& part)
 {
     PayoffParts p;
     if (bet.side == BetSide::Lay) {
-        if (sgn(part.won) != 0)
-            p.asStaked = -part.won * (bet.price - 1);
+        if (sgn(part.won) != 0) {
+            p.asStaked = 1 - bet.price;
+            if (part.won != 1)
+                p.asStaked *= part.won;
+        }
         p.winnings = part.lost;
         return p;
     }
     if (sgn(part.won) != 0) {
-        p.winnings = part.won * (bet.price - 1);
+        p.winnings = bet.price - 1;
+        if (part.won != 1)
+            p.winnings *= part.won;
         if (bet.kind == BetKind::FreeBetStakeReturned)
             p.asStaked = part.won;
     }
@@ -49,10 +57,13 @@ PayoffParts payoffPartsPerUnit(const Bet& bet, const Settlement& part)
 
 Exact netPerUnit(const Bet& bet, const Settlement& part)
 {
-    const PayoffParts p = payoffPartsPerUnit(bet, part);
-    if (sgn(p.winnings) == 0)
-        return p.asStaked;
-    return p.asStaked + p.winnings * keepRate(bet);
+    PayoffParts p = payoffPartsPerUnit(bet, part);
+    if (sgn(p.winnings) != 0) {
+        if (sgn(bet.commPercent) != 0)
+            p.winnings *= keepRate(bet);
+        p.asStaked += p.winnings;
+    }
+    return std::move(p.asStaked);
 }
 
 Exact betNetCents(const Bet& bet, const Settlement& part, bool asPaid)
