@@ -30,7 +30,8 @@ const Settlement& settlementOf(const Bet& bet, int o)
 
 } // namespace
 
-// Worked in place: the searches ask for every bet in every outcome.
+// Worked in place, and no sum with nothing: the searches ask for every
+// bet in every outcome.
 PayoffParts payoffPartsPerUnit(const Bet& bet, const Settlement& part)
 {
     PayoffParts p;
@@ -47,23 +48,24 @@ PayoffParts payoffPartsPerUnit(const Bet& bet, const Settlement& part)
         p.winnings = bet.price - 1;
         if (part.won != 1)
             p.winnings *= part.won;
-        if (bet.kind == BetKind::FreeBetStakeReturned)
-            p.asStaked = part.won;
     }
-    if (bet.kind == BetKind::Money && sgn(part.lost) != 0)
-        p.asStaked -= part.lost;
+    if (bet.kind == BetKind::Money)
+        p.asStaked = -part.lost;
+    else if (bet.kind == BetKind::FreeBetStakeReturned)
+        p.asStaked = part.won;
     return p;
 }
 
 Exact netPerUnit(const Bet& bet, const Settlement& part)
 {
     PayoffParts p = payoffPartsPerUnit(bet, part);
-    if (sgn(p.winnings) != 0) {
-        if (sgn(bet.commPercent) != 0)
-            p.winnings *= keepRate(bet);
-        p.asStaked += p.winnings;
-    }
-    return std::move(p.asStaked);
+    if (sgn(p.winnings) == 0)
+        return std::move(p.asStaked);
+    if (sgn(bet.commPercent) != 0)
+        p.winnings *= keepRate(bet);
+    if (sgn(p.asStaked) != 0)
+        p.winnings += p.asStaked;
+    return std::move(p.winnings);
 }
 
 Exact betNetCents(const Bet& bet, const Settlement& part, bool asPaid)
