@@ -2,8 +2,11 @@
 
 #include "trade_blocks.h"
 
+#include <limits>
+
 #include "calc_error.h"
 #include "lines.h"
+#include "payoffs.h"
 
 namespace storage {
 
@@ -44,6 +47,13 @@ std::optional<Fraction> readFraction(const QString& plain)
     for (qsizetype i = 0; i < places; ++i)
         f.denominator *= 10;
     return f;
+}
+
+calc::Exact exactOf(const Fraction& f)
+{
+    calc::Exact x(mpz_class(static_cast<long>(f.numerator)), mpz_class(static_cast<long>(f.denominator)));
+    x.canonicalize();
+    return x;
 }
 
 qint64 roundedDivision(Wide numerator, Wide denominator)
@@ -96,41 +106,27 @@ std::optional<qint64> legProfitCents(const LegRecord& leg, LegResult result)
     const auto commission = readFraction(leg.commission);
     if (leg.priceExact.isEmpty() || !price || !commission || price->numerator < price->denominator)
         return std::nullopt;
-    const Wide stake = leg.stakeCents;
     const bool lay = leg.side == QLatin1String("lay");
-    const bool freeBet = !lay && leg.kind == QLatin1String("free bet");
-    // (1 − c) with c in percent: (100·d − n) / (100·d).
-    const Wide keepNum = 100 * commission->denominator - commission->numerator;
-    const Wide keepDen = 100 * commission->denominator;
-    const bool won = result == LegResult::Won || result == LegResult::HalfWon;
-    const Wide half = (result == LegResult::HalfWon || result == LegResult::HalfLost) ? 2 : 1;
-    // A free bet that returns its stake pays it with the winnings, and
-    // the commission is taken from both.
-    const Wide returned = freeBet && leg.stakeReturned ? price->denominator : 0;
-    if (won && leg.paid != PaidRounding::None) {
-        // Winnings of numerator / denominator cents paid rounded once, the
-        // commission on them to the nearest cent, half up.
-        const auto paid = [&](Wide numerator, Wide denominator) -> qint64 {
-            const Wide winnings = leg.paid == PaidRounding::Nearest ? (2 * numerator + denominator) / (2 * denominator)
-                                                                     : numerator / denominator;
-            const Wide commissionNum = winnings * commission->numerator;
-            const Wide commissionDen = 100 * commission->denominator;
-            return static_cast<qint64>(winnings - (2 * commissionNum + commissionDen) / (2 * commissionDen));
-        };
-        if (lay)
-            return paid(stake, half);
-        return paid(stake * (price->numerator - price->denominator + returned), price->denominator * half);
-    }
-    if (won && !lay)
-        return roundedDivision(stake * (price->numerator - price->denominator + returned) * keepNum,
-            price->denominator * keepDen * half);
-    if (won)
-        return roundedDivision(stake * keepNum, keepDen * half);
-    if (freeBet)
-        return 0;
-    if (lay)
-        return roundedDivision(-stake * (price->numerator - price->denominator), price->denominator * half);
-    return roundedDivision(-stake, half);
+    calc::Bet bet;
+    bet.side = lay ? calc::BetSide::Lay : calc::BetSide::Back;
+    if (!lay && leg.kind == QLatin1String("free bet"))
+        bet.kind = leg.stakeReturned ? calc::BetKind::FreeBetStakeReturned : calc::BetKind::FreeBet;
+    bet.price = exactOf(*price);
+    bet.commPercent = exactOf(*commission);
+    bet.stakeCents = leg.stakeCents;
+    bet.roundNearest = leg.paid == PaidRounding::Nearest;
+    // The shares of the stake from the side of the selection, as the
+    // engine weighs them: a lay wins where the selection loses.
+    const calc::Exact half(1, 2);
+    const bool whole = result == LegResult::Won || result == LegResult::Lost;
+    const bool selectionWins = (result == LegResult::Won || result == LegResult::HalfWon) != lay;
+    const calc::Exact share = whole ? calc::Exact(1) : half;
+    const calc::Settlement part = selectionWins ? calc::Settlement{share, 0} : calc::Settlement{0, share};
+    const calc::Exact net = calc::betNetCents(bet, part, leg.paid != PaidRounding::None);
+    // Whole cents, half away from zero; nothing past what a qint64 holds.
+    if (abs(net) >= calc::Exact(std::numeric_limits<long>::max() / 2))
+        return std::nullopt;
+    return calc::roundToCents(net / 100);
 }
 
 std::optional<LegResult> lineResult(const LegRecord& leg, int homeGoals, int awayGoals, QString* why)

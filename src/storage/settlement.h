@@ -20,10 +20,12 @@ std::optional<LegResult> resultFromName(const QString& name);
 // its exact price and commission. A back bet wins stake·(price−1)·(1−c)
 // or loses its stake; a lay bet loses stake·(price−1) (its liability) or
 // wins stake·(1−c); a free bet's stake is never the bettor's to lose,
-// and one marked so pays its stake with the winnings when it wins. A leg
-// paid as bookmakers round has its winnings rounded to the cent first
-// (down or to the nearest) and the commission on them to the nearest.
-// Nothing for an open leg or a price that is no plain decimal.
+// and one marked so pays its stake with the winnings when it wins, free
+// of commission. A leg paid as bookmakers round has its winnings rounded
+// to the cent first (down or to the nearest) and the commission on them
+// to the nearest. The engine's own payoff rule (calc/market/payoffs.h)
+// does the arithmetic. Nothing for an open leg, a price that is no plain
+// decimal, or a profit past what the database holds.
 std::optional<qint64> legProfitCents(const LegRecord& leg, LegResult result);
 
 // How a leg on a line ("home -0.25", "over 2.5", "X2", "draw") settles

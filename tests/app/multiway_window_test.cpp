@@ -227,6 +227,30 @@ TEST_F(MultiwayWindowTest, LaysAMatchedBetByTheStandardFormulas)
     }
 }
 
+// A free bet that returns its stake pays commission on its winnings
+// alone: its Return column exactly and as bookmakers round.
+TEST_F(MultiwayWindowTest, AFreeBetsReturnedStakePaysNoCommission)
+{
+    const struct {
+        const char *odds, *comm, *ret;
+    } cases[] = {
+        {"6.0", "2", "$59.00"},   // 10 + 50 - 1.00
+        {"1.796", "2.5", "$17.76"}, // 10 + 7.96 - 0.20 paid; 10 + 7.761 exactly
+    };
+    typeMatchedBet(QStringLiteral("10"), QStringLiteral("6.0"), QStringLiteral("6.2"), QStringLiteral("2"));
+    click("MW_FreeReturned1");
+    for (const bool paid : {false, true}) {
+        if (tick("MW_PaidRounding")->isChecked() != paid)
+            click("MW_PaidRounding");
+        for (const auto& c : cases) {
+            SCOPED_TRACE(std::string(c.odds) + (paid ? " paid" : ""));
+            paste("MW_Odds1", QString::fromLatin1(c.odds));
+            paste("MW_Comm1", QString::fromLatin1(c.comm));
+            EXPECT_EQ(text("MW_Return1"), QString::fromLatin1(c.ret));
+        }
+    }
+}
+
 TEST_F(MultiwayWindowTest, ALayTakesNoFreeBetAndTheFreeKindsExcludeEachOther)
 {
     click("MW_Free1");

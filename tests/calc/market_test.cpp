@@ -8,6 +8,7 @@
 #include "calc_error.h"
 #include "market/bets.h"
 #include "market/market_split.h"
+#include "market/payoffs.h"
 #include "market/whole_stakes.h"
 #include "every_split.h"
 
@@ -61,7 +62,7 @@ TEST(MarketBets, PayoffsOfEveryKindOfBet)
         EXPECT_EQ(figures.money, price(r.money));
         EXPECT_EQ(figures.guaranteed, std::min(figures.profits[0], figures.profits[1]));
     }
-    EXPECT_EQ(layReturnCents(lay(0, "3.1", "2", 1000)), 3080);
+    EXPECT_EQ(returnIfWonCents(lay(0, "3.1", "2", 1000), false), 3080);
 }
 
 TEST(MarketBets, RefusesWhatCannotBePriced)
@@ -441,6 +442,11 @@ TEST(MarketBets, PaidAsBookmakersPay)
         {lay(0, "3.1", "5", 1010), 1, "959"},                            // 1010 - 51
         {lay(0, "3.1", "5", 1010), 0, "-2121"},                          // the liability, 2121 exactly
         {back(0, "6.0", 333, true, BetKind::FreeBet), 0, "1665"},
+        // A returned stake pays no commission: 1000 + 5000 - 100, and
+        // 1000 + 796 - 19.9 -> 20.
+        {back(0, "6.0", 1000, true, BetKind::FreeBetStakeReturned, "2"), 0, "5900"},
+        {back(0, "1.796", 1000, true, BetKind::FreeBetStakeReturned, "2.5"), 0, "1776"},
+        {back(0, "1.796", 1000, true, BetKind::FreeBetStakeReturned, "2.5"), 1, "0"},
     };
     for (const auto& r : rows) {
         Market one{2, {r.bet}};

@@ -288,8 +288,8 @@ TEST_F(TradeDatabase, TradePaidAsBookmakersRoundSettlesAsPaid)
 }
 
 // A free bet that returns its stake with the winnings, as the multi-way
-// window logs it: read, kept and settled with the stake paid back, less
-// the commission on all it pays.
+// window logs it: read, kept and settled with the stake paid back, and
+// the commission on the winnings alone.
 TEST_F(TradeDatabase, FreeBetThatReturnsItsStake)
 {
     const struct {
@@ -298,7 +298,7 @@ TEST_F(TradeDatabase, FreeBetThatReturnsItsStake)
         qint64 profit;
     } cases[] = {
         {"", LegResult::Won, 6000},      // 10 × 5 + 10
-        {"2", LegResult::Won, 5880},     // 60 × 0.98
+        {"2", LegResult::Won, 5900},     // 10 + 50 × 0.98
         {"", LegResult::HalfWon, 3000},
         {"", LegResult::Lost, 0},
         {"", LegResult::HalfLost, 0},

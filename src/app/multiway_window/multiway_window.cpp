@@ -19,6 +19,7 @@
 #include "desktop.h"
 #include "form_texts.h"
 #include "market/market_split.h"
+#include "market/payoffs.h"
 #include "market/whole_stakes.h"
 #include "multiway_best.h"
 #include "multiway_currency.h"
@@ -1203,7 +1204,7 @@ void MultiwayWindow::showFigures(const MarketReading& reading, const calc::Marke
             row.liability->setText(rowMoney(index, calc::liabilityCents(bet)));
         else
             row.liability->clear();
-        row.ret->setText(rowMoney(index, rowReturnCents(market, bet)));
+        row.ret->setText(rowMoney(index, calc::returnIfWonCents(bet, market.paidRounding)));
         // The trade's profit, in the row's own money.
         row.profit->setText(rowMoney(index, profit / bet.rate));
         setRed(row.profit, profit < 0);
@@ -1227,25 +1228,6 @@ void MultiwayWindow::showFigures(const MarketReading& reading, const calc::Marke
     setRed(ui_->MW_Guaranteed, figures.guaranteed < 0);
     ui_->MW_GuaranteedPercent->setText(percentOfMoney(figures.guaranteed));
     setRed(ui_->MW_GuaranteedPercent, hasBase && figures.guaranteed < 0);
-}
-
-calc::Exact MultiwayWindow::rowReturnCents(const calc::Market& market, const calc::Bet& bet)
-{
-    // What comes back if the bet wins, in its own currency: the stake (or
-    // the liability) and what it makes.
-    const bool lay = bet.side == calc::BetSide::Lay;
-    const calc::Exact stake = bet.stakeCents;
-    const calc::Exact own = lay ? calc::liabilityCents(bet) : bet.isFree() ? calc::Exact(0) : stake;
-    if (market.paidRounding) {
-        // As paid, where it wins whole: a back where its outcome happens,
-        // a lay where it does not (a line: where it wins its whole stake).
-        for (int o = 0; o < market.outcomeCount; ++o) {
-            const calc::Settlement part = bet.settlementIn(o);
-            if ((lay ? part.lost : part.won) == 1)
-                return own + calc::paidNetIn(bet, o);
-        }
-    }
-    return lay ? calc::layReturnCents(bet) : calc::Exact(own + calc::netIfWinsPerUnit(bet) * stake);
 }
 
 QString MultiwayWindow::wholeStakeText(int index, int64_t cents, int64_t stepCents) const

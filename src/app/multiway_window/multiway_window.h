@@ -184,7 +184,6 @@ private:
     // when the shift is set but cannot apply.
     QString shiftLayStake(calc::Market& market, int shift, int& applied) const;
     void showFigures(const MarketReading& reading, const calc::MarketFigures& figures);
-    static calc::Exact rowReturnCents(const calc::Market& market, const calc::Bet& bet);
     // The outcome panel's labels, one for each outcome.
     void showOutcomeNames(const calc::OutcomeNames& outcomes);
     QString outcomeTitle(const calc::OutcomeNames& outcomes, int outcome) const;

@@ -4,14 +4,9 @@
 #include <cctype>
 
 #include "calc_error.h"
+#include "payoffs.h"
 
 namespace calc {
-
-namespace {
-
-Exact keepRate(const Bet& bet) { return 1 - bet.commPercent / 100; }
-
-} // namespace
 
 bool Market::isCovered(int o) const
 {
@@ -27,81 +22,6 @@ Settlement Bet::settlementIn(int o) const
     return o == outcome ? Settlement{1, 0} : Settlement{0, 1};
 }
 
-Exact netPerUnitIn(const Bet& bet, int o)
-{
-    if (bet.settlements.empty()) {
-        // Wins or loses whole: no shares to weigh (and none to copy).
-        Exact net = o == bet.outcome ? netIfWinsPerUnit(bet) : netIfLosesPerUnit(bet);
-        if (bet.rate != 1)
-            net *= bet.rate;
-        return net;
-    }
-    const Settlement& s = bet.settlements[static_cast<size_t>(o)];
-    Exact net = 0;
-    if (sgn(s.won) != 0)
-        net += s.won * netIfWinsPerUnit(bet);
-    if (sgn(s.lost) != 0)
-        net += s.lost * netIfLosesPerUnit(bet);
-    return net * bet.rate;
-}
-
-namespace {
-
-Exact floorCents(const Exact& x)
-{
-    mpz_class q;
-    mpz_fdiv_q(q.get_mpz_t(), x.get_num_mpz_t(), x.get_den_mpz_t());
-    return Exact(q);
-}
-
-Exact nearestCentHalfUp(const Exact& x) { return floorCents(x + Exact(1, 2)); }
-
-} // namespace
-
-Exact paidNetIn(const Bet& bet, int o)
-{
-    const Settlement part = bet.settlementIn(o);
-    const Exact stake = bet.stakeCents;
-    const Exact keep = bet.commPercent / 100;
-    auto paid = [&](const Exact& gross) -> Exact {
-        const Exact winnings = bet.roundNearest ? nearestCentHalfUp(gross) : floorCents(gross);
-        return winnings - nearestCentHalfUp(winnings * keep);
-    };
-    if (bet.side == BetSide::Lay) {
-        Exact net = -stake * part.won * (bet.price - 1);
-        if (sgn(part.lost) != 0)
-            net += paid(stake * part.lost);
-        return net;
-    }
-    Exact net = 0;
-    if (sgn(part.won) != 0) {
-        Exact gross = stake * part.won * (bet.price - 1);
-        if (bet.kind == BetKind::FreeBetStakeReturned)
-            gross += stake * part.won;
-        net += paid(gross);
-    }
-    if (bet.kind == BetKind::Money)
-        net -= stake * part.lost;
-    return net;
-}
-
-Exact netIfWinsPerUnit(const Bet& bet)
-{
-    if (bet.side == BetSide::Lay)
-        return -(bet.price - 1);
-    Exact net = (bet.price - 1) * keepRate(bet);
-    if (bet.kind == BetKind::FreeBetStakeReturned)
-        net += 1;
-    return net;
-}
-
-Exact netIfLosesPerUnit(const Bet& bet)
-{
-    if (bet.side == BetSide::Lay)
-        return keepRate(bet);
-    return bet.isFree() ? Exact(0) : Exact(-1);
-}
-
 Exact moneyPerUnit(const Bet& bet)
 {
     if (bet.side == BetSide::Lay)
@@ -112,8 +32,6 @@ Exact moneyPerUnit(const Bet& bet)
 Exact moneyNeeded(const Bet& bet) { return moneyPerUnit(bet) * bet.stakeCents; }
 
 Exact liabilityCents(const Bet& bet) { return (bet.price - 1) * bet.stakeCents; }
-
-Exact layReturnCents(const Bet& bet) { return liabilityCents(bet) + keepRate(bet) * bet.stakeCents; }
 
 void checkMarket(const Market& market)
 {
@@ -158,8 +76,7 @@ MarketFigures evaluateBets(const Market& market)
                 figures.profits[static_cast<size_t>(o)] += o == bet.outcome ? wins : loses;
         } else {
             for (int o = 0; o < market.outcomeCount; ++o)
-                figures.profits[static_cast<size_t>(o)] += market.paidRounding ? Exact(paidNetIn(bet, o) * bet.rate)
-                                                                               : Exact(netPerUnitIn(bet, o) * bet.stakeCents);
+                figures.profits[static_cast<size_t>(o)] += betNetCentsIn(bet, o, market.paidRounding);
         }
         figures.money += moneyNeeded(bet);
     }

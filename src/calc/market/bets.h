@@ -63,24 +63,13 @@ struct Market {
     std::vector<bool> covered;
     // Figures as bookmakers pay: each bet's winnings rounded once to the
     // cent of its currency (down, or to the nearest for a bet marked so),
-    // an exchange's commission to the nearest cent, half up; liabilities
-    // and lost stakes as staked.
+    // an exchange's commission to the nearest cent, half up; liabilities,
+    // lost stakes and a free bet's returned stake as staked (payoffs.h).
     bool paidRounding = false;
 
     bool isCovered(int o) const;
 };
 
-// Per unit of stake: the bet's net result if its outcome happens, and if
-// any other happens. Back: + (o - 1)(1 - c) [+ 1 for a free bet whose stake
-// is returned] / - 1 (0 for a free bet). Lay: - (l - 1) / + (1 - c).
-Exact netIfWinsPerUnit(const Bet& bet);
-Exact netIfLosesPerUnit(const Bet& bet);
-// Per unit of stake, the bet's net result where outcome o happens, in the
-// base currency.
-Exact netPerUnitIn(const Bet& bet, int o);
-// What the bet makes where outcome o happens, as paid, in cents of its
-// own currency: see Market::paidRounding.
-Exact paidNetIn(const Bet& bet, int o);
 // The money the bet needs per unit of stake, in the base currency: 1 for a
 // money back bet, 0 for a free bet, its liability l - 1 for a lay.
 Exact moneyPerUnit(const Bet& bet);
@@ -89,9 +78,6 @@ Exact moneyPerUnit(const Bet& bet);
 Exact moneyNeeded(const Bet& bet);
 // A lay's liability in cents of its currency: stake (l - 1), exactly.
 Exact liabilityCents(const Bet& bet);
-// What the exchange pays back if a lay wins: the liability and the
-// backer's stake after commission.
-Exact layReturnCents(const Bet& bet);
 
 struct MarketFigures {
     std::vector<Exact> profits; // per outcome, in cents of the base currency

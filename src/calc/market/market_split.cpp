@@ -14,6 +14,7 @@
 
 #include "calc_error.h"
 #include "multiway.h"
+#include "payoffs.h"
 
 namespace calc {
 
@@ -533,9 +534,9 @@ LayShift shiftLay(const Market& market, size_t layIndex, const Exact& shift)
     const MarketFigures without = evaluateBets(others);
     // Where its outcome happens the lay pays its liability; elsewhere it
     // wins the backer's stake after commission.
-    const Exact under = without.profits[static_cast<size_t>(lay.outcome)] / (lay.price - 1);
+    const Exact under = -without.profits[static_cast<size_t>(lay.outcome)] / netIfWinsPerUnit(lay);
     std::optional<Exact> over;
-    const Exact keep = 1 - lay.commPercent / 100;
+    const Exact keep = netIfLosesPerUnit(lay);
     for (int o = 0; o < market.outcomeCount; ++o) {
         if (o == lay.outcome)
             continue;

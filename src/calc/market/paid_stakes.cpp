@@ -19,6 +19,7 @@
 #include <memory>
 
 #include "level_lattice.h"
+#include "payoffs.h"
 
 namespace calc {
 
@@ -168,25 +169,15 @@ private:
         for (const Exact& p : base.profits)
             take(p);
         take(base.money);
-        // A bet's part paid as staked and its winnings before rounding,
-        // per step where outcome o happens.
+        // A bet's part paid as staked (in the base currency) and its
+        // winnings before rounding (in its own), per step where outcome o
+        // happens.
         auto parts = [&](size_t i, int o, Exact& asStaked, Exact& gross) {
             const Bet& bet = market_.bets[i];
             const Exact h = stepOf(i);
-            const Settlement part = bet.settlementIn(o);
-            asStaked = 0;
-            gross = 0;
-            if (bet.side == BetSide::Lay) {
-                asStaked = -h * part.won * (bet.price - 1);
-                gross = h * part.lost;
-            } else {
-                if (bet.kind == BetKind::Money)
-                    asStaked = -h * part.lost;
-                gross = h * part.won * (bet.price - 1);
-                if (bet.kind == BetKind::FreeBetStakeReturned)
-                    gross += h * part.won;
-            }
-            asStaked *= bet.rate;
+            const PayoffParts unit = payoffPartsPerUnit(bet, bet.settlementIn(o));
+            asStaked = h * unit.asStaked * bet.rate;
+            gross = h * unit.winnings;
         };
         // Every bet the search may stake, open or not, so that any split
         // of them is valued in the same integers.
@@ -262,7 +253,7 @@ private:
                 if (!scaled(r.asStaked[o], asStaked))
                     return false;
                 b.asStaked.push_back(asStaked);
-                b.linear.push_back(r.asStaked[o] + r.gross[o] * keep * bet.rate);
+                b.linear.push_back(netPerUnitIn(bet, static_cast<int>(o)) * b.step);
                 b.gain.push_back(b.linear.back().get_d());
                 if (sgn(r.gross[o]) == 0) {
                     b.up.push_back(0);
@@ -319,19 +310,12 @@ private:
     // Winnings of x steps as paid, in cents of the bet's currency.
     static Wide paidWinnings(const OpenBet& b, const Gross& g, int64_t x)
     {
-        const Wide y = static_cast<Wide>(x) * g.num;
-        Wide w = y;
-        if (b.nearest)
-            w = (2 * y + g.den) / (2 * g.den);
-        else if (g.den != 1)
-            w = y / g.den;
+        const Wide w = paidWinningsCents<Wide>(static_cast<Wide>(x) * g.num, g.den, b.nearest);
         if (b.commNum == 0)
             return w;
-        if (w < (Wide(1) << 40) && b.commNum < (int64_t(1) << 20)) { // 64-bit division is far quicker
-            const int64_t v = static_cast<int64_t>(w);
-            return v - (2 * v * b.commNum + b.commDen) / (2 * b.commDen);
-        }
-        return w - (2 * w * b.commNum + b.commDen) / (2 * b.commDen);
+        if (w < (Wide(1) << 40) && b.commNum < (int64_t(1) << 20)) // 64-bit division is far quicker
+            return lessCommission<int64_t>(static_cast<int64_t>(w), b.commNum, b.commDen);
+        return lessCommission<Wide>(w, b.commNum, b.commDen);
     }
 
     // The split's money and profits as paid; false as soon as the money

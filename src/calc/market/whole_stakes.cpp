@@ -28,6 +28,7 @@
 
 #include "calc_error.h"
 #include "level_lattice.h"
+#include "payoffs.h"
 #include "market_split.h"
 #include "paid_stakes.h"
 
