@@ -96,8 +96,10 @@ std::optional<LegResult> resultFromName(const QString& name)
     return std::nullopt;
 }
 
-std::optional<qint64> legProfitCents(const LegRecord& leg, LegResult result)
+std::optional<qint64> legProfitCents(const LegRecord& leg, LegResult result, bool* tooLarge)
 {
+    if (tooLarge)
+        *tooLarge = false;
     if (result == LegResult::Open)
         return std::nullopt;
     if (result == LegResult::Void || result == LegResult::Push)
@@ -124,8 +126,11 @@ std::optional<qint64> legProfitCents(const LegRecord& leg, LegResult result)
     const calc::Settlement part = selectionWins ? calc::Settlement{share, 0} : calc::Settlement{0, share};
     const calc::Exact net = calc::betNetCents(bet, part, leg.paid != PaidRounding::None);
     // Whole cents, half away from zero; nothing past what a qint64 holds.
-    if (abs(net) >= calc::Exact(std::numeric_limits<long>::max() / 2))
+    if (abs(net) >= calc::Exact(std::numeric_limits<long>::max() / 2)) {
+        if (tooLarge)
+            *tooLarge = true;
         return std::nullopt;
+    }
     return calc::roundToCents(net / 100);
 }
 

@@ -25,8 +25,9 @@ std::optional<LegResult> resultFromName(const QString& name);
 // to the cent first (down or to the nearest) and the commission on them
 // to the nearest. The engine's own payoff rule (calc/market/payoffs.h)
 // does the arithmetic. Nothing for an open leg, a price that is no plain
-// decimal, or a profit past what the database holds.
-std::optional<qint64> legProfitCents(const LegRecord& leg, LegResult result);
+// decimal, or a profit past what the database holds (tooLarge then says
+// which).
+std::optional<qint64> legProfitCents(const LegRecord& leg, LegResult result, bool* tooLarge = nullptr);
 
 // How a leg on a line ("home -0.25", "over 2.5", "X2", "draw") settles
 // on a final score, as the bettor sees it: a lay wins where the line

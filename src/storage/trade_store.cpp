@@ -1270,9 +1270,10 @@ bool TradeStore::settleLegs(qint64 tradeId,
         if (!chosen)
             return false;
         const LegResult result = *chosen;
-        const auto profit = legProfitCents(leg.leg, result);
+        bool tooLarge = false;
+        const auto profit = legProfitCents(leg.leg, result, &tooLarge);
         if (result != LegResult::Open && !profit) {
-            *error = QStringLiteral("The price of \"%1\" (%2) is not a decimal price.").arg(leg.leg.description, leg.leg.priceText);
+            *error = tooLarge ? QStringLiteral("The profit of this trade would be beyond what Brelkin can count.") : QStringLiteral("The price of \"%1\" (%2) is not a decimal price.").arg(leg.leg.description, leg.leg.priceText);
             return false;
         }
         q.addBindValue(result == LegResult::Open ? QVariant(QMetaType(QMetaType::QString)) : QVariant(resultName(result)));
