@@ -994,12 +994,16 @@ void MultiwayWindow::recompute(bool split)
             fail();
             return;
         }
-        // With kept stakes a market of back bets needs no investment.
-        if (!target && (!anyKept || reading.hasLay) && !readInvestment(investment, problem)) {
+        // With kept stakes a market of back bets needs the investment only
+        // to cap the others where their profit would grow without bound.
+        const bool needsInvestment = !target && (!anyKept || reading.hasLay);
+        QString unneeded;
+        const bool investmentReads = !target && readInvestment(investment, needsInvestment ? problem : unneeded);
+        if (needsInvestment && !investmentReads) {
             fail();
             return;
         }
-        const calc::Exact investmentCents = !target && (!anyKept || reading.hasLay)
+        const calc::Exact investmentCents = investmentReads
             ? calc::Exact(exactNumber(withoutDollars(ui_->MW_Investment->text())) * 100)
             : calc::Exact(0);
         std::vector<int64_t> stakes;

@@ -56,7 +56,7 @@ bool splitBeats(const MarketFigures& figures, const Market& split, const WholeSt
             return order > 0;
     for (size_t i = 0; i < split.bets.size() && i < best.stakes.size(); ++i)
         if (split.bets[i].stakeCents != best.stakes[i])
-            return split.bets[i].stakeCents > best.stakes[i];
+            return split.bets[i].stakeCents < best.stakes[i];
     return false;
 }
 
@@ -167,7 +167,7 @@ public:
 
 private:
     // A back bet another back bet on its outcome pays more for (or as much,
-    // from an earlier row): moving its stake there loses nothing and wins
+    // from a later row): moving its stake there loses nothing and wins
     // the ties, so the best split stakes nothing on it.
     bool outpaid(size_t i) const
     {
@@ -181,7 +181,7 @@ private:
                 || stepOf(j) != stepOf(i) || other.maxCents >= 0 || other.side != BetSide::Back || other.isFree() || other.setByUser())
                 continue;
             const int order = cmp(netIfWinsPerUnit(other), g);
-            if (order > 0 || (order == 0 && j < i))
+            if (order > 0 || (order == 0 && j > i))
                 return true;
         }
         return false;
@@ -370,7 +370,7 @@ private:
             const std::vector<int64_t>& stakes = top_.back().split.stakes;
             for (size_t i = 0; i < stakes.size(); ++i)
                 if (current_.bets[i].stakeCents != stakes[i])
-                    return current_.bets[i].stakeCents > stakes[i];
+                    return current_.bets[i].stakeCents < stakes[i];
             return false;
         };
         keepLast();
@@ -445,7 +445,7 @@ private:
     }
 
     // A bet another open bet does as well as in every outcome, for no more
-    // money a step (and better somewhere, or from an earlier row): moving
+    // money a step (and better somewhere, or from a later row): moving
     // its steps there keeps every profit and the money or improves them,
     // so the best split stakes nothing on it. Linear figures only.
     bool outdone(size_t i) const
@@ -467,9 +467,9 @@ private:
                 worse = order < 0;
                 strict = strict || order > 0;
             }
-            // Of two that are alike the earlier is kept, unless it is itself
+            // Of two that are alike the later is kept, unless it is itself
             // outdone by another.
-            if (!worse && (strict || j < i))
+            if (!worse && (strict || j > i))
                 return true;
         }
         return false;
@@ -659,7 +659,7 @@ private:
         // or more the least is flat only where outcomes flat at it make
         // it; those are set aside and the rest's least raised. Two points
         // are compared whole.
-        // Of splits alike, the larger stake on the earliest bet the line moves.
+        // Of splits alike, the smaller stake on the earliest bet the line moves.
         size_t first = 0;
         for (size_t k = 1; k < n; ++k)
             if (u[k] != 0 && (u[first] == 0 || open_[k] < open_[first]))
@@ -676,7 +676,7 @@ private:
             if (!any && hi - lo >= 2)
                 return -2; // not so, but the doubles' scan is safe
             if (!left)
-                return static_cast<int64_t>(u[first] > 0 ? hi : lo);
+                return static_cast<int64_t>(u[first] > 0 ? lo : hi);
         }
         Wide best = lo;
         std::vector<Wide> bestSorted, sorted(outcomes);
@@ -684,7 +684,7 @@ private:
             for (size_t o = 0; o < outcomes; ++o)
                 sorted[o] = p0[o] + z * p1[o];
             std::sort(sorted.begin(), sorted.end());
-            if (z == lo || sorted > bestSorted || (sorted == bestSorted && u[first] > 0)) {
+            if (z == lo || sorted > bestSorted || (sorted == bestSorted && u[first] < 0)) {
                 best = z;
                 bestSorted = sorted;
             }
@@ -694,14 +694,14 @@ private:
 
     // Two open bets whose figures a step are in proportion p : q do the
     // same with p steps of the one as with q of the other: of splits alike
-    // the one with more on the earlier bet comes first, so the best has
-    // fewer than q steps on the later one (the earlier having no limit).
+    // the one with less on the earlier bet comes first, so the best has
+    // fewer than p steps on the earlier one (the later having no limit).
     void boundAlike()
     {
         const size_t outcomes = static_cast<size_t>(market_.outcomeCount);
         for (size_t a = 0; a < open_.size(); ++a)
             for (size_t b = 0; b < open_.size(); ++b) {
-                if (open_[a] >= open_[b] || market_.bets[open_[a]].maxCents >= 0)
+                if (open_[a] >= open_[b] || market_.bets[open_[b]].maxCents >= 0)
                     continue;
                 const Exact ratio = moneyExact_[b] / moneyExact_[a];
                 bool alike = true;
@@ -709,8 +709,9 @@ private:
                     alike = gainExact_[b][o] == ratio * gainExact_[a][o];
                 if (!alike)
                     continue;
-                const double q = ratio.get_den().get_d();
-                mostSteps_[b] = std::min(mostSteps_[b], q - 1);
+                // ratio = p / q: q steps of b do what p steps of a do.
+                const double p = ratio.get_num().get_d();
+                mostSteps_[a] = std::min(mostSteps_[a], p - 1);
             }
     }
 

@@ -33,7 +33,7 @@ inline constexpr long kMostSplitsLookedAt = 5'000;
 // more: the largest level (the guaranteed profit of the outcomes not
 // covered, half a cent or more); among equal ones the least money, then the most
 // in the other outcomes (the profits from the smallest up), then the
-// larger stakes on earlier bets. Exact.
+// smallest first stake, then the smallest second, and so on. Exact.
 WholeStakes bestWholeStakes(const WholeStakesQuery& query);
 
 // The best count whole-stake splits in the order above, best first (fewer
