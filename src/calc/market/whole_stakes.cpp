@@ -1332,6 +1332,38 @@ WholeStakes stakesForTarget(const Market& market, const Exact& targetCents, int6
             lo = mid;
         }
     }
+    // Every split needing more than hi - 1 cents and at most hi fits an
+    // investment of hi, and the best of them may not be the least. Where a
+    // rate or a lay's liability makes money in fractions of a cent, every
+    // bet's figures times the denominator of those fractions are whole
+    // again, and the same halving in those units finds the least money.
+    mpz_class units = 1;
+    for (const Bet& bet : market.bets)
+        if (!bet.isFree())
+            mpz_lcm(units.get_mpz_t(), units.get_mpz_t(), Exact(moneyPerUnit(bet)).get_den_mpz_t());
+    if (units == 1 || hi < 1 || units > 1'000'000 || Exact(hi) * units > kMaxWholeInvestmentCents)
+        return best;
+    Market finer = market;
+    for (Bet& bet : finer.bets)
+        bet.rate *= Exact(units);
+    const int64_t by = units.get_si();
+    int64_t fineLo = (hi - 1) * by, fineHi = hi * by;
+    WholeStakes fine;
+    while (fineHi - fineLo > 1) {
+        const int64_t mid = fineLo + (fineHi - fineLo) / 2;
+        fine = bestWholeStakes({&finer, mid, stepCents});
+        if (fine.gaveUp)
+            return best;
+        if (fine.status == WholeSplitStatus::Found && fine.level >= targetCents * units) {
+            fineHi = mid;
+            best = fine;
+            best.money /= units;
+            best.guaranteed /= units;
+            best.level /= units;
+        } else {
+            fineLo = mid;
+        }
+    }
     return best;
 }
 
