@@ -7,6 +7,7 @@
 #include "market/bets.h"
 #include "market/exact.h"
 #include "market/market_split.h"
+#include "market/whole_stakes.h"
 #include "every_split.h"
 
 using namespace calc;
@@ -125,4 +126,51 @@ TEST(MarketTarget, TheLeastWholeStakesReachingATargetAgainstEverySplit)
         EXPECT_GE(fast.level, target);
     }
     EXPECT_GT(reached, 3);
+}
+
+// Where a rate or a lay's liability makes money in fractions of a cent,
+// many splits fit the least whole investment: the least money of all the
+// splits that reach the target, not the best of that investment. Against
+// every split; A$1.17 + $0.51 at 0.65, where the best of 128 cents is
+// A$1.18 + $0.51.
+TEST(MarketTarget, TheLeastMoneyWhereMoneyComesInFractionsOfACent)
+{
+    const struct {
+        Market market;
+        int64_t target;
+    } rows[] = {
+        {Market{2, {back(0, "2.0", "0.65"), back(1, "3.0")}}, 25},
+        {Market{2, {back(0, "2.0", "0.65"), back(1, "4.0")}}, 5},
+        {Market{2, {back(0, "2.1", "0.65"), back(1, "4.0")}}, 10},
+        {Market{2, {back(0, "2.5", "0.65"), back(1, "4.0")}}, 10},
+        {Market{2, {back(0, "2.5", "1.37"), back(1, "2.1")}}, 10},
+        {Market{2, {back(0, "2.1"), lay(0, "1.87", "2")}}, 5},
+        {Market{2, {back(0, "3.1"), lay(0, "2.66", "0")}}, 10},
+        {Market{3, {back(0, "2.6", "0.65"), back(1, "3.6"), back(2, "3.4", "1.1")}}, 3},
+    };
+    int fewer = 0;
+    for (size_t r = 0; r < std::size(rows); ++r) {
+        SCOPED_TRACE(r);
+        const Market& market = rows[r].market;
+        const Exact target = rows[r].target;
+        const WholeStakes fast = stakesForTarget(market, target, 1);
+        ASSERT_EQ(fast.status, WholeSplitStatus::Found);
+        EXPECT_GE(fast.level, target);
+        mpz_class whole;
+        mpz_cdiv_q(whole.get_mpz_t(), fast.money.get_num_mpz_t(), fast.money.get_den_mpz_t());
+        const std::vector<WholeStakes> all = everySplitRanked(market, whole.get_si(), 1);
+        std::optional<Exact> least;
+        for (const WholeStakes& split : all)
+            if (split.level >= target && (!least || split.money < *least))
+                least = split.money;
+        ASSERT_TRUE(least.has_value());
+        EXPECT_EQ(fast.money, *least);
+        // The best of the least whole investment needs more.
+        if (bestWholeStakes({&market, whole.get_si(), 1}).money > fast.money)
+            ++fewer;
+        if (r == 0) {
+            EXPECT_EQ(fast.stakes, (std::vector<int64_t>{117, 51}));
+        }
+    }
+    EXPECT_GT(fewer, 3);
 }

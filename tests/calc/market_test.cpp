@@ -7,6 +7,7 @@
 
 #include "calc_error.h"
 #include "market/bets.h"
+#include "market/lines.h"
 #include "market/market_split.h"
 #include "market/payoffs.h"
 #include "market/whole_stakes.h"
@@ -413,6 +414,88 @@ TEST(MarketWholeStakes, TheBestFiveMatchEverySplitInOrder)
             EXPECT_EQ(five[k].level, all[k].level) << k;
         }
         EXPECT_EQ(five[0].stakes, bestWholeStakes({&market, investment, 100}).stakes);
+    }
+}
+
+// Splits that tie exactly, in every profit and in money, go to the smallest
+// first stake, then the smallest second, and so on, in every market: a lay
+// that does what a back does, twin bets on one outcome (one with a step of
+// its own), twin lines, and paid as bookmakers round. Checked against every
+// split, and the rule itself against the ties every split finds.
+TEST(MarketWholeStakes, ExactTiesGoToTheSmallestEarlierStakes)
+{
+    auto on = [](int outcome, Exact price) {
+        Bet bet = back(outcome, "2.0");
+        bet.price = price;
+        return bet;
+    };
+    auto linesMarket = [](const std::vector<const char*>& texts, const std::vector<long>& prices) {
+        std::vector<Line> lines;
+        for (const char* text : texts)
+            lines.push_back(readLine(text));
+        const ScoreClasses classes = classifyScores(lines);
+        Market market{static_cast<int>(classes.names.size()), {}};
+        for (size_t i = 0; i < lines.size(); ++i) {
+            Bet bet;
+            bet.price = Exact(prices[i], 100);
+            bet.price.canonicalize();
+            bet.settlements = classes.settlements[i];
+            market.bets.push_back(bet);
+        }
+        return market;
+    };
+    Market stepped{2, {back(0, "2.1"), back(0, "2.1"), back(1, "2.1")}};
+    stepped.bets[1].stepCents = 150;
+    Market paid{2, {back(0, "2.1"), back(0, "2.1"), back(1, "2.1")}};
+    paid.paidRounding = true;
+    const struct {
+        Market market;
+        int64_t investment, step;
+        std::vector<int64_t> stakes; // empty: as every split finds
+    } rows[] = {
+        // Laying home at 1.75 is backing away at 7/3: $5 + $40 laid does
+        // what $35 does.
+        {Market{2, {back(0, "1.80"), on(1, Exact(7, 3)), lay(0, "1.75")}}, 8000, 500, {4500, 500, 4000}},
+        {Market{2, {back(0, "2.1"), back(0, "2.1"), back(1, "2.1")}}, 1000, 100, {0, 500, 500}},
+        {Market{3, {back(0, "2.6"), back(1, "3.6"), back(1, "3.6"), back(2, "3.4")}}, 1000, 100, {}},
+        {stepped, 1000, 100, {}},
+        {paid, 1000, 100, {0, 500, 500}},
+        {Market{2, {back(0, "2.1"), back(1, "2.0"), lay(0, "1.9"), lay(0, "1.9")}}, 2000, 100, {}},
+        {linesMarket({"over 2.5", "over 2.5", "under 2.5"}, {210, 210, 210}), 1000, 100, {0, 500, 500}},
+    };
+    for (size_t r = 0; r < std::size(rows); ++r) {
+        SCOPED_TRACE(r);
+        const Market& market = rows[r].market;
+        const WholeStakesQuery query{&market, rows[r].investment, rows[r].step};
+        const std::vector<WholeStakes> all = everySplitRanked(market, rows[r].investment, rows[r].step);
+        ASSERT_FALSE(all.empty());
+        // Of the splits that tie with the best in every profit and in
+        // money, the best has the smallest stakes from the first row on.
+        auto profitsOf = [&](const std::vector<int64_t>& stakes) {
+            Market placed = market;
+            for (size_t i = 0; i < stakes.size(); ++i)
+                placed.bets[i].stakeCents = stakes[i];
+            return evaluateBets(placed).profits;
+        };
+        const std::vector<Exact> bestProfits = profitsOf(all[0].stakes);
+        bool anyTie = false;
+        for (const WholeStakes& other : all) {
+            if (other.money == all[0].money && other.stakes != all[0].stakes && profitsOf(other.stakes) == bestProfits) {
+                anyTie = true;
+                EXPECT_LT(all[0].stakes, other.stakes);
+            }
+        }
+        EXPECT_TRUE(anyTie);
+        if (!rows[r].stakes.empty()) {
+            EXPECT_EQ(all[0].stakes, rows[r].stakes);
+        }
+        const WholeStakes best = bestWholeStakes(query);
+        EXPECT_EQ(best.stakes, all[0].stakes);
+        EXPECT_EQ(best.money, all[0].money);
+        const std::vector<WholeStakes> five = bestWholeAlternatives(query, 5);
+        ASSERT_EQ(five.size(), std::min<size_t>(5, all.size()));
+        for (size_t k = 0; k < five.size(); ++k)
+            EXPECT_EQ(five[k].stakes, all[k].stakes) << k;
     }
 }
 

@@ -1,7 +1,7 @@
 // The multi-way window's section of the settings file: its place, the
 // investment, the step, the market's ticks and each row's inputs. A stored
-// row that does not read starts empty and says so; the other rows load as
-// stored. Keys that came with lay bets are written only once they are set,
+// field that does not read starts empty and says so; the rest of its row
+// loads as stored. Keys that came with lay bets are written only once they are set,
 // so a file of back bets stays as it was.
 #include "multiway_window.h"
 #include "ui_multiway_window.h"
@@ -156,38 +156,56 @@ void MultiwayWindow::loadSettings(const storage::ProfileFile& file)
     }
 
     QStringList unread;
+    QStringList badRows;
+    qsizetype badFields = 0;
+    bool badPlural = false;
+    bool badTick = false;
+    bool badText = false;
     for (int i = 0; i < rowCount_; ++i) {
         Row& row = rows_[static_cast<size_t>(i)];
-        const QString text = oneLine(file.readString(kSection, key("Text", i), QStringLiteral("Outcome ") + QString::number(i + 1)), kLongestDescription);
-        const QString odds = file.readString(kSection, key("Odds", i), QString());
-        const QString comm = file.readString(kSection, key("Comm", i), QString());
-        const QString stake = file.readString(kSection, key("Stake", i), QString());
-        const QString on = oneLine(file.readString(kSection, key("On", i), QString()), kLongestDescription);
-        bool ok = readsAsOdds(odds);
-        ok = ok && (comm.isEmpty() || (comm.size() <= 10 && readsAsNumber(comm, 0, 100)));
-        QString bareStake = stake;
-        bareStake = MultiwayEdit::bareAmount(bareStake);
-        ok = ok && (stake.isEmpty() || (stake.size() <= 15 && readsAsNumber(bareStake, 0, 1e9)));
-        const bool fixed = readTick(file, key("Fixed", i), ok);
-        const bool freeBet = readTick(file, key("Free", i), ok);
-        const bool lay = readTick(file, key("Lay", i), ok);
-        const bool freeReturned = readTick(file, key("FreeReturned", i), ok);
-        const bool nearest = readTick(file, key("Nearest", i), ok);
-        const QString currency = file.readString(kSection, key("Currency", i), QString());
-        const QString rate = file.readString(kSection, key("Rate", i), QString());
-        const QString rowStep = file.readString(kSection, key("RowStep", i), QString());
-        const QString most = file.readString(kSection, key("Max", i), QString());
-        ok = ok && currency.size() <= 3 && asOneLine(currency) == currency;
-        ok = ok && (rate.isEmpty() || (rate.size() <= 12 && readsAsNumber(rate, 0, 1e7)));
-        ok = ok && (rowStep.isEmpty() || (rowStep.size() <= 12 && readsAsNumber(rowStep, 0, 1e8)));
-        ok = ok && (most.isEmpty() || (most.size() <= 15 && readsAsNumber(most, 0, 1e10)));
-        // No row is two kinds of bet at once.
-        ok = ok && !(freeBet && freeReturned) && !(lay && (freeBet || freeReturned));
-        if (!ok) {
+        // The kind of bet decides what the odds and the stake mean: a row
+        // whose kind does not read starts empty.
+        bool kindOk = true;
+        const bool freeBet = readTick(file, key("Free", i), kindOk);
+        const bool lay = readTick(file, key("Lay", i), kindOk);
+        const bool freeReturned = readTick(file, key("FreeReturned", i), kindOk);
+        kindOk = kindOk && !(freeBet && freeReturned) && !(lay && (freeBet || freeReturned));
+        if (!kindOk) {
             clearRow(i);
             unread << QString::number(i + 1);
             continue;
         }
+        // Any other field that does not read starts empty on its own.
+        QStringList bad;
+        bool anyText = false;
+        auto field = [&](const char* name, const char* said, auto reads) {
+            const QString text = file.readString(kSection, key(name, i), QString());
+            if (text.isEmpty() || reads(text))
+                return text;
+            bad << QString::fromLatin1(said);
+            anyText = true;
+            return QString();
+        };
+        auto tick = [&](const char* name, const char* said) {
+            bool ok = true;
+            const bool on = readTick(file, key(name, i), ok);
+            if (!ok)
+                bad << QString::fromLatin1(said);
+            return ok && on;
+        };
+        const QString text = oneLine(file.readString(kSection, key("Text", i), QStringLiteral("Outcome ") + QString::number(i + 1)), kLongestDescription);
+        const QString on = oneLine(file.readString(kSection, key("On", i), QString()), kLongestDescription);
+        const QString odds = field("Odds", "odds", [](const QString& t) { return readsAsOdds(t); });
+        const QString comm = field("Comm", "commission", [](const QString& t) { return t.size() <= 10 && readsAsNumber(t, 0, 100); });
+        const bool fixed = tick("Fixed", "Fixed tick");
+        const QString stake = field("Stake", "stake", [](const QString& t) {
+            return t.size() <= 15 && readsAsNumber(MultiwayEdit::bareAmount(t), 0, 1e9);
+        });
+        const QString currency = field("Currency", "currency", [](const QString& t) { return t.size() <= 3 && asOneLine(t) == t; });
+        const QString rate = field("Rate", "rate", [](const QString& t) { return t.size() <= 12 && readsAsNumber(t, 0, 1e7); });
+        const QString rowStep = field("RowStep", "step", [](const QString& t) { return t.size() <= 12 && readsAsNumber(t, 0, 1e8); });
+        const QString most = field("Max", "maximum", [](const QString& t) { return t.size() <= 15 && readsAsNumber(t, 0, 1e10); });
+        const bool nearest = tick("Nearest", "Near tick");
         row.text->setText(text);
         row.odds->setText(odds);
         row.comm->setText(comm);
@@ -203,11 +221,32 @@ void MultiwayWindow::loadSettings(const storage::ProfileFile& file)
         row.max->setText(most);
         row.nearest->setChecked(nearest);
         updateRowTicks(row);
+        if (bad.isEmpty())
+            continue;
+        badFields += bad.size();
+        badPlural = badPlural || bad.contains(QStringLiteral("odds"));
+        badTick = badTick || bad.contains(QStringLiteral("Fixed tick")) || bad.contains(QStringLiteral("Near tick"));
+        badText = badText || anyText;
+        badRows << QStringLiteral("row ") + QString::number(i + 1) + QStringLiteral("'s ") + bad.join(QStringLiteral(" and "));
     }
-    if (!unread.isEmpty()) {
-        note_ = unread.size() == 1
-            ? QStringLiteral("Saved row ") + unread.front() + QStringLiteral(" could not be read and starts empty.")
-            : QStringLiteral("Saved rows ") + unread.join(QStringLiteral(", ")) + QStringLiteral(" could not be read and start empty.");
+    QStringList notes;
+    if (!badRows.isEmpty()) {
+        QString names = badRows.back();
+        if (badRows.size() > 1)
+            names = QStringList(badRows.mid(0, badRows.size() - 1)).join(QStringLiteral(", ")) + QStringLiteral(" and ") + names;
+        const QString state = !badTick ? QStringLiteral("empty")
+            : badText                  ? QStringLiteral("empty or unticked")
+                                       : QStringLiteral("unticked");
+        notes << QStringLiteral("Saved ") + names + QStringLiteral(" could not be read and ")
+                + (badPlural || badFields > 1 ? QStringLiteral("start ") : QStringLiteral("starts ")) + state
+                + (badRows.size() > 1 ? QStringLiteral("; the rest of each row is kept.") : QStringLiteral("; the rest of the row is kept."));
+    }
+    if (!unread.isEmpty())
+        notes.prepend(unread.size() == 1
+                ? QStringLiteral("Saved row ") + unread.front() + QStringLiteral(" could not be read and starts empty.")
+                : QStringLiteral("Saved rows ") + unread.join(QStringLiteral(", ")) + QStringLiteral(" could not be read and start empty."));
+    if (!notes.isEmpty()) {
+        note_ = notes.join(QLatin1Char(' '));
         noteIsProblem_ = true;
     }
 

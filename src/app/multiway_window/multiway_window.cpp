@@ -985,6 +985,11 @@ void MultiwayWindow::recompute(bool split)
         ui_->MW_Arbs->clear();
 
     QString shiftNote;
+    // The money of the split's own stakes where nothing is kept: the exact
+    // split stakes the investment, and rounding to the cent and keeping
+    // covers whole may take it a few cents past; the window does not
+    // refuse its own split.
+    std::optional<calc::Exact> ownSplitMoney;
     if (split) {
         calc::Market& market = reading.market;
         const bool anyKept = std::any_of(market.bets.begin(), market.bets.end(),
@@ -995,20 +1000,31 @@ void MultiwayWindow::recompute(bool split)
             fail();
             return;
         }
-        // With kept stakes a market of back bets needs no investment.
-        if (!target && (!anyKept || reading.hasLay) && !readInvestment(investment, problem)) {
+        // With kept stakes a market of back bets needs the investment only
+        // to cap the others where their profit would grow without bound.
+        const bool needsInvestment = !target && (!anyKept || reading.hasLay);
+        QString unneeded;
+        const bool investmentReads = !target && readInvestment(investment, needsInvestment ? problem : unneeded);
+        if (needsInvestment && !investmentReads) {
             fail();
             return;
         }
-        const calc::Exact investmentCents = !target && (!anyKept || reading.hasLay)
+        const calc::Exact investmentCents = investmentReads
             ? calc::Exact(exactNumber(withoutDollars(ui_->MW_Investment->text())) * 100)
             : calc::Exact(0);
         std::vector<int64_t> stakes;
         if (target) {
-            const calc::WholeStakes reached = calc::stakesForTarget(market, *target, 1);
+            // The split for a target is in whole cents; the rows' own steps
+            // are for whole stakes.
+            calc::Market inCents = market;
+            for (calc::Bet& bet : inCents.bets)
+                bet.stepCents = 0;
+            const calc::WholeStakes reached = calc::stakesForTarget(inCents, *target, 1);
             if (reached.status != calc::WholeSplitStatus::Found) {
                 problem = QStringLiteral("No stakes reach a guaranteed profit of ") + baseMoney(*target)
                     + QStringLiteral(" in this market.");
+                // The stakes left in the fields are no split of this target.
+                stakesSplit_ = false;
                 fail();
                 return;
             }
@@ -1019,10 +1035,14 @@ void MultiwayWindow::recompute(bool split)
         for (size_t i = 0; i < market.bets.size(); ++i)
             if (!market.bets[i].kept)
                 market.bets[i].stakeCents = stakes[i];
+        if (!target && !anyKept)
+            ownSplitMoney = calc::evaluateBets(market).money;
         int applied = 0;
         shiftNote = shiftLayStake(market, shift, applied);
         // Stakes that do not fit are not written: the fields stay as they were.
-        if (!target && reading.hasLay && !layMoneyFits(market, calc::evaluateBets(market).money, problem)) {
+        const calc::Exact money = calc::evaluateBets(market).money;
+        if (!target && reading.hasLay && !(ownSplitMoney && money <= *ownSplitMoney)
+            && !layMoneyFits(market, money, problem)) {
             fail();
             return;
         }
@@ -1051,7 +1071,8 @@ void MultiwayWindow::recompute(bool split)
         fail();
         return;
     }
-    if (!target && reading.hasLay && !layMoneyFits(reading.market, figures.money, problem)) {
+    if (!target && reading.hasLay && !(ownSplitMoney && figures.money <= *ownSplitMoney)
+        && !layMoneyFits(reading.market, figures.money, problem)) {
         fail();
         return;
     }

@@ -118,7 +118,7 @@ public:
 
 private:
     // A bet another open bet on its outcome does better with the same
-    // money a step, or as well from an earlier row, where both are paid
+    // money a step, or as well from a later row, where both are paid
     // exactly or rounded down with no commission: its steps moved there
     // keep every profit and the money, so the best split stakes nothing
     // on it.
@@ -138,13 +138,13 @@ private:
                 continue;
             if (bet.side == BetSide::Lay) {
                 // Less liability for the same stake won.
-                if (other.price < bet.price || (other.price == bet.price && j < i))
+                if (other.price < bet.price || (other.price == bet.price && j > i))
                     return true;
                 continue;
             }
             // Rounded down, the other pays at least a cent more on each step.
             const Exact more = (other.price - bet.price) * stepOf(i);
-            if (sgn(more) >= 0 && (j < i || more >= 1))
+            if (sgn(more) >= 0 && (j > i || more >= 1))
                 return true;
         }
         return false;
@@ -363,7 +363,7 @@ private:
                 return sorted[o] > f.sorted[o];
         for (size_t i = 0; i < stakes.size(); ++i)
             if (stakes[i] != f.stakes[i])
-                return stakes[i] > f.stakes[i];
+                return stakes[i] < f.stakes[i];
         return false;
     }
 
@@ -463,11 +463,11 @@ private:
 
     // Bets alike but for their size, v steps of i doing what u steps of j
     // do for the same money: t v steps of i moved to t u of j, whole
-    // periods of each, keep every figure as paid, and the split with more
+    // periods of each, keep every figure as paid, and the split with less
     // on the earlier row comes first.
     void boundAlike(size_t i, size_t j)
     {
-        if (open_[j].bet > open_[i].bet)
+        if (open_[j].bet < open_[i].bet)
             return;
         const Exact ratio = toExact(open_[i].money) / toExact(open_[j].money); // u / v
         for (size_t o = 0; o < profits_.size(); ++o)

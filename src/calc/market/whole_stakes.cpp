@@ -57,7 +57,7 @@ bool splitBeats(const MarketFigures& figures, const Market& split, const WholeSt
             return order > 0;
     for (size_t i = 0; i < split.bets.size() && i < best.stakes.size(); ++i)
         if (split.bets[i].stakeCents != best.stakes[i])
-            return split.bets[i].stakeCents > best.stakes[i];
+            return split.bets[i].stakeCents < best.stakes[i];
     return false;
 }
 
@@ -168,7 +168,7 @@ public:
 
 private:
     // A back bet another back bet on its outcome pays more for (or as much,
-    // from an earlier row): moving its stake there loses nothing and wins
+    // from a later row): moving its stake there loses nothing and wins
     // the ties, so the best split stakes nothing on it.
     bool outpaid(size_t i) const
     {
@@ -182,7 +182,7 @@ private:
                 || stepOf(j) != stepOf(i) || other.maxCents >= 0 || other.side != BetSide::Back || other.isFree() || other.setByUser())
                 continue;
             const int order = cmp(netIfWinsPerUnit(other), g);
-            if (order > 0 || (order == 0 && j < i))
+            if (order > 0 || (order == 0 && j > i))
                 return true;
         }
         return false;
@@ -371,7 +371,7 @@ private:
             const std::vector<int64_t>& stakes = top_.back().split.stakes;
             for (size_t i = 0; i < stakes.size(); ++i)
                 if (current_.bets[i].stakeCents != stakes[i])
-                    return current_.bets[i].stakeCents > stakes[i];
+                    return current_.bets[i].stakeCents < stakes[i];
             return false;
         };
         keepLast();
@@ -446,7 +446,7 @@ private:
     }
 
     // A bet another open bet does as well as in every outcome, for no more
-    // money a step (and better somewhere, or from an earlier row): moving
+    // money a step (and better somewhere, or from a later row): moving
     // its steps there keeps every profit and the money or improves them,
     // so the best split stakes nothing on it. Linear figures only.
     bool outdone(size_t i) const
@@ -468,9 +468,9 @@ private:
                 worse = order < 0;
                 strict = strict || order > 0;
             }
-            // Of two that are alike the earlier is kept, unless it is itself
+            // Of two that are alike the later is kept, unless it is itself
             // outdone by another.
-            if (!worse && (strict || j < i))
+            if (!worse && (strict || j > i))
                 return true;
         }
         return false;
@@ -660,7 +660,7 @@ private:
         // or more the least is flat only where outcomes flat at it make
         // it; those are set aside and the rest's least raised. Two points
         // are compared whole.
-        // Of splits alike, the larger stake on the earliest bet the line moves.
+        // Of splits alike, the smaller stake on the earliest bet the line moves.
         size_t first = 0;
         for (size_t k = 1; k < n; ++k)
             if (u[k] != 0 && (u[first] == 0 || open_[k] < open_[first]))
@@ -677,7 +677,7 @@ private:
             if (!any && hi - lo >= 2)
                 return -2; // not so, but the doubles' scan is safe
             if (!left)
-                return static_cast<int64_t>(u[first] > 0 ? hi : lo);
+                return static_cast<int64_t>(u[first] > 0 ? lo : hi);
         }
         Wide best = lo;
         std::vector<Wide> bestSorted, sorted(outcomes);
@@ -685,7 +685,7 @@ private:
             for (size_t o = 0; o < outcomes; ++o)
                 sorted[o] = p0[o] + z * p1[o];
             std::sort(sorted.begin(), sorted.end());
-            if (z == lo || sorted > bestSorted || (sorted == bestSorted && u[first] > 0)) {
+            if (z == lo || sorted > bestSorted || (sorted == bestSorted && u[first] < 0)) {
                 best = z;
                 bestSorted = sorted;
             }
@@ -695,14 +695,14 @@ private:
 
     // Two open bets whose figures a step are in proportion p : q do the
     // same with p steps of the one as with q of the other: of splits alike
-    // the one with more on the earlier bet comes first, so the best has
-    // fewer than q steps on the later one (the earlier having no limit).
+    // the one with less on the earlier bet comes first, so the best has
+    // fewer than p steps on the earlier one (the later having no limit).
     void boundAlike()
     {
         const size_t outcomes = static_cast<size_t>(market_.outcomeCount);
         for (size_t a = 0; a < open_.size(); ++a)
             for (size_t b = 0; b < open_.size(); ++b) {
-                if (open_[a] >= open_[b] || market_.bets[open_[a]].maxCents >= 0)
+                if (open_[a] >= open_[b] || market_.bets[open_[b]].maxCents >= 0)
                     continue;
                 const Exact ratio = moneyExact_[b] / moneyExact_[a];
                 bool alike = true;
@@ -710,8 +710,9 @@ private:
                     alike = gainExact_[b][o] == ratio * gainExact_[a][o];
                 if (!alike)
                     continue;
-                const double q = ratio.get_den().get_d();
-                mostSteps_[b] = std::min(mostSteps_[b], q - 1);
+                // ratio = p / q: q steps of b do what p steps of a do.
+                const double p = ratio.get_num().get_d();
+                mostSteps_[a] = std::min(mostSteps_[a], p - 1);
             }
     }
 
@@ -1330,6 +1331,38 @@ WholeStakes stakesForTarget(const Market& market, const Exact& targetCents, int6
             best = trial;
         } else {
             lo = mid;
+        }
+    }
+    // Every split needing more than hi - 1 cents and at most hi fits an
+    // investment of hi, and the best of them may not be the least. Where a
+    // rate or a lay's liability makes money in fractions of a cent, every
+    // bet's figures times the denominator of those fractions are whole
+    // again, and the same halving in those units finds the least money.
+    mpz_class units = 1;
+    for (const Bet& bet : market.bets)
+        if (!bet.isFree())
+            mpz_lcm(units.get_mpz_t(), units.get_mpz_t(), Exact(moneyPerUnit(bet)).get_den_mpz_t());
+    if (units == 1 || hi < 1 || units > 1'000'000 || Exact(hi) * units > kMaxWholeInvestmentCents)
+        return best;
+    Market finer = market;
+    for (Bet& bet : finer.bets)
+        bet.rate *= Exact(units);
+    const int64_t by = units.get_si();
+    int64_t fineLo = (hi - 1) * by, fineHi = hi * by;
+    WholeStakes fine;
+    while (fineHi - fineLo > 1) {
+        const int64_t mid = fineLo + (fineHi - fineLo) / 2;
+        fine = bestWholeStakes({&finer, mid, stepCents});
+        if (fine.gaveUp)
+            return best;
+        if (fine.status == WholeSplitStatus::Found && fine.level >= targetCents * units) {
+            fineHi = mid;
+            best = fine;
+            best.money /= units;
+            best.guaranteed /= units;
+            best.level /= units;
+        } else {
+            fineLo = mid;
         }
     }
     return best;

@@ -33,7 +33,7 @@ inline constexpr long kMostSplitsLookedAt = 5'000;
 // more: the largest level (the guaranteed profit of the outcomes not
 // covered, half a cent or more); among equal ones the least money, then the most
 // in the other outcomes (the profits from the smallest up), then the
-// larger stakes on earlier bets. Exact.
+// smallest first stake, then the smallest second, and so on. Exact.
 WholeStakes bestWholeStakes(const WholeStakesQuery& query);
 
 // The best count whole-stake splits in the order above, best first (fewer
@@ -41,10 +41,11 @@ WholeStakes bestWholeStakes(const WholeStakesQuery& query);
 // the search gives up.
 std::vector<WholeStakes> bestWholeAlternatives(const WholeStakesQuery& query, size_t count);
 
-// The least money, in whole steps, whose best whole stakes guarantee at
-// least the target (cents, above 0) on the outcomes not covered: those
-// stakes. NoProfit when no investment up to kMaxWholeInvestmentCents
-// reaches it. With a step of a cent this is the split for a target.
+// The whole stakes that need the least money of all that guarantee at
+// least the target (cents, above 0) on the outcomes not covered; of those,
+// the first in bestWholeStakes' order. NoProfit when no investment up to
+// kMaxWholeInvestmentCents reaches it. With a step of a cent and no steps
+// of the bets' own this is the split for a target.
 WholeStakes stakesForTarget(const Market& market, const Exact& targetCents, int64_t stepCents);
 
 // Whether a split (its figures and stakes) comes before the best so far in
