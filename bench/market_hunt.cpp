@@ -690,7 +690,7 @@ int main(int argc, char** argv)
         const Bounds bounds = f ? f->bounds : Bounds::Plain;
         std::printf("%s\n", argv[2]);
         printResults(timeMarket(argv[2], bounds, cap));
-        std::printf("bounds: best %.0f ms, best+5 %.0f ms, split 1 ms\n", bestBound(bounds, q.investmentCents),
+        std::printf("bounds: best, target and key %.0f ms, best+5 %.0f ms, split 1 ms\n", bestBound(bounds, q.investmentCents),
             partBound(kAlternatives, bounds, q.investmentCents));
         return 0;
     }
@@ -737,9 +737,12 @@ int main(int argc, char** argv)
             t.over[i] += over;
             t.overCap[i] += overCap;
             t.gaveUp[i] += pr.status == "gave up";
-            t.errors[i] += pr.status.rfind("error", 0) == 0 || pr.status == "crashed";
-            if (over && printed[key + kPartNames[p]]++ < 3)
-                std::printf("over at %s, %s %.1f ms (%s): %s\n", key.c_str(), kPartNames[p], pr.ms, pr.status.c_str(), text.c_str());
+            const bool failed = pr.status.rfind("error", 0) == 0 || pr.status == "crashed";
+            t.errors[i] += failed;
+            // The first few of each kind, not a flood.
+            if ((over || failed) && printed[key + kPartNames[p] + (failed ? "!" : "")]++ < 3)
+                std::printf("%s at %s, %s %.1f ms (%s): %s\n", failed ? "failed" : "over", key.c_str(), kPartNames[p], pr.ms,
+                    pr.status.c_str(), text.c_str());
             if (pr.ms > t.worst[i]) {
                 t.worst[i] = pr.ms;
                 t.worstText[i] = text;
@@ -762,6 +765,8 @@ int main(int argc, char** argv)
             std::printf("  %-7s %6ld timed, %5ld over %.0f ms (%ld over cap), %5ld gave up, %ld errors; worst %.2f ms\n",
                 kPartNames[p], t.timed[i], t.over[i], partBound(static_cast<Part>(p), family->bounds, t.investment),
                 t.overCap[i], t.gaveUp[i], t.errors[i], t.worst[i]);
+            if (t.worst[i] > partBound(static_cast<Part>(p), family->bounds, t.investment) && t.worstText[i] != t.worstAllText)
+                std::printf("    its worst: %s\n", t.worstText[i].c_str());
         }
         std::printf("  worst: %s %.2f ms: %s\n", t.worstAllPart.c_str(), t.worstAll, t.worstAllText.c_str());
     }
