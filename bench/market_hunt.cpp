@@ -491,6 +491,28 @@ const std::vector<Fixed>& fixedMarkets()
             "inv=99999999 step=1 B0@1.00002/0 B1@85288.264908/0 B2@233932.491323/0"},
         {"three rows of many digits, $999,999.99 in $1", Bounds::Plain,
             "inv=99999999 step=100 B0@1.00002/0 B1@85288.264908/0 B2@233932.491323/0"},
+        // The other rows, by the slowest market of the family like it
+        // (market_hunt 45 1 FAMILY).
+        {"thin back market with near-ties, $999,999 in $1", Bounds::Plain,
+            "inv=99999900 step=100 B0@12.29/5 B1@11.7255/0 B2@11.7255/0 B3@15.06/4 B4@12.58/2.5 B4@12.58/2.5 B5@12.58/2.5 B6@6.60/0 B6@6.60/0 B7@6.60/0 B7@6.60/0 B8@4.99/0"},
+        {"the same, $999,999 in $0.05", Bounds::Plain,
+            "inv=99999900 step=5 B0@12.29/5 B1@11.7255/0 B2@11.7255/0 B3@15.06/4 B4@12.58/2.5 B4@12.58/2.5 B5@12.58/2.5 B6@6.60/0 B6@6.60/0 B7@6.60/0 B7@6.60/0 B8@4.99/0"},
+        {"the same, $10M in $1", Bounds::Plain,
+            "inv=1000000000 step=100 B0@12.29/5 B1@11.7255/0 B2@11.7255/0 B3@15.06/4 B4@12.58/2.5 B4@12.58/2.5 B5@12.58/2.5 B6@6.60/0 B6@6.60/0 B7@6.60/0 B7@6.60/0 B8@4.99/0"},
+        {"back and lay, several bets on each outcome, $999,999 in $1", Bounds::Plain,
+            "inv=99999900 step=100 outcomes=3 B0@2.86/0 B1@3.04/0 B2@3.09/0 B1@3.04/0 B1@3.05/0 L2@3.10/5 L2@3.12/2 B0@2.90/0 L1@3.04/0 L0@2.87/0 L1@3.03/0 L0@2.86/5"},
+        {"the same, $999,999 in $0.01", Bounds::Plain,
+            "inv=99999900 step=1 outcomes=3 B0@2.86/0 B1@3.04/0 B2@3.09/0 B1@3.04/0 B1@3.05/0 L2@3.10/5 L2@3.12/2 B0@2.90/0 L1@3.04/0 L0@2.87/0 L1@3.03/0 L0@2.86/5"},
+        {"twelve Asian handicap and total rows, $999,999 in $0.01", Bounds::Lines,
+            "inv=99999900 step=1 B[home_-0.75]@1.89/0 B[under_1.5]@1.97/0 B[over_1.5]@2.04/0 B[over_2.75]@1.70/0 B[away_+0.75]@2.04/0 B[home_-1.5]@1.69/0 B[home_+0.25]@1.70/0 B[away_-0.25]@2.27/0 B[under_2.25]@2.23/0 B[under_2.75]@2.25/0 B[away_+1.5]@2.44/0 B[over_2.25]@1.69/0"},
+        {"the same, $10M in $0.01", Bounds::Lines,
+            "inv=1000000000 step=1 B[home_-0.75]@1.89/0 B[under_1.5]@1.97/0 B[over_1.5]@2.04/0 B[over_2.75]@1.70/0 B[away_+0.75]@2.04/0 B[home_-1.5]@1.69/0 B[home_+0.25]@1.70/0 B[away_-0.25]@2.27/0 B[under_2.25]@2.23/0 B[under_2.75]@2.25/0 B[away_+1.5]@2.44/0 B[over_2.25]@1.69/0"},
+        {"payout rounding, two currencies, $999,999 in $0.05", Bounds::Paid,
+            "inv=99999900 step=5 paid outcomes=5 B0@4.43/1*1.08 B1@3.62/0 B2@7.45/0*1.08 B3@7.97/0n B4@4.22/0*1.08 B3@7.99/0 L2@7.44/0*1.08n B2@7.45/0n B4@4.21/0*1.08"},
+        {"covers, a target and maxima, $999,999 in $0.01", Bounds::Plain,
+            "inv=99999900 step=1 outcomes=7 cover=5 target=3497 B0@6.61/0 B1@11.79/0 B2@7.27/0 B3@6.57/0 B4@13.74/0m6092171 B5@4.43/0 B6@5.73/0m11811043 B0@6.61/0 B6@5.73/0"},
+        {"covers, a target and maxima that give up, $999,999 in $0.01", Bounds::Plain,
+            "inv=99999900 step=1 outcomes=11 cover=7,4 target=140883 B0@10.27/0 B1@9.79/0 B2@18.05/0 B3@23.01/0 B4@9.86/0m2750191 B5@13.51/0m5116684 B6@8.39/0 B7@8.90/0 B8@10.74/0 B9@11.21/0 B10@8.99/0 B0@10.27/0"},
     };
     return all;
 }
