@@ -14,6 +14,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cctype>
 #include <cstdint>
 #include <sstream>
 #include <stdexcept>
@@ -73,8 +74,12 @@ inline MarketQuery readMarket(const std::string& text)
         if (word.rfind("cover=", 0) == 0) {
             std::istringstream list(word.substr(6));
             std::string o;
-            while (std::getline(list, o, ','))
-                q.market.covered.resize(std::max<size_t>(q.market.covered.size(), std::stoul(o) + 1)), q.market.covered[std::stoul(o)] = true;
+            while (std::getline(list, o, ',')) {
+                const size_t outcome = std::stoul(o);
+                if (m.covered.size() <= outcome)
+                    m.covered.resize(outcome + 1, false);
+                m.covered[outcome] = true;
+            }
             continue;
         }
         calc::Bet bet;
