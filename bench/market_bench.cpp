@@ -1,13 +1,17 @@
 // The market engine on the markets a bettor meets: a matched bet, a back
 // and lay arbitrage of one selection, a three-way market with a lay, and
-// and the slowest markets the hunt (market_hunt) has found.
+// the slowest markets the hunt (market_hunt) has found, and the slowest
+// of each of its families (huntedFamily; about a minute in all).
 #include <benchmark/benchmark.h>
 
 #include <cstdio>
+#include <iterator>
 #include <sstream>
 #include <string>
 #include <vector>
 
+#include "calc_error.h"
+#include "hunt_market.h"
 #include "market/lines.h"
 #include "market/market_split.h"
 #include "market/whole_stakes.h"
@@ -248,6 +252,120 @@ void target(benchmark::State& state)
         benchmark::DoNotOptimize(stakesForTarget(m, 50000, 1));
 }
 BENCHMARK(target)->DenseRange(0, 1)->Unit(benchmark::kMillisecond);
+
+// The slowest market of each family of market_hunt (45 s of each at seed
+// 1, each part capped at 5 s of CPU), as market_hunt again timed it, and
+// the part of it that takes the time. Markets in hunt_market.h's text.
+enum class HuntedPart { Best, Five, Target };
+const struct {
+    const char* family;
+    HuntedPart part;
+    const char* text;
+} kHuntedFamilies[] = {
+    // $999,999 in $1: best 1.6 ms, best+5 1.1-2.0 s, gave up
+    {"mixed", HuntedPart::Five,
+        "inv=99999900 step=100 outcomes=6 B0@9.76/0 B1@5.39/1 B2@5.26/0 B3@3.95/0 B4@7.51/5 B5@7.87/0 B1@5.39/0 B1@5.34/0 L0@9.66/0 B0@9.80/0 L0@9.67/0 B0@9.80/0"},
+    // $999,999 in $1: best 1.5 ms, best+5 2.3-2.5 s, gave up
+    {"lines", HuntedPart::Five,
+        "inv=99999900 step=100 B[draw]@2.88/0 B[away_+0.25]@2.36/0 B[1X]@3.73/0 B[home]@3.73/0 B[home_-0.25]@1.72/0 B[away_+0.25]@4.23/0 B[under_2.75]@2.72/0"},
+    // $999,999 in $1: best 2.0 ms, best+5 0.74-1.1 s, gave up
+    {"paid", HuntedPart::Five,
+        "inv=99999900 step=100 paid outcomes=6 B0@9.76/0 B1@5.39/1 B2@5.26/0 B3@3.95/0 B4@7.51/5 B5@7.87/0 B1@5.39/0 B1@5.34/0 L0@9.66/0 B0@9.80/0 L0@9.67/0 B0@9.80/0"},
+    // $10M in $1: best 5.6 s, best+5 11.1 s (left out: over 10 s)
+    {"equal", HuntedPart::Best,
+        "inv=1000000000 step=100 B0@12.0000007200/0 B1@12.0000007200/0 B2@12.0000007200/0 B3@12.0000007200/0 B4@12.0000007200/0 B5@12.0000007200/0 B6@12.0000007200/0 B7@12.0000007200/0 B8@12.0000007200/0 B9@12.0000007200/0 B10@12.0000007200/0 B11@12.0000007200/0"},
+    // $10M in $1: best 0.13 ms, best+5 0.31 s, gave up
+    {"someequal", HuntedPart::Five,
+        "inv=1000000000 step=100 B0@18.23/0 B1@9.03/0 B2@9.03/0 B3@9.03/0 B4@12.67/0 B5@14.72/0 B6@10.55/0 B7@9.73/0 B8@25.57/0 B9@25.57/0 B10@10.69/0 B11@10.69/0"},
+    // $999,999 in $1: best 2.0 ms, best+5 2.5-2.8 s, gave up
+    {"commission", HuntedPart::Five,
+        "inv=99999900 step=100 B0@12.29/5 B1@11.7255/0 B2@11.7255/0 B3@15.06/4 B4@12.58/2.5 B4@12.58/2.5 B5@12.58/2.5 B6@6.60/0 B6@6.60/0 B7@6.60/0 B7@6.60/0 B8@4.99/0"},
+    // $999,999 in $0.05: best 3.2 ms, best+5 0.82-1.4 s, gave up
+    {"currency", HuntedPart::Five,
+        "inv=99999900 step=5 B0@7.06/0 B1@7.06/0*0.5 B2@7.06/0*1.1725 B2@7.06/0 B3@7.06/0*1.25 B3@7.06/0*1.08 B4@6.69/0 B5@11.76/0 B6@11.76/0*0.85 B6@11.76/0*0.5 B7@8.80/0"},
+    // $999,999 in $1: best 1.3 ms, best+5 0.75-1.3 s, gave up
+    {"several", HuntedPart::Five,
+        "inv=99999900 step=100 B0@8.86/2 B1@4.82/0 B2@4.70/0 B3@4.62/1 B4@10.10/0 B5@6.79/0 B1@4.82/0 B5@6.79/0 B5@6.79/0 B1@4.82/0 B4@10.10/0 B0@8.86/2"},
+    // $999,999.99 in $0.01: best 0.16 ms, best+5 5.6 s (over the hunt's 5 s cap), gave up
+    {"digits", HuntedPart::Five,
+        "inv=99999999 step=1 B0@1.00001/0 B1@258984.163684/0 B2@180373.326985/0"},
+    // $999,999 in $0.01: best 0.66 ms, best+5 0.58-0.91 s, gave up
+    {"cents", HuntedPart::Five,
+        "inv=99999900 step=1 outcomes=4 B0@4.72/1 B1@4.23/0 B2@7.08/0 B3@2.48/0 B2@7.08/0 L0@4.64/0 L3@2.47/0 B2@7.09/0 B1@4.20/0 B2@7.05/0 B2@7.00/0 B1@4.25/0"},
+    // $10M in $1: best 1.4 ms, best+5 1.4-2.0 s, gave up
+    {"10m", HuntedPart::Five,
+        "inv=1000000000 step=100 B0@12.22/2.5 B0@12.22/2.5 B1@12.22/2.5 B2@11.9395/0 B2@11.9395/0 B3@14.09/0 B4@14.09/0 B5@6.01/2 B6@5.9098/0 B7@14.32/4 B8@5.33/5"},
+    // $999,999 in $0.01, target $41.49: target 9.0 ms, best+5 at its money 1.2-2.1 s, gave up
+    {"target", HuntedPart::Five,
+        "inv=99999900 step=1 target=4149 outcomes=7 B0@9.11/0 B1@7.87/0 B2@16.07/0 B3@32.17/0 B4@3.17/0 B5@8.19/0 B6@4.40/0 B5@8.32/3 L4@3.16/4 B5@8.19/0"},
+    // $999,999 in $1, target $3.65: target 42 ms (key, in cents, 16 ms)
+    {"target", HuntedPart::Target,
+        "inv=99999900 step=100 target=365 outcomes=7 B0@4.98/2 B1@14.25/0 B2@5.23/0 B3@5.92/0 B4@14.31/0 B5@8.78/2 B6@5.67/0 L4@14.06/0 L0@4.90/5 B6@5.65/0 L6@5.59/0"},
+    // $999,999 in $0.01, target $34.97: target 33 ms, best+5 1.1-2.0 s, gave up
+    {"covers", HuntedPart::Five,
+        "inv=99999900 step=1 outcomes=7 cover=5 target=3497 B0@6.61/0 B1@11.79/0 B2@7.27/0 B3@6.57/0 B4@13.74/0m6092171 B5@4.43/0 B6@5.73/0m11811043 B0@6.61/0 B6@5.73/0"},
+    // $999,999 in $0.01, target $1,408.83: target 0.30-0.45 s, then "too many near-equal whole splits"; the split 1.1 ms
+    {"covers", HuntedPart::Target,
+        "inv=99999900 step=1 outcomes=11 cover=7,4 target=140883 B0@10.27/0 B1@9.79/0 B2@18.05/0 B3@23.01/0 B4@9.86/0m2750191 B5@13.51/0m5116684 B6@8.39/0 B7@8.90/0 B8@10.74/0 B9@11.21/0 B10@8.99/0 B0@10.27/0"},
+    // $10M in $0.01: best 3.9 s, best+5 3.6 s to over 5 s; the split says "could not be solved"
+    {"lines12", HuntedPart::Five,
+        "inv=1000000000 step=1 B[home_-0.75]@1.89/0 B[under_1.5]@1.97/0 B[over_1.5]@2.04/0 B[over_2.75]@1.70/0 B[away_+0.75]@2.04/0 B[home_-1.5]@1.69/0 B[home_+0.25]@1.70/0 B[away_-0.25]@2.27/0 B[under_2.25]@2.23/0 B[under_2.75]@2.25/0 B[away_+1.5]@2.44/0 B[over_2.25]@1.69/0"},
+    // $10M in $0.01: best 4.4-4.9 s, best+5 5.3 s; the split says "could not be solved"
+    {"lines12", HuntedPart::Best,
+        "inv=1000000000 step=1 B[under_3]@1.68/0 B[away_+1.5]@2.13/0 B[home_0]@1.85/0 B[under_2.25]@2.73/0 B[home_-0.75]@2.10/0 B[home_-1.5]@1.82/0 B[home_-1.25]@2.58/0 B[away_+0.75]@1.83/0 B[away_+1.25]@1.62/0 B[over_2.25]@1.54/0 B[over_3]@2.37/0 B[away_0]@2.08/0"},
+    // $999,999 in $0.05: best 29 ms, best+5 0.54-0.59 s, gave up
+    {"paid2", HuntedPart::Five,
+        "inv=99999900 step=5 paid outcomes=5 B0@4.43/1*1.08 B1@3.62/0 B2@7.45/0*1.08 B3@7.97/0n B4@4.22/0*1.08 B3@7.99/0 L2@7.44/0*1.08n B2@7.45/0n B4@4.21/0*1.08"},
+    // $999,999 in $0.05: best 0.35-0.41 s, gave up
+    {"paid2", HuntedPart::Best,
+        "inv=99999900 step=5 paid outcomes=5 B0@10.76/0n B1@4.54/0n B2@3.70/0 B3@3.78/0*0.5n B4@6.63/0 B2@3.70/0*0.5n B0@10.75/0 B1@4.54/0 B2@3.70/5 B3@3.79/0*0.5 L0@10.74/2n B3@3.79/0"},
+    // $999,999 in $0.01: best 1.8 ms, best+5 1.4-1.7 s, gave up
+    {"backlay", HuntedPart::Five,
+        "inv=99999900 step=1 outcomes=3 B0@2.86/0 B1@3.04/0 B2@3.09/0 B1@3.04/0 B1@3.05/0 L2@3.10/5 L2@3.12/2 B0@2.90/0 L1@3.04/0 L0@2.87/0 L1@3.03/0 L0@2.86/5"},
+    // The issue's markets. $999,999 in $1: best 0.74 s, best+5 1.0 s.
+    {"issue", HuntedPart::Five,
+        "inv=99999900 step=100 B0@12.0000012/0 B1@12.0000012/0 B2@12.0000012/0 B3@12.0000012/0 B4@12.0000012/0 B5@12.0000012/0 B6@12.0000012/0 B7@12.0000012/0 B8@12.0000012/0 B9@12.0000012/0 B10@12.0000012/0 B11@12.0000012/0"},
+    // $10M in $1: best 5.3 s; best+5 10.5 s (left out: over 10 s).
+    {"issue", HuntedPart::Best,
+        "inv=1000000000 step=100 B0@12.0000012/0 B1@12.0000012/0 B2@12.0000012/0 B3@12.0000012/0 B4@12.0000012/0 B5@12.0000012/0 B6@12.0000012/0 B7@12.0000012/0 B8@12.0000012/0 B9@12.0000012/0 B10@12.0000012/0 B11@12.0000012/0"},
+    // $999,999.99 in $0.01: best 0.07 ms, best+5 5.0 s, gave up.
+    {"issue", HuntedPart::Five, "inv=99999999 step=1 B0@1.00002/0 B1@85288.264908/0 B2@233932.491323/0"},
+};
+
+void huntedFamily(benchmark::State& state)
+{
+    const auto& c = kHuntedFamilies[state.range(0)];
+    const hunt::MarketQuery q = hunt::readMarket(c.text);
+    const char* const parts[] = {"best", "best+5", "target"};
+    state.SetLabel(std::string(c.family) + ", " + parts[static_cast<int>(c.part)]);
+    // With a target, as the hunt and the window do: the best at the money
+    // the target needs.
+    int64_t investment = q.investmentCents;
+    if (q.targetCents > 0 && c.part != HuntedPart::Target)
+        if (const WholeStakes reached = stakesForTarget(q.market, Exact(q.targetCents), q.stepCents);
+            reached.status == WholeSplitStatus::Found)
+            investment = floorToCents(reached.money / 100);
+    for (auto _ : state) {
+        switch (c.part) {
+        case HuntedPart::Best:
+            benchmark::DoNotOptimize(bestWholeStakes({&q.market, investment, q.stepCents}));
+            break;
+        case HuntedPart::Five:
+            benchmark::DoNotOptimize(bestWholeAlternatives({&q.market, investment, q.stepCents}, 5));
+            break;
+        case HuntedPart::Target:
+            try {
+                benchmark::DoNotOptimize(stakesForTarget(q.market, Exact(q.targetCents), q.stepCents));
+            } catch (const CalcError&) {
+                // Gives up by throwing; the time to get there is the figure.
+            }
+            break;
+        }
+    }
+}
+BENCHMARK(huntedFamily)
+    ->DenseRange(0, static_cast<int>(std::size(kHuntedFamilies)) - 1)
+    ->Unit(benchmark::kMillisecond);
 
 // Twelve rows of lines, as the window reads them on every keystroke.
 void classifyTwelveLines(benchmark::State& state)
