@@ -16,6 +16,7 @@
 #include "main_window.h"
 #include "multiway_edit.h"
 #include "multiway_picture.h"
+#include "multiway_search.h"
 #include "multiway_window.h"
 #include "profile_file.h"
 #include "recording_desktop.h"
@@ -48,7 +49,12 @@ protected:
         field(name)->insert(text);
     }
     QCheckBox* tick(const char* name) { return window_->findChild<QCheckBox*>(QString::fromLatin1(name)); }
-    void click(const char* name) { window_->findChild<QAbstractButton*>(QString::fromLatin1(name))->click(); }
+    // A click that searches answers off the GUI thread: waited for.
+    void click(const char* name)
+    {
+        window_->findChild<QAbstractButton*>(QString::fromLatin1(name))->click();
+        MultiwaySearches::waitUntilSettled();
+    }
     // Two rows on one selection: the bookmaker's bet, kept, and its lay.
     void typeMatchedBet(const QString& stake, const QString& back, const QString& lay, const QString& comm)
     {
@@ -93,7 +99,7 @@ TEST_F(MultiwayWindowTest, CopiesBareAmountsForABetSlip)
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("307.49"));
 
     // Whole stakes copy as whole amounts.
-    window_->findChild<QAbstractButton*>(QStringLiteral("MW_Best"))->click();
+    click("MW_Best");
     window_->findChild<QAbstractButton*>(QStringLiteral("MW_Copy"))->click();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("400\n289\n306"));
 }
