@@ -3,25 +3,31 @@
 #include <QCoreApplication>
 #include <QThread>
 
+#include <algorithm>
 #include <atomic>
 #include <condition_variable>
 #include <mutex>
+#include <set>
 
 namespace {
 
 std::mutex holdLock;
 std::condition_variable holdChanged;
-bool holding = false;           // under holdLock
-std::atomic<int> heldCount{0};  // searches waiting in answered()
-std::atomic<int> pendingCount{0}; // searches whose windows have not taken their last answer
+bool holding = false;                // under holdLock
+std::set<const SearchTask*> heldTasks; // under holdLock; released by whoever wakes them
+std::atomic<int> heldCount{0};       // heldTasks' size, for settled()
+std::atomic<int> pendingCount{0};    // searches whose windows have not taken their last answer
 
 } // namespace
 
 void SearchTask::stop()
 {
     control_.requestStop();
-    // Under the lock, so that a search about to wait sees the stop.
+    // Released here, not when its thread wakes, so that a script sees it
+    // searching again at once.
     const std::lock_guard lock(holdLock);
+    if (heldTasks.erase(this) > 0)
+        heldCount = static_cast<int>(heldTasks.size());
     holdChanged.notify_all();
 }
 
@@ -33,15 +39,32 @@ void SearchTask::answered()
     std::unique_lock lock(holdLock);
     if (!holding || control_.stopRequested())
         return;
-    ++heldCount;
-    holdChanged.wait(lock, [this] { return !holding || control_.stopRequested(); });
-    --heldCount;
+    heldTasks.insert(this);
+    heldCount = static_cast<int>(heldTasks.size());
+    holdChanged.wait(lock, [this] { return heldTasks.count(this) == 0; });
+}
+
+void endSearch(std::shared_ptr<SearchTask>& task)
+{
+    if (task)
+        task->stop();
+    task.reset();
 }
 
 namespace MultiwaySearches {
 
 Pending::Pending() { ++pendingCount; }
 Pending::~Pending() { --pendingCount; }
+
+QThreadPool* pool()
+{
+    static QThreadPool* const threads = [] {
+        auto* made = new QThreadPool;
+        made->setMaxThreadCount(std::max(8, QThread::idealThreadCount()));
+        return made;
+    }();
+    return threads;
+}
 
 bool settled() { return pendingCount.load() <= heldCount.load(); }
 
@@ -65,6 +88,10 @@ void hold(bool held)
 {
     const std::lock_guard lock(holdLock);
     holding = held;
+    if (!held) {
+        heldTasks.clear();
+        heldCount = 0;
+    }
     holdChanged.notify_all();
 }
 

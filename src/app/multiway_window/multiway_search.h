@@ -3,6 +3,7 @@
 #include <QFutureWatcher>
 #include <QObject>
 #include <QPromise>
+#include <QThreadPool>
 #include <QtConcurrent/QtConcurrentRun>
 
 #include <functional>
@@ -30,6 +31,10 @@ private:
     bool answeredOnce_ = false; // only the search's own thread reads it
 };
 
+// The window is done with a search: it stops, and wakes where it is held
+// (a search may still be held after its last answer).
+void endSearch(std::shared_ptr<SearchTask>& task);
+
 // The searches of every multi-way window, as a script sees them.
 namespace MultiwaySearches {
 // Every search has finished or is held after its first answer, and each
@@ -41,6 +46,10 @@ void waitUntilSettled();
 // While held, each search pauses after its first answer until released
 // or stopped.
 void hold(bool held);
+
+// The threads the searches run on: enough that the few a script holds
+// never keep a new one from starting.
+QThreadPool* pool();
 
 // Counts a search from its start until its window has taken its last
 // answer (the scenario runner waits for that).
@@ -71,7 +80,7 @@ std::shared_ptr<SearchTask> startSearch(QObject* owner, Work work, Take take)
         pending->reset();
         watcher->deleteLater();
     });
-    watcher->setFuture(QtConcurrent::run([task, work = std::move(work)](QPromise<Answer>& promise) {
+    watcher->setFuture(QtConcurrent::run(MultiwaySearches::pool(), [task, work = std::move(work)](QPromise<Answer>& promise) {
         work(*task, [&promise, &task](Answer answer) {
             promise.addResult(std::move(answer));
             task->answered();

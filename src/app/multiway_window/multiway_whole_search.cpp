@@ -49,9 +49,7 @@ constexpr auto kSoFarEvery = std::chrono::milliseconds(100);
 void MultiwayWindow::supersedeWholeSearch()
 {
     ++wholeGeneration_;
-    if (wholeTask_)
-        wholeTask_->stop();
-    wholeTask_.reset();
+    endSearch(wholeTask_);
     searchState_ = QStringLiteral("none");
     updateSearchControls();
 }
@@ -159,7 +157,7 @@ void MultiwayWindow::startBestSearch(BestQuestion question)
 void MultiwayWindow::bestAnswered(const BestQuestion& question, const WholeAnswer& answer)
 {
     if (!answer.error.isEmpty()) {
-        wholeTask_.reset();
+        endSearch(wholeTask_);
         searchState_ = QStringLiteral("none");
         updateSearchControls();
         throw calc::CalcError(answer.error.toStdString());
@@ -171,13 +169,13 @@ void MultiwayWindow::bestAnswered(const BestQuestion& question, const WholeAnswe
     case WholeAnswer::Part::Best:
         if (answer.split.status != calc::WholeSplitStatus::Found || answer.split.proof != calc::SearchProof::Proven) {
             // Nothing follows it.
-            wholeTask_.reset();
+            endSearch(wholeTask_);
             updateSearchControls();
         }
         showBestSplit(question, answer.split);
         return;
     case WholeAnswer::Part::Alternatives:
-        wholeTask_.reset();
+        endSearch(wholeTask_);
         updateSearchControls();
         alternativesAnswered(question, answer.alternatives);
         return;
@@ -346,7 +344,7 @@ void MultiwayWindow::targetAnswered(const std::shared_ptr<const TargetSplit>& sp
         targetKnown_ = split;
     if (!asked)
         return;
-    targetTask_.reset();
+    endSearch(targetTask_);
     targetAsked_.clear();
     updateSearchControls();
     recompute(true);
@@ -388,7 +386,7 @@ void MultiwayWindow::findBreakEvens(const calc::Market& market, bool backOnEach)
         [this, market, generation](const BreakEvens& found) {
             if (generation != hintGeneration_)
                 return;
-            breakEvenTask_.reset();
+            endSearch(breakEvenTask_);
             for (size_t i = 0; i < found.prices.size() && i < rows_.size(); ++i) {
                 Row& row = rows_[i];
                 row.decimal->setToolTip(found.prices[i] ? row.hint + breakEvenText(market, i, *found.prices[i]) : row.hint);

@@ -623,9 +623,7 @@ void MultiwayWindow::stakeEdited(int index)
     if (!row.kept()) {
         stakesSplit_ = false;
         // The target's split would overwrite the stake typed.
-        if (targetTask_)
-            targetTask_->stop();
-        targetTask_.reset();
+        endSearch(targetTask_);
         targetAsked_.clear();
         updateSearchControls();
     }
@@ -901,9 +899,7 @@ QString MultiwayWindow::shiftLayStake(calc::Market& market, int shift, int& appl
 void MultiwayWindow::clearResults()
 {
     ++hintGeneration_;
-    if (breakEvenTask_)
-        breakEvenTask_->stop();
-    breakEvenTask_.reset();
+    endSearch(breakEvenTask_);
     for (Row& row : rows_) {
         row.liability->clear();
         row.ret->clear();
