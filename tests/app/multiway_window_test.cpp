@@ -474,3 +474,49 @@ TEST(MultiwayWindowSettings, LoadAndSaveLayRows)
 }
 
 } // namespace
+
+TEST_F(MultiwayWindowTest, ATargetsStakesAreSearchedWhenTheTargetOrTheMarketChanges)
+{
+    // Found off the GUI thread: until then the window says it is finding them.
+    paste("MW_Target", QStringLiteral("50"));
+    EXPECT_EQ(text("MW_Message"),
+        QStringLiteral("Finding the least stakes that guarantee the target of $50.00\u2026 (Esc stops)"));
+    MultiwaySearches::waitUntilSettled();
+    const QString found = text("MW_Message");
+    EXPECT_TRUE(found.startsWith(QStringLiteral("The least stakes in cents that guarantee the target of $50.00"))) << found.toStdString();
+    EXPECT_EQ(window_->searchState(), QStringLiteral("proven"));
+    const QString stake = text("MW_Stake1");
+    // The investment, unused while the target holds an amount: the same
+    // stakes at once, no search.
+    paste("MW_Investment", QStringLiteral("2000"));
+    EXPECT_EQ(text("MW_Message"), found);
+    EXPECT_EQ(text("MW_Stake1"), stake);
+    // The market or the target: searched again.
+    paste("MW_Odds1", QStringLiteral("2.70"));
+    EXPECT_EQ(window_->searchState(), QStringLiteral("searching"));
+    MultiwaySearches::waitUntilSettled();
+    EXPECT_NE(text("MW_Stake1"), stake);
+    paste("MW_Target", QStringLiteral("60"));
+    EXPECT_EQ(window_->searchState(), QStringLiteral("searching"));
+    MultiwaySearches::waitUntilSettled();
+    EXPECT_EQ(window_->searchState(), QStringLiteral("proven"));
+}
+
+TEST_F(MultiwayWindowTest, EscStopsASearchHeldAfterItsFirstAnswer)
+{
+    paste("MW_Investment", QStringLiteral("999999.99"));
+    paste("MW_Odds1", QStringLiteral("1.00002"));
+    paste("MW_Odds2", QStringLiteral("85288.264908"));
+    paste("MW_Odds3", QStringLiteral("233932.491323"));
+    paste("MW_Step", QStringLiteral("0.01"));
+    MultiwaySearches::waitUntilSettled();
+    MultiwaySearches::hold(true);
+    click("MW_Best");
+    EXPECT_EQ(window_->searchState(), QStringLiteral("searching"));
+    EXPECT_TRUE(text("MW_Message").endsWith(QStringLiteral("Still searching\u2026 (Esc stops).")));
+    press("MW_Investment", Qt::Key_Escape, Qt::NoModifier);
+    MultiwaySearches::waitUntilSettled();
+    MultiwaySearches::hold(false);
+    EXPECT_EQ(window_->searchState(), QStringLiteral("stopped"));
+    EXPECT_TRUE(text("MW_Message").startsWith(QStringLiteral("Stopped before the best could be proven: $3.99 guaranteed")));
+}
