@@ -58,12 +58,14 @@ Pending::~Pending() { --pendingCount; }
 
 QThreadPool* pool()
 {
-    static QThreadPool* const threads = [] {
-        auto* made = new QThreadPool;
-        made->setMaxThreadCount(std::max(8, QThread::idealThreadCount()));
-        return made;
+    // Gone at exit, once the searches its windows stopped have ended.
+    static QThreadPool threads;
+    static const bool sized = [] {
+        threads.setMaxThreadCount(std::max(8, QThread::idealThreadCount()));
+        return true;
     }();
-    return threads;
+    (void)sized;
+    return &threads;
 }
 
 bool settled() { return pendingCount.load() <= heldCount.load(); }

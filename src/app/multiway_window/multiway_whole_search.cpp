@@ -74,6 +74,10 @@ void MultiwayWindow::startBestSearch(BestQuestion question)
     const auto asked = std::make_shared<const BestQuestion>(std::move(question));
     const quint64 generation = wholeGeneration_;
     searchState_ = QStringLiteral("searching");
+    showMessage(asked->target ? QStringLiteral("Searching for the least whole stakes that guarantee the target of ")
+                + baseMoney(*asked->target) + QStringLiteral("\u2026 (Esc stops)")
+                              : QStringLiteral("Searching for the best whole stakes\u2026 (Esc stops)"),
+        false);
     wholeTask_ = startSearch<WholeAnswer>(
         this,
         [q = *asked](SearchTask& task, const auto& give) {
@@ -389,7 +393,14 @@ void MultiwayWindow::findBreakEvens(const calc::Market& market, bool backOnEach)
             endSearch(breakEvenTask_);
             for (size_t i = 0; i < found.prices.size() && i < rows_.size(); ++i) {
                 Row& row = rows_[i];
-                row.decimal->setToolTip(found.prices[i] ? row.hint + breakEvenText(market, i, *found.prices[i]) : row.hint);
+                QString hint = row.hint;
+                try {
+                    if (found.prices[i])
+                        hint += breakEvenText(market, i, *found.prices[i]);
+                } catch (const std::exception&) {
+                    // A price that cannot be written leaves the hint as it was.
+                }
+                row.decimal->setToolTip(hint);
             }
         });
 }

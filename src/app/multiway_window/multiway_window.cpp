@@ -1023,6 +1023,11 @@ void MultiwayWindow::recompute(bool split)
             ? calc::Exact(exactNumber(withoutDollars(ui_->MW_Investment->text())) * 100)
             : calc::Exact(0);
         std::vector<int64_t> stakes;
+        if (!target && targetTask_) {
+            endSearch(targetTask_);
+            targetAsked_.clear();
+            updateSearchControls();
+        }
         if (target) {
             // Searched off the GUI thread when the target or the market
             // changes; this runs again with the answer.
