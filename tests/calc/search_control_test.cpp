@@ -146,7 +146,9 @@ TEST(SearchControl, SearchesOnSeveralThreadsAtOnceAnswerAsOneAlone)
     for (int round = 0; round < 4; ++round)
         for (const Case& c : all)
             running.push_back(std::async(std::launch::async, [c] {
-                return bestWholeAlternatives({&c.market, c.investmentCents, c.stepCents}, 5);
+                std::vector<WholeStakes> found = bestWholeAlternatives({&c.market, c.investmentCents, c.stepCents}, 5);
+                releaseSearchMemory();
+                return found;
             }));
     for (size_t k = 0; k < running.size(); ++k) {
         const std::vector<WholeStakes> found = running[k].get();

@@ -85,6 +85,7 @@ std::shared_ptr<SearchTask> startSearch(QObject* owner, Work work, Take take)
             promise.addResult(std::move(answer));
             task->answered();
         });
+        calc::releaseSearchMemory();
     }));
     return task;
 }

@@ -1,5 +1,7 @@
 #include "search_control.h"
 
+#include <glpk.h>
+
 namespace calc {
 
 namespace {
@@ -21,5 +23,7 @@ void searchCheckpoint()
     if (currentControl != nullptr && currentControl->stopRequested())
         throw SearchStopped();
 }
+
+void releaseSearchMemory() { glp_free_env(); }
 
 } // namespace calc

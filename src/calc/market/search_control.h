@@ -37,4 +37,9 @@ private:
 // stop.
 void searchCheckpoint();
 
+// Frees what the searches keep for this thread (the linear solver's
+// environment): a pool thread calls it after each search, since its
+// threads may end where nothing frees it.
+void releaseSearchMemory();
+
 } // namespace calc
