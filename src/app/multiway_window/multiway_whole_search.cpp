@@ -360,9 +360,12 @@ void MultiwayWindow::findBreakEvens(const calc::Market& market, bool backOnEach)
     if (breakEvenTask_)
         breakEvenTask_->stop();
     const quint64 generation = hintGeneration_;
+    // One copy for the search and the answer: neither changes it.
+    const auto priced = std::make_shared<const calc::Market>(market);
     breakEvenTask_ = startSearch<BreakEvens>(
         this,
-        [market, backOnEach](SearchTask& task, const auto& give) {
+        [priced, backOnEach](SearchTask& task, const auto& give) {
+            const calc::Market& market = *priced;
             BreakEvens found;
             // One back bet on each outcome has a closed form.
             if (backOnEach) {
@@ -387,9 +390,10 @@ void MultiwayWindow::findBreakEvens(const calc::Market& market, bool backOnEach)
             }
             give(found);
         },
-        [this, market, generation](const BreakEvens& found) {
+        [this, priced, generation](const BreakEvens& found) {
             if (generation != hintGeneration_)
                 return;
+            const calc::Market& market = *priced;
             endSearch(breakEvenTask_);
             for (size_t i = 0; i < found.prices.size() && i < rows_.size(); ++i) {
                 Row& row = rows_[i];
