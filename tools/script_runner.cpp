@@ -1,5 +1,7 @@
+#include "log_import_run.h"
 #include "script_runner.h"
 
+#include <QThread>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -172,6 +174,12 @@ int ScriptRunner::run(const std::string& script)
             line.chop(1);
         if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
+        // An import of the trade log runs off the window's thread; each
+        // command sees the window as it stands once the import is done.
+        while (LogImportRun::running() > 0) {
+            QThread::msleep(2);
+            QApplication::processEvents();
+        }
         const qsizetype space = line.indexOf(QLatin1Char(' '));
         const QString command = space < 0 ? line : line.left(space);
         const QString rest = space < 0 ? QString() : line.mid(space + 1);

@@ -1,4 +1,6 @@
 #include "history_window.h"
+#include "log_import.h"
+#include "log_import_run.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -16,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -268,7 +271,18 @@ HistoryWindow::HistoryWindow(std::function<storage::TradeStore*(QString*)> store
     if (!logPath_.isEmpty())
         exportFile_->setText(QFileInfo(logPath_).dir().filePath(QStringLiteral("trades.csv")));
     auto* files = new QHBoxLayout;
-    files->addWidget(button("TH_Import", QStringLiteral("Import trade &log..."), &HistoryWindow::importLog));
+    files->addWidget(importButton_ = button("TH_Import", QStringLiteral("Import trade &log..."), &HistoryWindow::importLog));
+    // While an import runs: how far it has read, and a way to stop it.
+    importProgress_ = new QProgressBar(this);
+    named(importProgress_, "TH_ImportProgress");
+    importProgress_->setRange(0, 1000);
+    importProgress_->hide();
+    files->addWidget(importProgress_, 1);
+    files->addWidget(importCancel_ = button("TH_ImportCancel", QStringLiteral("Cancel import"), [this] {
+        if (import_)
+            import_->cancel();
+    }));
+    importCancel_->hide();
     files->addSpacing(16);
     files->addWidget(exportFile_, 1);
     files->addWidget(button("TH_Export", QStringLiteral("&Export CSV"), &HistoryWindow::exportCsv));
@@ -603,29 +617,58 @@ void HistoryWindow::moveMoney(bool deposit)
 
 void HistoryWindow::importLog()
 {
+    if (import_ && import_->isRunning())
+        return;
     storage::TradeStore* s = store();
     if (!s)
         return;
-    if (logPath_.isEmpty() || !QFileInfo::exists(logPath_)) {
-        say(QStringLiteral("There is no trade log to import%1.").arg(logPath_.isEmpty() ? QString() : QStringLiteral(" at ") + logPath_), true);
+    const QString file = logPath_;
+    if (file.isEmpty() || !QFileInfo::exists(file)) {
+        say(QStringLiteral("There is no trade log to import%1.").arg(file.isEmpty() ? QString() : QStringLiteral(" at ") + file), true);
         return;
     }
-    QString error;
-    const storage::ImportReport report = s->importLog(logPath_, &error);
-    if (!error.isEmpty()) {
-        say(error, true);
-        return;
-    }
-    reload();
-    QString text = QStringLiteral("Read %1 entries from %2: %3 added, %4 already in the database.")
-                       .arg(report.read)
-                       .arg(QFileInfo(logPath_).fileName())
-                       .arg(report.added)
-                       .arg(report.skipped);
-    if (!report.unreadable.isEmpty())
-        text += QStringLiteral(" Could not read %1: %2.").arg(report.unreadable.size()).arg(report.unreadable.join(QStringLiteral("; ")));
-    say(text, !report.unreadable.isEmpty());
+    // The program's own log: read to its end, its length is the one the
+    // next start compares.
+    const bool ownLog = QFileInfo(file).canonicalFilePath() == QFileInfo(logPath_).canonicalFilePath();
+    delete import_;
+    import_ = new LogImportRun(s->path(), file, ownLog, LogImportRun::Kind::Import, this);
+    connect(import_, &LogImportRun::progress, this, [this](qint64 done, qint64 total) {
+        importProgress_->setValue(total > 0 ? static_cast<int>(std::min<qint64>(1000, done * 1000 / total)) : 0);
+    });
+    connect(import_, &LogImportRun::finished, this,
+        [this, file](const storage::ImportReport& report, const QString& error, const QString& notice) {
+            importProgress_->hide();
+            importCancel_->hide();
+            importButton_->setEnabled(true);
+            reload();
+            QString text = notice.isEmpty() ? QString() : notice + QLatin1Char(' ');
+            if (!error.isEmpty() && report.read == 0 && report.unreadable.isEmpty() && report.damaged.isEmpty()) {
+                say(text + error, true);
+                return;
+            }
+            text += (report.cancelled ? QStringLiteral("The import was cancelled after %1 entries from %2: %3 added, %4 already in the database.")
+                                      : QStringLiteral("Read %1 entries from %2: %3 added, %4 already in the database."))
+                        .arg(report.read)
+                        .arg(QFileInfo(file).fileName())
+                        .arg(report.added)
+                        .arg(report.skipped);
+            if (!report.unreadable.isEmpty())
+                text += QStringLiteral(" Could not read %1: %2.").arg(report.unreadable.size()).arg(report.unreadable.join(QStringLiteral("; ")));
+            if (!report.damaged.isEmpty())
+                text += QLatin1Char(' ') + storage::damagedLinesText(report.damaged);
+            if (!error.isEmpty())
+                text += QLatin1Char(' ') + error;
+            say(text, !report.unreadable.isEmpty() || !report.damaged.isEmpty() || !error.isEmpty());
+        });
+    importButton_->setEnabled(false);
+    importProgress_->setValue(0);
+    importProgress_->show();
+    importCancel_->show();
+    say(QStringLiteral("Importing %1...").arg(QFileInfo(file).fileName()), false);
+    import_->start();
 }
+
+void HistoryWindow::tell(const QString& text) { say(text, false); }
 
 void HistoryWindow::exportCsv()
 {

@@ -1,0 +1,432 @@
+// "Import trade log..." and the catch-up after a save that reached only the
+// log: the log read as a stream of lines, the blocks the database holds
+// found first, the rest split by the writer's rule and stored in batches.
+#include "log_import.h"
+
+#include "file_io.h"
+#include "trade_store_inserter.h"
+
+#include <QCryptographicHash>
+#include <QFile>
+#include <QSqlError>
+
+#include <cerrno>
+#include <cstring>
+#include <deque>
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+namespace storage {
+
+namespace {
+
+constexpr qsizetype kMaxLine = 64 * 1024;
+constexpr qsizetype kMaxBlock = 1024 * 1024;
+constexpr qsizetype kChunk = 1024 * 1024;
+constexpr int kBatch = 2000;
+
+const QByteArray kSeparator(75, '=');
+
+struct LogLine {
+    QByteArray text; // without its line end; empty when damaged
+    int number = 0;  // counted from 1
+    bool ended = false;
+    bool damaged = false; // a NUL byte, or longer than kMaxLine
+    QByteArrayView key() const { return keyLine(text); }
+    bool blank() const { return !damaged && key().isEmpty(); }
+};
+
+// The lines of a file, CR LF, LF or a lone CR ending each, read a chunk
+// at a time: however long a line, no more than kMaxLine of it is kept.
+class LineReader {
+public:
+    explicit LineReader(int fd) : fd_(fd) {}
+
+    bool next(LogLine& line)
+    {
+        if (pos_ >= buffer_.size() && !fill())
+            return false;
+        line = LogLine{};
+        line.number = ++number_;
+        qsizetype length = 0;
+        for (;;) {
+            const char* begin = buffer_.constData() + pos_;
+            const qsizetype available = buffer_.size() - pos_;
+            const auto* lf = static_cast<const char*>(std::memchr(begin, '\n', static_cast<size_t>(available)));
+            const qsizetype scan = lf ? lf - begin : available;
+            const auto* cr = static_cast<const char*>(std::memchr(begin, '\r', static_cast<size_t>(scan)));
+            const qsizetype end = cr ? cr - begin : scan;
+            length += end;
+            if (!line.damaged) {
+                if (length > kMaxLine) {
+                    line.damaged = true;
+                    line.text = QByteArray();
+                } else {
+                    line.text.append(begin, end);
+                }
+            }
+            if (cr || lf) {
+                line.ended = true;
+                advance(end + 1);
+                // CR LF is one line end, though a chunk may part them.
+                if (cr && (pos_ < buffer_.size() || fill()) && buffer_[pos_] == '\n')
+                    advance(1);
+                break;
+            }
+            advance(available);
+            if (!fill())
+                break;
+        }
+        if (line.number == 1 && line.text.startsWith("\xEF\xBB\xBF"))
+            line.text.remove(0, 3);
+        if (!line.damaged && line.text.contains('\0')) {
+            line.damaged = true;
+            line.text = QByteArray();
+        }
+        return true;
+    }
+    qint64 consumed() const { return offset_; }
+    int error() const { return error_; }
+
+private:
+    void advance(qsizetype n)
+    {
+        pos_ += n;
+        offset_ += n;
+    }
+    bool fill()
+    {
+        if (error_ != 0 || eof_)
+            return false;
+        buffer_.remove(0, pos_);
+        pos_ = 0;
+        const qsizetype kept = buffer_.size();
+        buffer_.resize(kept + kChunk);
+        ssize_t n = 0;
+        do
+            n = ::read(fd_, buffer_.data() + kept, static_cast<size_t>(kChunk));
+        while (n < 0 && errno == EINTR);
+        if (n < 0)
+            error_ = errno;
+        buffer_.resize(kept + std::max<ssize_t>(n, 0));
+        eof_ = n == 0;
+        return n > 0;
+    }
+
+    int fd_;
+    QByteArray buffer_;
+    qsizetype pos_ = 0;
+    bool eof_ = false;
+    int error_ = 0;
+    qint64 offset_ = 0;
+    int number_ = 0;
+};
+
+// What kind of file a path names that is not a regular one.
+QString fileKind(const QByteArray& path)
+{
+    struct stat st {};
+    if (::stat(path.constData(), &st) != 0)
+        return QStringLiteral("not a regular file");
+    if (S_ISFIFO(st.st_mode))
+        return QStringLiteral("a FIFO, not a regular file");
+    if (S_ISCHR(st.st_mode) || S_ISBLK(st.st_mode))
+        return QStringLiteral("a device, not a regular file");
+    if (S_ISDIR(st.st_mode))
+        return QStringLiteral("a folder, not a regular file");
+    if (S_ISSOCK(st.st_mode))
+        return QStringLiteral("a socket, not a regular file");
+    return QStringLiteral("not a regular file");
+}
+
+bool exec(QSqlQuery& q, QString* error)
+{
+    if (q.exec())
+        return true;
+    *error = q.lastError().text();
+    return false;
+}
+
+} // namespace
+
+QMutex& tradeStoreOpening()
+{
+    static QMutex mutex;
+    return mutex;
+}
+
+QString damagedLinesText(const QList<QPair<int, int>>& damaged)
+{
+    QStringList sentences;
+    for (const auto& [first, last] : damaged)
+        sentences << (first == last ? QStringLiteral("Line %1 could not be read.").arg(first)
+                                    : QStringLiteral("Lines %1\u2013%2 could not be read.").arg(first).arg(last));
+    return sentences.join(QLatin1Char(' '));
+}
+
+ImportReport TradeStore::importLog(const QString& logPath, QString* error)
+{
+    return importLog(logPath, ImportOptions{}, error);
+}
+
+ImportReport TradeStore::importLog(const QString& logPath, const ImportOptions& options, QString* error)
+{
+    ImportReport report;
+    QString scratch;
+    if (!error)
+        error = &scratch;
+    error->clear();
+    const QByteArray name = QFile::encodeName(logPath);
+    const FollowedPath followed = followLinks(name);
+    if (followed.refused() || followed.path.isEmpty()) {
+        *error = QStringLiteral("Cannot read the trade log %1: %2")
+                     .arg(logPath, followed.refused() ? refusedLinkReason(followed) : QString::fromLocal8Bit(std::strerror(ELOOP)));
+        return report;
+    }
+    const OpenedFile file = openRegularFile(followed.path, O_RDONLY);
+    if (file.notRegular) {
+        *error = QStringLiteral("Cannot read the trade log %1: it is %2.").arg(logPath, fileKind(followed.path));
+        return report;
+    }
+    if (file.fd < 0) {
+        *error = QStringLiteral("Cannot read the trade log %1: %2").arg(logPath, QString::fromLocal8Bit(std::strerror(file.error)));
+        return report;
+    }
+    struct FdCloser {
+        int fd;
+        ~FdCloser() { ::close(fd); }
+    } closer{file.fd};
+    struct stat st {};
+    const qint64 size = ::fstat(file.fd, &st) == 0 ? st.st_size : 0;
+
+    if (!open_ && !open(nullptr, error))
+        return report;
+    QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    Inserter inserter(db);
+    QSqlQuery candidates(db);
+    QSqlQuery begin(db), commit(db), rollback(db), savepoint(db), release(db), undo(db);
+    if (!inserter.ready()
+        || !candidates.prepare(QStringLiteral("SELECT line_count, block_key FROM trades WHERE head_key = ? ORDER BY line_count DESC"))
+        || !begin.prepare(QStringLiteral("BEGIN IMMEDIATE")) || !commit.prepare(QStringLiteral("COMMIT"))
+        || !rollback.prepare(QStringLiteral("ROLLBACK")) || !savepoint.prepare(QStringLiteral("SAVEPOINT block"))
+        || !release.prepare(QStringLiteral("RELEASE block")) || !undo.prepare(QStringLiteral("ROLLBACK TO block"))) {
+        *error = inserter.ready() ? QStringLiteral("the trade database cannot be read") : inserter.error;
+        return report;
+    }
+    candidates.setForwardOnly(true);
+
+    bool inTransaction = false;
+    int inBatch = 0;
+    const auto commitBatch = [&]() {
+        if (!inTransaction)
+            return true;
+        inTransaction = false;
+        inBatch = 0;
+        if (exec(commit, error))
+            return true;
+        exec(rollback, &scratch);
+        return false;
+    };
+    const auto beginBatch = [&]() {
+        if (inTransaction)
+            return true;
+        inTransaction = exec(begin, error);
+        return inTransaction;
+    };
+    const auto addDamaged = [&](int first, int last) {
+        if (!report.damaged.isEmpty() && report.damaged.back().second + 1 >= first)
+            report.damaged.back().second = std::max(report.damaged.back().second, last);
+        else
+            report.damaged.append({first, last});
+    };
+
+    LineReader reader(file.fd);
+    std::deque<LogLine> ahead;
+    const auto peek = [&](size_t i) -> const LogLine* {
+        while (ahead.size() <= i) {
+            LogLine line;
+            if (!reader.next(line))
+                return nullptr;
+            ahead.push_back(std::move(line));
+        }
+        return &ahead[i];
+    };
+    const auto drop = [&](size_t n) {
+        for (size_t i = 0; i < n && !ahead.empty(); ++i)
+            ahead.pop_front();
+    };
+    // The stored block, if any, that starts at line i: the longest whose
+    // lines match.
+    const auto storedBlockAt = [&](size_t i, size_t* lines) -> bool {
+        const LogLine* head = peek(i);
+        if (!head || head->damaged)
+            return false;
+        candidates.addBindValue(headKey(head->key()));
+        if (!exec(candidates, error))
+            return false;
+        QList<QPair<int, QByteArray>> found;
+        while (candidates.next())
+            found.append({candidates.value(0).toInt(), candidates.value(1).toByteArray()});
+        candidates.finish();
+        for (const auto& [count, key] : found) {
+            QCryptographicHash hash(QCryptographicHash::Sha256);
+            qsizetype bytes = 0;
+            bool whole = count > 0;
+            for (int k = 0; whole && k < count; ++k) {
+                const LogLine* line = peek(i + static_cast<size_t>(k));
+                whole = line && !line->damaged && (bytes += line->text.size()) <= kMaxBlock;
+                if (whole) {
+                    hash.addData(line->key());
+                    hash.addData(QByteArrayView("\n"));
+                }
+            }
+            if (whole && hash.result() == key) {
+                *lines = static_cast<size_t>(count);
+                return true;
+            }
+        }
+        return false;
+    };
+
+    bool failed = false;
+    qint64 lastProgress = -1;
+    for (;;) {
+        if (options.cancel && options.cancel->load()) {
+            report.cancelled = true;
+            break;
+        }
+        if (options.progress && reader.consumed() - lastProgress >= kChunk) {
+            lastProgress = reader.consumed();
+            options.progress(lastProgress, size);
+        }
+        size_t start = 0;
+        while (peek(start) && peek(start)->blank())
+            ++start;
+        if (!peek(start)) {
+            drop(ahead.size());
+            break;
+        }
+        size_t stored = 0;
+        if (storedBlockAt(start, &stored)) {
+            ++report.read;
+            ++report.skipped;
+            drop(start + stored);
+            continue;
+        }
+        if (!error->isEmpty()) {
+            failed = true;
+            break;
+        }
+        // The writer's rule: the block ends at a separator line followed
+        // by the log's end, or by an empty line and a header.
+        const int firstLine = peek(0)->number;
+        int lastLine = firstLine;
+        QList<QByteArray> texts;
+        qsizetype bytes = 0;
+        bool damaged = false;
+        for (;;) {
+            const LogLine* line = peek(0);
+            if (!line)
+                break;
+            LogLine taken = std::move(ahead.front());
+            ahead.pop_front();
+            lastLine = taken.number;
+            bytes += taken.text.size() + 2;
+            if (taken.damaged || bytes > kMaxBlock) {
+                damaged = true;
+                texts.clear();
+            } else if (!damaged) {
+                texts << std::move(taken.text);
+            }
+            if (taken.damaged || !taken.ended || taken.key() != kSeparator)
+                continue;
+            const LogLine* after = peek(0);
+            if (!after)
+                break;
+            if (!after->blank())
+                continue;
+            const LogLine* header = peek(1);
+            if (!header || (!header->damaged && isBlockHeader(header->text)))
+                break;
+        }
+        if (damaged) {
+            addDamaged(firstLine, lastLine);
+            continue;
+        }
+        qsizetype first = 0, last = texts.size();
+        while (first < last && keyLine(texts[first]).isEmpty())
+            ++first;
+        while (last > first && keyLine(texts[last - 1]).isEmpty())
+            --last;
+        if (first == last)
+            continue;
+        QByteArray block("\r\n");
+        for (qsizetype k = first; k < last; ++k)
+            block += texts[k] + "\r\n";
+        QString why;
+        int whyLine = 0;
+        auto trade = parseTradeBlock(block, &why, &whyLine);
+        if (!trade) {
+            const int at = whyLine >= 2 ? firstLine + static_cast<int>(first) + whyLine - 2 : firstLine;
+            report.unreadable << QStringLiteral("line %1: %2").arg(at).arg(why);
+            continue;
+        }
+        ++report.read;
+        if (!beginBatch()) {
+            failed = true;
+            break;
+        }
+        bool added = false;
+        QString notSaved;
+        if (!exec(savepoint, error)) {
+            failed = true;
+            break;
+        }
+        if (insertTrade(inserter, *trade, &added, &notSaved)) {
+            exec(release, &scratch);
+            ++(added ? report.added : report.skipped);
+        } else {
+            exec(undo, &scratch);
+            exec(release, &scratch);
+            report.unreadable << QStringLiteral("line %1: not saved: %2").arg(firstLine).arg(notSaved);
+        }
+        if (++inBatch >= kBatch && !commitBatch()) {
+            failed = true;
+            break;
+        }
+    }
+    if (!failed && reader.error() != 0) {
+        *error = QStringLiteral("Cannot read the trade log %1: %2").arg(logPath, QString::fromLocal8Bit(std::strerror(reader.error())));
+        failed = true;
+    }
+    // Read to its end: the length the database now holds the log to.
+    if (!failed && !report.cancelled && options.ownLog
+        && (!beginBatch() || !recordLogLength(reader.consumed(), error)))
+        failed = true;
+    if (failed) {
+        const QString why = *error;
+        commitBatch();
+        *error = why;
+    } else if (!commitBatch()) {
+        return report;
+    }
+    if (options.progress && !failed)
+        options.progress(reader.consumed(), std::max(size, reader.consumed()));
+    return report;
+}
+
+std::optional<qint64> logCatchUpNeeded(TradeStore& store, const QString& logPath, QString* error)
+{
+    struct stat st {};
+    if (logPath.isEmpty() || ::stat(QFile::encodeName(logPath).constData(), &st) != 0 || !S_ISREG(st.st_mode))
+        return std::nullopt;
+    const std::optional<qint64> recorded = store.recordedLogLength(error);
+    if (error && !error->isEmpty())
+        return std::nullopt;
+    if (recorded.value_or(0) == st.st_size)
+        return std::nullopt;
+    return st.st_size;
+}
+
+} // namespace storage
