@@ -2,6 +2,8 @@
 #include "script_runner.h"
 
 #include <QThread>
+
+#include <utility>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -176,8 +178,11 @@ int ScriptRunner::run(const std::string& script)
             continue;
         // An import of the trade log runs off the window's thread; each
         // command sees the window as it stands once the import is done.
-        while (LogImportRun::running() > 0) {
-            QThread::msleep(2);
+        for (bool waited = false; LogImportRun::running() > 0 || std::exchange(waited, false);) {
+            if (LogImportRun::running() > 0) {
+                QThread::msleep(2);
+                waited = true;
+            }
             QApplication::processEvents();
         }
         const qsizetype space = line.indexOf(QLatin1Char(' '));

@@ -26,6 +26,7 @@ LogImportRun::~LogImportRun()
     }
     if (started_ && !delivered_)
         --runningImports;
+    delivered_ = true;
 }
 
 int LogImportRun::running() { return runningImports.load(); }
@@ -82,6 +83,6 @@ void LogImportRun::deliver(const storage::ImportReport& report, const QString& e
     if (delivered_)
         return;
     delivered_ = true;
-    --runningImports;
     Q_EMIT finished(report, error, notice);
+    --runningImports;
 }

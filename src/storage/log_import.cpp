@@ -140,6 +140,11 @@ QString fileKind(const QByteArray& path)
     return QStringLiteral("not a regular file");
 }
 
+bool same(QByteArrayView a, QByteArrayView b)
+{
+    return a.size() == b.size() && (a.isEmpty() || std::memcmp(a.data(), b.data(), static_cast<size_t>(a.size())) == 0);
+}
+
 bool exec(QSqlQuery& q, QString* error)
 {
     if (q.exec())
@@ -333,13 +338,14 @@ ImportReport TradeStore::importLog(const QString& logPath, const ImportOptions& 
             ahead.pop_front();
             lastLine = taken.number;
             bytes += taken.text.size() + 2;
+            const bool separator = !taken.damaged && taken.ended && same(taken.key(), kSeparator);
             if (taken.damaged || bytes > kMaxBlock) {
                 damaged = true;
                 texts.clear();
             } else if (!damaged) {
                 texts << std::move(taken.text);
             }
-            if (taken.damaged || !taken.ended || taken.key() != kSeparator)
+            if (!separator)
                 continue;
             const LogLine* after = peek(0);
             if (!after)
