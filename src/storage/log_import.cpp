@@ -24,7 +24,7 @@ namespace {
 constexpr qsizetype kMaxLine = 64 * 1024;
 constexpr qsizetype kMaxBlock = 1024 * 1024;
 constexpr qsizetype kChunk = 1024 * 1024;
-constexpr int kBatch = 2000;
+constexpr int kBatch = 5000;
 
 const QByteArray kSeparator(75, '=');
 
@@ -210,34 +210,105 @@ ImportReport TradeStore::importLog(const QString& logPath, const ImportOptions& 
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
     Inserter inserter(db);
     QSqlQuery candidates(db);
-    QSqlQuery begin(db), commit(db), rollback(db), savepoint(db), release(db), undo(db);
+    inserter.deferText = true;
+    QSqlQuery begin(db), commit(db), rollback(db), lastId(db), indexText(db);
     if (!inserter.ready()
         || !candidates.prepare(QStringLiteral("SELECT line_count, block_key FROM trades WHERE head_key = ? ORDER BY line_count DESC"))
         || !begin.prepare(QStringLiteral("BEGIN IMMEDIATE")) || !commit.prepare(QStringLiteral("COMMIT"))
-        || !rollback.prepare(QStringLiteral("ROLLBACK")) || !savepoint.prepare(QStringLiteral("SAVEPOINT block"))
-        || !release.prepare(QStringLiteral("RELEASE block")) || !undo.prepare(QStringLiteral("ROLLBACK TO block"))) {
+        || !rollback.prepare(QStringLiteral("ROLLBACK")) || !lastId.prepare(QStringLiteral("SELECT coalesce(max(id), 0) FROM trades"))
+        || !indexText.prepare(QStringLiteral("INSERT INTO trades_text (rowid, body) SELECT id, search FROM trades WHERE id > ?"))) {
         *error = inserter.ready() ? QStringLiteral("the trade database cannot be read") : inserter.error;
         return report;
     }
     candidates.setForwardOnly(true);
+    // For the import alone: a batch's pages stay in memory until it
+    // commits (32 MB at most), statement journals too, and a commit waits
+    // for no disk flush, the WAL is flushed at each checkpoint instead. A
+    // batch lost to a crash is still in the log, and the log's length is
+    // recorded last, so the next start reads it again.
+    QSqlQuery pragma(db);
+    const auto setting = [&pragma](const char* name, const QString& otherwise) {
+        const bool read = pragma.exec(QStringLiteral("PRAGMA %1").arg(QLatin1String(name))) && pragma.next();
+        const QString value = read ? pragma.value(0).toString() : otherwise;
+        pragma.finish();
+        return value;
+    };
+    const QList<QPair<const char*, QString>> kept = {{"cache_size", setting("cache_size", QStringLiteral("-2000"))},
+        {"temp_store", setting("temp_store", QStringLiteral("0"))}, {"synchronous", setting("synchronous", QStringLiteral("2"))},
+        {"wal_autocheckpoint", setting("wal_autocheckpoint", QStringLiteral("1000"))}};
+    for (const char* set : {"cache_size=-32768", "temp_store=MEMORY", "synchronous=NORMAL", "wal_autocheckpoint=8192"})
+        pragma.exec(QStringLiteral("PRAGMA %1").arg(QLatin1String(set)));
+    struct SettingsRestorer {
+        QSqlQuery& pragma;
+        const QList<QPair<const char*, QString>>& kept;
+        ~SettingsRestorer()
+        {
+            for (const auto& [name, value] : kept)
+                pragma.exec(QStringLiteral("PRAGMA %1=%2").arg(QLatin1String(name), value));
+        }
+    } restorer{pragma, kept};
 
+    // A batch is one transaction; the blocks are kept until it commits,
+    // so that a block the database refuses can be named: the batch is
+    // then saved again a block at a time.
+    struct Pending {
+        TradeRecord trade;
+        int line;
+    };
+    QList<Pending> batch;
+    int batchAdded = 0, batchSkipped = 0;
     bool inTransaction = false;
-    int inBatch = 0;
-    const auto commitBatch = [&]() {
-        if (!inTransaction)
+    qint64 idsBefore = 0; // the trades of the batch come after
+    const auto beginTransaction = [&](QString* why) {
+        if (!exec(begin, why))
+            return false;
+        if (exec(lastId, why) && lastId.next()) {
+            idsBefore = lastId.value(0).toLongLong();
+            lastId.finish();
             return true;
-        inTransaction = false;
-        inBatch = 0;
-        if (exec(commit, error))
-            return true;
+        }
         exec(rollback, &scratch);
         return false;
+    };
+    const auto commitTransaction = [&](QString* why) {
+        indexText.addBindValue(idsBefore);
+        return exec(indexText, why) && exec(commit, why);
     };
     const auto beginBatch = [&]() {
         if (inTransaction)
             return true;
-        inTransaction = exec(begin, error);
+        inTransaction = beginTransaction(error);
         return inTransaction;
+    };
+    const auto commitBatch = [&]() {
+        const bool ok = !inTransaction || commitTransaction(error);
+        if (!ok)
+            exec(rollback, &scratch);
+        inTransaction = false;
+        if (ok) {
+            report.added += batchAdded;
+            report.skipped += batchSkipped;
+        }
+        batch.clear();
+        batchAdded = batchSkipped = 0;
+        return ok;
+    };
+    // After a refused block: the batch again, one transaction a block.
+    const auto saveOneByOne = [&]() {
+        exec(rollback, &scratch);
+        inTransaction = false;
+        for (const Pending& p : std::as_const(batch)) {
+            bool added = false;
+            QString why;
+            if (beginTransaction(&why) && insertTrade(inserter, p.trade, &added, &why) && commitTransaction(&why)) {
+                ++(added ? report.added : report.skipped);
+            } else {
+                exec(rollback, &scratch);
+                report.unreadable << QStringLiteral("line %1: not saved: %2").arg(p.line).arg(why);
+            }
+        }
+        batch.clear();
+        batchAdded = batchSkipped = 0;
     };
     const auto addDamaged = [&](int first, int last) {
         if (!report.damaged.isEmpty() && report.damaged.back().second + 1 >= first)
@@ -385,19 +456,12 @@ ImportReport TradeStore::importLog(const QString& logPath, const ImportOptions& 
         }
         bool added = false;
         QString notSaved;
-        if (!exec(savepoint, error)) {
-            failed = true;
-            break;
-        }
-        if (insertTrade(inserter, *trade, &added, &notSaved)) {
-            exec(release, &scratch);
-            ++(added ? report.added : report.skipped);
-        } else {
-            exec(undo, &scratch);
-            exec(release, &scratch);
-            report.unreadable << QStringLiteral("line %1: not saved: %2").arg(firstLine).arg(notSaved);
-        }
-        if (++inBatch >= kBatch && !commitBatch()) {
+        batch.append({*trade, firstLine});
+        if (insertTrade(inserter, *trade, &added, &notSaved))
+            ++(added ? batchAdded : batchSkipped);
+        else
+            saveOneByOne();
+        if (batch.size() >= kBatch && !commitBatch()) {
             failed = true;
             break;
         }

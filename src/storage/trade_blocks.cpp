@@ -1,6 +1,7 @@
 #include "trade_blocks.h"
 
 #include <cstring>
+#include <functional>
 
 #include "market/odds_formats.h"
 
@@ -149,18 +150,19 @@ QDate readDateText(const QString& text);
 QDate readDate(const QString& text)
 {
     const QLocale system = QLocale::system();
-    QList<QDate> tries = {system.toDate(text, QLocale::ShortFormat), QLocale::c().toDate(text, QLocale::ShortFormat),
-        QDate::fromString(text, Qt::ISODate)};
-    for (const char* format : {"d MMM yyyy", "dd/MM/yyyy", "M/d/yy", "dd.MM.yy", "dd.MM.yyyy", "d/M/yy"})
-        tries << QLocale::c().toDate(text, QString::fromLatin1(format));
-    for (QDate date : tries) {
-        if (!date.isValid())
-            continue;
+    const auto usable = [](QDate date) {
         // Two-digit years are read as 19xx; no trade is that old.
-        if (date.year() < 1970)
+        if (date.isValid() && date.year() < 1970)
             date = date.addYears(100);
         return date;
-    }
+    };
+    for (const QDate date : {system.toDate(text, QLocale::ShortFormat), QLocale::c().toDate(text, QLocale::ShortFormat),
+             QDate::fromString(text, Qt::ISODate)})
+        if (date.isValid())
+            return usable(date);
+    for (const char* format : {"d MMM yyyy", "dd/MM/yyyy", "M/d/yy", "dd.MM.yy", "dd.MM.yyyy", "d/M/yy"})
+        if (const QDate date = QLocale::c().toDate(text, QString::fromLatin1(format)); date.isValid())
+            return usable(date);
     return {};
 }
 
@@ -177,12 +179,31 @@ QDate readDateText(const QString& text)
 
 QTime readTime(const QString& text)
 {
+    // The writer's usual "21:07:00" (or "9:07:00") read at once; other
+    // forms tried one after the other, in the order they are preferred.
+    const qsizetype hourDigits = text.size() - 6;
+    if ((hourDigits == 1 || hourDigits == 2) && text[hourDigits] == QLatin1Char(':') && text[hourDigits + 3] == QLatin1Char(':')) {
+        int parts[3] = {0, 0, 0};
+        bool digits = true;
+        for (qsizetype i = 0, part = 0; i < text.size(); ++i) {
+            if (text[i] == QLatin1Char(':')) {
+                ++part;
+                continue;
+            }
+            digits = digits && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9');
+            parts[part] = parts[part] * 10 + (text[i].unicode() - '0');
+        }
+        if (digits && QTime::isValid(parts[0], parts[1], parts[2]))
+            return QTime(parts[0], parts[1], parts[2]);
+    }
     const QLocale system = QLocale::system();
-    for (const QTime time : {QTime::fromString(text, QStringLiteral("HH:mm:ss")),
-             QTime::fromString(text, QStringLiteral("H:mm:ss")), system.toTime(text, QLocale::LongFormat),
-             system.toTime(text, QLocale::ShortFormat), QLocale::c().toTime(text, QStringLiteral("h:mm:ss AP")),
-             QLocale::c().toTime(text, QStringLiteral("h:mm:ss ap"))})
-        if (time.isValid())
+    const std::function<QTime()> tries[] = {[&] { return QTime::fromString(text, QStringLiteral("HH:mm:ss")); },
+        [&] { return QTime::fromString(text, QStringLiteral("H:mm:ss")); },
+        [&] { return system.toTime(text, QLocale::LongFormat); }, [&] { return system.toTime(text, QLocale::ShortFormat); },
+        [&] { return QLocale::c().toTime(text, QStringLiteral("h:mm:ss AP")); },
+        [&] { return QLocale::c().toTime(text, QStringLiteral("h:mm:ss ap")); }};
+    for (const auto& read : tries)
+        if (const QTime time = read(); time.isValid())
             return time;
     return {};
 }
@@ -383,8 +404,10 @@ std::optional<TradeRecord> parseTradeBlock(const QByteArray& block, QString* why
     trade.timeText = header.mid(dateEnd + 3, timeEnd - dateEnd - 3);
     trade.title = header.mid(timeEnd + 3);
     const QDate date = readDateText(trade.dateText);
-    if (date.isValid())
-        trade.savedAt = QDateTime(date, readTime(trade.timeText).isValid() ? readTime(trade.timeText) : QTime(0, 0));
+    if (date.isValid()) {
+        const QTime time = readTime(trade.timeText);
+        trade.savedAt = QDateTime(date, time.isValid() ? time : QTime(0, 0));
+    }
     trade.note = lines.join(QLatin1Char('\n'));
     for (qsizetype i = 0; i < lines.size(); ++i) {
         const QString& line = lines[i];

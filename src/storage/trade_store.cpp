@@ -761,10 +761,12 @@ bool TradeStore::insertTrade(Inserter& inserter, const TradeRecord& trade, bool*
         return false;
     const qint64 tradeId = q.lastInsertId().toLongLong();
     QSqlQuery& text = inserter.text;
-    text.addBindValue(tradeId);
-    text.addBindValue(search);
-    if (!run(text, error))
-        return false;
+    if (!inserter.deferText) {
+        text.addBindValue(tradeId);
+        text.addBindValue(search);
+        if (!run(text, error))
+            return false;
+    }
     QSqlQuery& leg = inserter.leg;
     for (qsizetype i = 0; i < trade.legs.size(); ++i) {
         const LegRecord& l = trade.legs[i];

@@ -14,6 +14,10 @@ struct TradeStore::Inserter {
 
     QSqlQuery find, trade, text, bookmaker, leg;
     QString error;
+    // The search index's rows left for the caller to add for a whole
+    // batch at once: each statement that writes to the index within a
+    // transaction makes it write out what it holds.
+    bool deferText = false;
 };
 
 } // namespace storage
