@@ -423,8 +423,10 @@ ImportReport TradeStore::importLog(const QString& logPath, const ImportOptions& 
                 break;
             if (!after->blank())
                 continue;
+            // A damaged line there may be a damaged header: the block
+            // before it is kept whole.
             const LogLine* header = peek(1);
-            if (!header || (!header->damaged && isBlockHeader(header->text)))
+            if (!header || header->damaged || isBlockHeader(header->text))
                 break;
         }
         if (damaged) {
