@@ -472,7 +472,7 @@ ImportReport TradeStore::importLog(const QString& logPath, const ImportOptions& 
         *error = QStringLiteral("Cannot read the trade log %1: %2").arg(logPath, QString::fromLocal8Bit(std::strerror(reader.error())));
         failed = true;
     }
-    // Read to its end: the length the database now holds the log to.
+    // Read to its end: the length up to which the database holds the log.
     if (!failed && !report.cancelled && options.ownLog
         && (!beginBatch() || !recordLogLength(reader.consumed(), error)))
         failed = true;

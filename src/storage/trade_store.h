@@ -63,7 +63,7 @@ struct ImportOptions {
     // its end, so that a start or save can tell when it grew without the
     // database.
     bool ownLog = false;
-    // Bytes read so far and the file's size, now and then.
+    // Bytes read so far and the file's size, every MiB or so.
     std::function<void(qint64 done, qint64 total)> progress;
     const std::atomic<bool>* cancel = nullptr;
 };
