@@ -25,6 +25,7 @@ constexpr qsizetype kMaxLine = 64 * 1024;
 constexpr qsizetype kMaxBlock = 1024 * 1024;
 constexpr qsizetype kChunk = 1024 * 1024;
 constexpr int kBatch = 5000;
+constexpr int kMaxNamed = 100;
 
 const QByteArray kSeparator(75, '=');
 
@@ -161,12 +162,14 @@ QMutex& tradeStoreOpening()
     return mutex;
 }
 
-QString damagedLinesText(const QList<QPair<int, int>>& damaged)
+QString damagedLinesText(const QList<QPair<int, int>>& damaged, int more)
 {
     QStringList sentences;
     for (const auto& [first, last] : damaged)
         sentences << (first == last ? QStringLiteral("Line %1 could not be read.").arg(first)
                                     : QStringLiteral("Lines %1\u2013%2 could not be read.").arg(first).arg(last));
+    if (more > 0)
+        sentences << QStringLiteral("%1 more runs of lines could not be read.").arg(more);
     return sentences.join(QLatin1Char(' '));
 }
 
@@ -251,6 +254,13 @@ ImportReport TradeStore::importLog(const QString& logPath, const ImportOptions& 
     // A batch is one transaction; the blocks are kept until it commits,
     // so that a block the database refuses can be named: the batch is
     // then saved again a block at a time.
+    // A log of junk names its first faults and counts the rest.
+    const auto unreadable = [&report](const QString& entry) {
+        if (report.unreadable.size() < kMaxNamed)
+            report.unreadable << entry;
+        else
+            ++report.moreUnreadable;
+    };
     struct Pending {
         TradeRecord trade;
         int line;
@@ -304,7 +314,7 @@ ImportReport TradeStore::importLog(const QString& logPath, const ImportOptions& 
                 ++(added ? report.added : report.skipped);
             } else {
                 exec(rollback, &scratch);
-                report.unreadable << QStringLiteral("line %1: not saved: %2").arg(p.line).arg(why);
+                unreadable(QStringLiteral("line %1: not saved: %2").arg(p.line).arg(why));
             }
         }
         batch.clear();
@@ -313,8 +323,10 @@ ImportReport TradeStore::importLog(const QString& logPath, const ImportOptions& 
     const auto addDamaged = [&](int first, int last) {
         if (!report.damaged.isEmpty() && report.damaged.back().second + 1 >= first)
             report.damaged.back().second = std::max(report.damaged.back().second, last);
-        else
+        else if (report.damaged.size() < kMaxNamed)
             report.damaged.append({first, last});
+        else
+            ++report.moreDamaged;
     };
 
     LineReader reader(file.fd);
@@ -367,6 +379,7 @@ ImportReport TradeStore::importLog(const QString& logPath, const ImportOptions& 
 
     bool failed = false;
     qint64 lastProgress = -1;
+    int carriedFirstLine = 0; // of the blank lines that ended the block before
     for (;;) {
         if (options.cancel && options.cancel->load()) {
             report.cancelled = true;
@@ -376,6 +389,10 @@ ImportReport TradeStore::importLog(const QString& logPath, const ImportOptions& 
             lastProgress = reader.consumed();
             options.progress(lastProgress, size);
         }
+        // Blank lines between blocks: only the last is kept, so that a
+        // log of nothing but line ends is read in bounded memory.
+        while (peek(0) && peek(0)->blank() && peek(1) && peek(1)->blank())
+            drop(1);
         size_t start = 0;
         while (peek(start) && peek(start)->blank())
             ++start;
@@ -388,6 +405,7 @@ ImportReport TradeStore::importLog(const QString& logPath, const ImportOptions& 
             ++report.read;
             ++report.skipped;
             drop(start + stored);
+            carriedFirstLine = 0;
             continue;
         }
         if (!error->isEmpty()) {
@@ -396,37 +414,55 @@ ImportReport TradeStore::importLog(const QString& logPath, const ImportOptions& 
         }
         // The writer's rule: the block ends at a separator line followed
         // by the log's end, or by an empty line and a header.
-        const int firstLine = peek(0)->number;
+        // The blank line the block before took is this block's first.
+        const int firstLine = carriedFirstLine > 0 ? carriedFirstLine : peek(0)->number;
+        carriedFirstLine = 0;
+        const int firstTaken = peek(0)->number; // texts[0]'s line
         int lastLine = firstLine;
         QList<QByteArray> texts;
         qsizetype bytes = 0;
         bool damaged = false;
-        for (;;) {
-            const LogLine* line = peek(0);
-            if (!line)
-                break;
-            LogLine taken = std::move(ahead.front());
-            ahead.pop_front();
-            lastLine = taken.number;
-            bytes += taken.text.size() + 2;
-            const bool separator = !taken.damaged && taken.ended && same(taken.key(), kSeparator);
-            if (taken.damaged || bytes > kMaxBlock) {
+        const auto keep = [&](QByteArray text, bool lineDamaged) {
+            bytes += text.size() + 2;
+            if (lineDamaged || bytes > kMaxBlock) {
                 damaged = true;
                 texts.clear();
             } else if (!damaged) {
-                texts << std::move(taken.text);
+                texts << std::move(text);
             }
-            if (!separator)
-                continue;
-            const LogLine* after = peek(0);
-            if (!after)
+        };
+        // Blank lines after a separator are counted, not kept, until the
+        // block goes on after them.
+        bool afterSeparator = false;
+        qsizetype blanks = 0;
+        for (;;) {
+            if (!peek(0))
                 break;
-            if (!after->blank())
+            LogLine taken = std::move(ahead.front());
+            ahead.pop_front();
+            if (afterSeparator && taken.blank()) {
+                if (blanks++ == 0)
+                    carriedFirstLine = taken.number;
+                // A damaged line there may be a damaged header: the block
+                // before it is kept whole.
+                const LogLine* next = peek(0);
+                if (!next || next->damaged || isBlockHeader(next->text))
+                    break;
+                if (next->blank())
+                    continue;
+                for (; blanks > 0 && !damaged; --blanks)
+                    keep(QByteArray(), false);
+                blanks = 0;
+                carriedFirstLine = 0;
+                afterSeparator = false;
+                lastLine = taken.number;
                 continue;
-            // A damaged line there may be a damaged header: the block
-            // before it is kept whole.
-            const LogLine* header = peek(1);
-            if (!header || header->damaged || isBlockHeader(header->text))
+            }
+            lastLine = taken.number;
+            const bool separator = !taken.damaged && taken.ended && same(taken.key(), kSeparator);
+            keep(std::move(taken.text), taken.damaged);
+            afterSeparator = separator;
+            if (separator && !peek(0))
                 break;
         }
         if (damaged) {
@@ -447,8 +483,8 @@ ImportReport TradeStore::importLog(const QString& logPath, const ImportOptions& 
         int whyLine = 0;
         auto trade = parseTradeBlock(block, &why, &whyLine);
         if (!trade) {
-            const int at = whyLine >= 2 ? firstLine + static_cast<int>(first) + whyLine - 2 : firstLine;
-            report.unreadable << QStringLiteral("line %1: %2").arg(at).arg(why);
+            const int at = whyLine >= 2 ? firstTaken + static_cast<int>(first) + whyLine - 2 : firstLine;
+            unreadable(QStringLiteral("line %1: %2").arg(at).arg(why));
             continue;
         }
         ++report.read;

@@ -55,6 +55,8 @@ struct ImportReport {
     // Lines that could not be read at all (NUL bytes, a line over 64 KiB,
     // a block over 1 MiB): first and last of each run, counted from 1.
     QList<QPair<int, int>> damaged;
+    // Past the first hundred of each, only counted.
+    int moreUnreadable = 0, moreDamaged = 0;
     bool cancelled = false; // what was read before stays stored
 };
 

@@ -162,6 +162,7 @@ TEST_F(LogImport, HostileLogs)
         {"a commission that does not read", threeBlocks(damagedCommission), 2, {"First", "Third"}, {},
             QStringLiteral("line 9: the commission 5x% cannot be read")},
         {"CR line ends", crOnly, 3, {"First", "Second", "Third"}, {}, {}},
+        {"a million blank lines", threeBlocks(QByteArray(1'000'000, '\n')), 2, {"First", "Third"}, {}, {}},
         {"a re-save with a BOM", resaved(threeBlocks(block(QStringLiteral("Second"), QStringLiteral("21:01:00")))), 3,
             {"First", "Second", "Third"}, {}, {}},
     };
@@ -197,6 +198,22 @@ TEST_F(LogImport, DamagedLinesAreToldWithAnEnDash)
 {
     EXPECT_EQ(storage::damagedLinesText({{8, 14}, {30, 30}}),
         QStringLiteral("Lines 8\u201314 could not be read. Line 30 could not be read."));
+}
+
+// A log of junk names its first hundred faults and counts the rest.
+TEST_F(LogImport, JunkIsCountedNotListedWithoutEnd)
+{
+    QByteArray log;
+    for (int i = 0; i < 300; ++i)
+        log += "\r\n13 Dec 2026 - 21:00:00 - junk\r\nx - Odds:2 - Bet:lots - Ret:1 - Profit:1 - Profit:1\r\n" + QByteArray(75, '=') + "\r\n"
+            + "\r\n13 Dec 2026 - 21:00:01 - hole\r\n" + QByteArray(3, '\0') + "\r\n" + QByteArray(75, '=') + "\r\n";
+    write(log);
+    const ImportReport report = import();
+    EXPECT_EQ(report.unreadable.size(), 100);
+    EXPECT_EQ(report.moreUnreadable, 200);
+    EXPECT_EQ(report.damaged.size(), 100);
+    EXPECT_EQ(report.moreDamaged, 200);
+    EXPECT_EQ(report.added, 0);
 }
 
 // The log as an editor saves it again (LF, no trailing blanks, a BOM) is

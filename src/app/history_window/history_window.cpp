@@ -653,9 +653,12 @@ void HistoryWindow::importLog()
                         .arg(report.added)
                         .arg(report.skipped);
             if (!report.unreadable.isEmpty())
-                text += QStringLiteral(" Could not read %1: %2.").arg(report.unreadable.size()).arg(report.unreadable.join(QStringLiteral("; ")));
+                text += QStringLiteral(" Could not read %1: %2%3.")
+                            .arg(report.unreadable.size() + report.moreUnreadable)
+                            .arg(report.unreadable.join(QStringLiteral("; ")),
+                                report.moreUnreadable > 0 ? QStringLiteral("; and %1 more").arg(report.moreUnreadable) : QString());
             if (!report.damaged.isEmpty())
-                text += QLatin1Char(' ') + storage::damagedLinesText(report.damaged);
+                text += QLatin1Char(' ') + storage::damagedLinesText(report.damaged, report.moreDamaged);
             if (!error.isEmpty())
                 text += QLatin1Char(' ') + error;
             say(text, !report.unreadable.isEmpty() || !report.damaged.isEmpty() || !error.isEmpty());
