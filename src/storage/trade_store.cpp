@@ -1,5 +1,6 @@
 #include "trade_store.h"
 
+#include "account_store.h"
 #include "file_io.h"
 #include "program_files.h"
 
@@ -194,6 +195,11 @@ const QList<QStringList>& migrations()
         bookTotalSteps(),
         // 4 -> 5
         baseAmountSteps(),
+        // 5 -> 6: PLACEHOLDER for the import's version 6 (branch import);
+        // replaced by its steps when that lands.
+        {},
+        // 6 -> 7
+        accountSchemaSteps(),
     };
     return steps;
 }
