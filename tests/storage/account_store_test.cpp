@@ -244,6 +244,8 @@ TEST_F(Accounts, AnAccountInUseCannotBeDeletedAndARenameFollows)
     const qint64 leg = legOfOneTrade(QStringLiteral("One"));
     ASSERT_TRUE(store.setBookmaker(leg, QStringLiteral("bookmaker"), &error)) << error.toStdString();
     const qint64 id = named(QStringLiteral("Bookmaker")).id;
+    // The leg is the account's, by its own name.
+    EXPECT_EQ(store.legs(store.trades({}, 1)[0].id)[0].bookmaker, QStringLiteral("Bookmaker"));
     EXPECT_EQ(accounts.use(id, &error)->legs, 1);
     EXPECT_FALSE(accounts.remove(id, &error));
     EXPECT_EQ(error, QStringLiteral("Bookmaker has 1 leg and 0 movements and cannot be deleted."));
@@ -262,6 +264,10 @@ TEST_F(Accounts, AnAccountInUseCannotBeDeletedAndARenameFollows)
         books << QStringLiteral("%1 %2").arg(b.bookmaker).arg(b.deposits);
     EXPECT_EQ(books, QStringList{QStringLiteral("Bet365 50100")});
     EXPECT_EQ(accounts.use(id, &error)->movements, 2);
+    // A name no account has stays as typed, and is no account's.
+    ASSERT_TRUE(store.setBookmaker(leg, QStringLiteral("pinnacle"), &error));
+    EXPECT_EQ(store.legs(trades[0].id)[0].bookmaker, QStringLiteral("pinnacle"));
+    EXPECT_EQ(accounts.use(id, &error)->legs, 0);
 
     // An account nothing names goes.
     const qint64 unused = named(QStringLiteral("Exchange 5%")).id;
