@@ -1,5 +1,6 @@
 #include "trade_store.h"
 
+#include "account_store.h"
 #include "file_io.h"
 #include "program_files.h"
 #include "trade_store_inserter.h"
@@ -202,7 +203,7 @@ bool fillBlockKeys(const QSqlDatabase& db, QString* error)
 const QList<std::function<bool(const QSqlDatabase&, QString*)>>& migrationCode()
 {
     static const QList<std::function<bool(const QSqlDatabase&, QString*)>> code = {
-        {}, {}, {}, {}, {}, fillBlockKeys};
+        {}, {}, {}, {}, {}, fillBlockKeys, {}};
     return code;
 }
 
@@ -256,6 +257,8 @@ const QList<QStringList>& migrations()
         baseAmountSteps(),
         // 5 -> 6
         blockKeySteps(),
+        // 6 -> 7
+        accountSchemaSteps(),
     };
     return steps;
 }
@@ -539,6 +542,25 @@ bool runText(QSqlDatabase db, const QString& sql, QString* error)
     return false;
 }
 
+// The account a bookmaker's name names, ignoring case: its id in account
+// and its own name in name; a null id and name as it is for none.
+bool accountNamed(QSqlDatabase db, QVariant* account, QString* name, QString* error)
+{
+    *account = QVariant(QMetaType(QMetaType::LongLong));
+    if (name->isEmpty())
+        return true;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT id, name FROM accounts WHERE name_key = ?"));
+    q.addBindValue(accountNameKey(*name));
+    if (!run(q, error))
+        return false;
+    if (q.next()) {
+        *account = q.value(0);
+        *name = q.value(1).toString();
+    }
+    return true;
+}
+
 QString searchText(const TradeRecord& trade)
 {
     QStringList parts{trade.title, trade.note};
@@ -574,7 +596,8 @@ StoredLeg legFromQuery(const QSqlQuery& q)
 
 const QString kLegColumns = QStringLiteral(
     "id, position, description, outcome, side, price_text, price_exact, commission, kind, fixed, stake_text,"
-    " stake_cents, currency, rate, result, profit_cents, bookmaker, stake_returned");
+    " stake_cents, currency, rate, result, profit_cents,"
+    " coalesce((SELECT name FROM accounts WHERE accounts.id = legs.account_id), bookmaker), stake_returned");
 
 // RFC 4180: a field with a comma, quote or line break is quoted, its
 // quotes doubled; lines end with CR LF.
@@ -988,7 +1011,7 @@ bool TradeStore::migrate(QString* error)
         for (const QString& step : migrations()[v])
             if (!runText(db, step, error))
                 return false;
-        if (const auto& code = migrationCode()[v]; code && !code(db, error))
+        if (v < migrationCode().size() && migrationCode()[v] && !migrationCode()[v](db, error))
             return false;
     }
     if (!runText(db, QStringLiteral("PRAGMA application_id=%1").arg(kApplicationId), error)
@@ -1461,16 +1484,21 @@ bool TradeStore::setBookmaker(qint64 legId, const QString& bookmaker, QString* e
             *error = transaction.error();
         return false;
     }
+    QVariant account;
+    QString name = bookmaker.trimmed();
+    if (!accountNamed(db, &account, &name, error))
+        return false;
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("UPDATE legs SET bookmaker = coalesce(?, '') WHERE id = ?"));
-    q.addBindValue(bookmaker.trimmed());
+    q.prepare(QStringLiteral("UPDATE legs SET bookmaker = coalesce(?, ''), account_id = ? WHERE id = ?"));
+    q.addBindValue(name);
+    q.addBindValue(account);
     q.addBindValue(legId);
     if (!run(q, error))
         return false;
     q.prepare(QStringLiteral("INSERT INTO bookmaker_names (description, bookmaker)"
                              " SELECT description, ? FROM legs WHERE id = ? AND description <> ''"
                              " ON CONFLICT(description) DO UPDATE SET bookmaker = excluded.bookmaker"));
-    q.addBindValue(bookmaker.trimmed());
+    q.addBindValue(name);
     q.addBindValue(legId);
     if (!run(q, error))
         return false;
@@ -1491,6 +1519,10 @@ bool TradeStore::addMovement(
             *error = transaction.error();
         return false;
     }
+    QVariant account;
+    QString name = bookmaker.trimmed();
+    if (!accountNamed(db, &account, &name, error))
+        return false;
     // The account as it is, read inside the transaction that changes it.
     const Figures now = figures();
     if (!lastError_.isEmpty()) {
@@ -1500,7 +1532,7 @@ bool TradeStore::addMovement(
     }
     BookmakerFigures book;
     for (const BookmakerFigures& b : now.bookmakers)
-        if (b.bookmaker == bookmaker.trimmed())
+        if (b.bookmaker == name)
             book = b;
     qint64& moved = deposit ? book.deposits : book.withdrawals;
     if (moved != kTooLargeCents)
@@ -1508,16 +1540,17 @@ bool TradeStore::addMovement(
     if (book.deposits == kTooLargeCents || book.withdrawals == kTooLargeCents
         || book.balanceCents() == kTooLargeCents) {
         if (error)
-            *error = QStringLiteral("This amount would take the balance of %1 beyond what Brelkin can count.").arg(bookmaker.trimmed());
+            *error = QStringLiteral("This amount would take the balance of %1 beyond what Brelkin can count.").arg(name);
         return false;
     }
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("INSERT INTO movements (bookmaker, at, kind, cents, note) VALUES (?, ?, ?, ?, coalesce(?, ''))"));
-    q.addBindValue(bookmaker.trimmed());
+    q.prepare(QStringLiteral("INSERT INTO movements (bookmaker, at, kind, cents, note, account_id) VALUES (?, ?, ?, ?, coalesce(?, ''), ?)"));
+    q.addBindValue(name);
     q.addBindValue((at.isValid() ? at : QDateTime::currentDateTime()).toString(kIsoSeconds));
     q.addBindValue(deposit ? QStringLiteral("deposit") : QStringLiteral("withdrawal"));
     q.addBindValue(cents);
     q.addBindValue(note);
+    q.addBindValue(account);
     return run(q, error) && transaction.commit(error);
 }
 

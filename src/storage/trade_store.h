@@ -108,7 +108,7 @@ struct Figures {
 
 class TradeStore {
 public:
-    static constexpr int kSchemaVersion = 6;
+    static constexpr int kSchemaVersion = 7;
     static constexpr int kApplicationId = 0x42726B6E;
     static constexpr int kBusyTimeoutMs = 10000;
 
@@ -131,6 +131,8 @@ public:
     // the database.
     bool busy() const { return busy_; }
     const QString& path() const { return path_; }
+    // The Qt SQL connection of the open database, for the account store.
+    const QString& connectionName() const { return connection_; }
 
     // One trade and its legs in one transaction. False with error when it
     // failed (nothing of it is kept); true with added false when the same
