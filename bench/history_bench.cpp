@@ -5,6 +5,7 @@
 #include <QApplication>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -191,6 +192,56 @@ void BM_SwitchChartsToOneBookmaker(benchmark::State& state)
     state.counters["bookmakers"] = books;
 }
 BENCHMARK(BM_SwitchChartsToOneBookmaker)->Unit(benchmark::kMillisecond);
+
+// One trade of many legs beside a trade of two, as a long accumulator or
+// an imported block of thousands of lines would make it.
+struct ManyLegs {
+    QTemporaryDir folder;
+    QString path = folder.filePath(QStringLiteral("trades.sqlite"));
+
+    explicit ManyLegs(int legs)
+    {
+        storage::TradeStore store(path);
+        store.open(nullptr, nullptr);
+        QString entry = QStringLiteral("Many legs\r\n");
+        for (int i = 0; i < legs; ++i)
+            entry += legLine(QStringLiteral("Runner %1").arg(i), QStringLiteral("2.10"), QStringLiteral("$1.00")) + QStringLiteral("\r\n");
+        entry += QStringLiteral("Arbs: 96.40% - Profit: 3.60%\r\n");
+        auto many = storage::parseTradeBlock(storage::tradeLogBlock(QStringLiteral("2026-01-01"), QStringLiteral("09:00:00"), entry));
+        many->savedAt = QDateTime(QDate(2026, 1, 1), QTime(9, 0));
+        auto two = storage::parseTradeBlock(storage::tradeLogBlock(QStringLiteral("2026-01-02"), QStringLiteral("09:00:00"),
+            QStringLiteral("Two legs\r\n") + legLine(QStringLiteral("Home"), QStringLiteral("2.10"), QStringLiteral("$49.40"))
+                + QStringLiteral("\r\n") + legLine(QStringLiteral("Away"), QStringLiteral("2.05"), QStringLiteral("$50.60"))
+                + QStringLiteral("\r\nArbs: 96.40% - Profit: 3.60%\r\n")));
+        two->savedAt = QDateTime(QDate(2026, 1, 2), QTime(9, 0));
+        store.saveAll({*many, *two}, nullptr, nullptr);
+    }
+};
+
+// A click on a trade of many legs in the open window, until its legs are
+// drawn: the window's part of opening that trade.
+void BM_OpenTradeOfManyLegs(benchmark::State& state)
+{
+    ManyLegs data(static_cast<int>(state.range(0)));
+    auto store = std::make_unique<storage::TradeStore>(data.path);
+    HistoryWindow window([&store](QString* error) { return store->open(nullptr, error) ? store.get() : nullptr; }, QString());
+    window.showAndRaise();
+    QCoreApplication::processEvents();
+    auto* table = window.findChild<QTableView*>(QStringLiteral("TH_Table"));
+    auto* legs = window.findChild<QTableView*>(QStringLiteral("TH_Legs"));
+    for (auto _ : state) {
+        table->selectRow(1);
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(legs->grab().width());
+        state.PauseTiming();
+        table->selectRow(0);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    table->selectRow(1);
+    state.counters["legs"] = static_cast<double>(legs->model()->rowCount());
+}
+BENCHMARK(BM_OpenTradeOfManyLegs)->Arg(300)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

@@ -740,9 +740,11 @@ QList<StoredTrade> TradeStore::trades(const TradeFilter& filter, int limit, int 
                              " (SELECT count(*) FROM legs l WHERE l.trade_id = t.id),"
                              " (SELECT coalesce(sum(CASE WHEN l.kind = 'money' THEN l.base_stake_cents ELSE 0 END), 0)"
                              "  FROM legs l WHERE l.trade_id = t.id),"
-                             " (SELECT group_concat(l.description, ' / ') FROM legs l WHERE l.trade_id = t.id)"
+                             " (SELECT group_concat(d, ' / ') FROM (SELECT l.description AS d FROM legs l"
+                             "  WHERE l.trade_id = t.id ORDER BY l.position, l.id LIMIT %2))"
                              " FROM trades t %1 ORDER BY t.saved_at DESC, t.id DESC LIMIT ? OFFSET ?")
-                  .arg(where.isEmpty() ? QString() : QStringLiteral("WHERE ") + where.join(QStringLiteral(" AND "))));
+                  .arg(where.isEmpty() ? QString() : QStringLiteral("WHERE ") + where.join(QStringLiteral(" AND ")))
+                  .arg(StoredTrade::kLegsInText));
     for (const QVariant& v : values)
         q.addBindValue(v);
     q.addBindValue(limit);
@@ -764,6 +766,8 @@ QList<StoredTrade> TradeStore::trades(const TradeFilter& filter, int limit, int 
         t.legCount = q.value(7).toInt();
         t.stakedCents = q.value(8).toLongLong();
         t.legsText = q.value(9).toString();
+        if (t.legCount > StoredTrade::kLegsInText)
+            t.legsText += QStringLiteral(" / \u2026");
         rows << t;
     }
     readFailed(q, &lastError_);
@@ -795,6 +799,41 @@ QList<StoredLeg> TradeStore::legs(qint64 tradeId) const
                 if (leg.position >= 1 && leg.position <= trade->legs.size())
                     leg.leg.paid = trade->legs[leg.position - 1].paid;
     }
+    return rows;
+}
+
+int TradeStore::legCount(qint64 tradeId) const
+{
+    lastError_.clear();
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    q.prepare(QStringLiteral("SELECT count(*) FROM legs WHERE trade_id = ?"));
+    q.addBindValue(tradeId);
+    if (!q.exec()) {
+        lastError_ = queryError(q);
+        return 0;
+    }
+    const int count = q.next() ? q.value(0).toInt() : 0;
+    readFailed(q, &lastError_);
+    return count;
+}
+
+QList<StoredLeg> TradeStore::legPage(qint64 tradeId, int limit, int offset) const
+{
+    lastError_.clear();
+    QList<StoredLeg> rows;
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT %1 FROM legs WHERE trade_id = ? ORDER BY position, id LIMIT ? OFFSET ?").arg(kLegColumns));
+    q.addBindValue(tradeId);
+    q.addBindValue(limit);
+    q.addBindValue(offset);
+    if (!q.exec()) {
+        lastError_ = queryError(q);
+        return rows;
+    }
+    while (q.next())
+        rows << legFromQuery(q);
+    readFailed(q, &lastError_);
     return rows;
 }
 

@@ -36,6 +36,20 @@ using storage::LegResult;
 namespace {
 
 enum Column { kSaved, kTitle, kLegs, kStaked, kStatus, kProfit, kColumns };
+enum LegColumn {
+    kLegPosition,
+    kLegDescription,
+    kLegOn,
+    kLegSide,
+    kLegPrice,
+    kLegCommission,
+    kLegKind,
+    kLegStake,
+    kLegBookmaker,
+    kLegResult,
+    kLegProfit,
+    kLegColumns
+};
 
 QString savedText(const QString& iso)
 {
@@ -143,6 +157,114 @@ void TradeTableModel::fetchMore(const QModelIndex& parent)
     endInsertRows();
 }
 
+void LegTableModel::reset(const storage::TradeStore* store, qint64 tradeId)
+{
+    beginResetModel();
+    store_ = store;
+    tradeId_ = tradeId;
+    pages_.clear();
+    failed_ = false;
+    count_ = store_ && tradeId_ ? store_->legCount(tradeId_) : 0;
+    QString error = store_ ? store_->lastError() : QString();
+    if (!error.isEmpty()) {
+        count_ = 0;
+        failed_ = true;
+    }
+    endResetModel();
+    if (count_ > 0 && !leg(0))
+        error = store_->lastError();
+    if (!error.isEmpty())
+        Q_EMIT readFailed(error);
+}
+
+const storage::StoredLeg* LegTableModel::leg(int row) const
+{
+    if (row < 0 || row >= count_ || !store_)
+        return nullptr;
+    const int page = row / kPage;
+    const int at = row % kPage;
+    for (qsizetype i = 0; i < pages_.size(); ++i) {
+        if (pages_[i].first != page)
+            continue;
+        if (i + 1 != pages_.size())
+            pages_.move(i, pages_.size() - 1);
+        const QList<storage::StoredLeg>& legs = pages_.back().second;
+        return at < legs.size() ? &legs[at] : nullptr;
+    }
+    if (failed_)
+        return nullptr;
+    QList<storage::StoredLeg> legs = store_->legPage(tradeId_, kPage, page * kPage);
+    if (!store_->lastError().isEmpty()) {
+        // Once: a damaged page would otherwise be read again at every paint.
+        failed_ = true;
+        const QString error = store_->lastError();
+        auto* self = const_cast<LegTableModel*>(this);
+        QMetaObject::invokeMethod(self, [self, error] { Q_EMIT self->readFailed(error); }, Qt::QueuedConnection);
+        return nullptr;
+    }
+    if (pages_.size() >= kPagesHeld)
+        pages_.removeFirst();
+    pages_.append({page, std::move(legs)});
+    const QList<storage::StoredLeg>& held = pages_.back().second;
+    return at < held.size() ? &held[at] : nullptr;
+}
+
+QString LegTableModel::cell(int row, int column) const
+{
+    const storage::StoredLeg* leg = this->leg(row);
+    if (!leg)
+        return {};
+    const storage::StoredLeg& l = *leg;
+    switch (column) {
+    case kLegPosition:
+        return QString::number(l.position);
+    case kLegDescription:
+        return l.leg.description;
+    case kLegOn:
+        // The outcome is the description unless an "on" text named it.
+        return l.leg.outcome == l.leg.description ? QString() : l.leg.outcome;
+    case kLegSide:
+        return l.leg.side;
+    case kLegPrice:
+        return l.leg.priceText;
+    case kLegCommission:
+        return l.leg.commission.isEmpty() ? QString() : l.leg.commission + QLatin1Char('%');
+    case kLegKind:
+        return l.leg.kind + (l.leg.stakeReturned ? QStringLiteral(", stake returned") : QString())
+            + (l.leg.fixed ? QStringLiteral(", fixed") : QString());
+    case kLegStake:
+        return legMoney(l.leg.stakeCents, l.leg);
+    case kLegBookmaker:
+        return l.bookmaker;
+    case kLegResult:
+        return storage::resultName(l.result);
+    case kLegProfit:
+        return l.profitCents ? legMoney(*l.profitCents, l.leg) : QString();
+    default:
+        return {};
+    }
+}
+
+int LegTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count_; }
+
+int LegTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kLegColumns; }
+
+QVariant LegTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || role != Qt::DisplayRole)
+        return {};
+    return cell(index.row(), index.column());
+}
+
+QVariant LegTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    static const char* const names[] = {
+        "#", "Description", "On", "Side", "Price", "Commission", "Kind", "Stake", "Bookmaker", "Result", "Profit"};
+    return section >= 0 && section < kLegColumns ? QString::fromLatin1(names[section]) : QVariant();
+}
+
 HistoryWindow::HistoryWindow(std::function<storage::TradeStore*(QString*)> store, QString logPath, QWidget* parent)
     : QWidget(parent, Qt::Window), store_(std::move(store)), logPath_(std::move(logPath))
 {
@@ -193,6 +315,7 @@ HistoryWindow::HistoryWindow(std::function<storage::TradeStore*(QString*)> store
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->verticalHeader()->hide();
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table_->horizontalHeader()->setSectionResizeMode(kLegs, QHeaderView::Stretch);
     table_->setWordWrap(false);
     // Measured once: sizing to contents would read every fetched row.
@@ -200,19 +323,25 @@ HistoryWindow::HistoryWindow(std::function<storage::TradeStore*(QString*)> store
     table_->setColumnWidth(kTitle, fontMetrics().horizontalAdvance(QLatin1Char('M')) * 16);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-    legs_ = new QTableWidget(0, 11, this);
+    legModel_ = new LegTableModel(this);
+    connect(legModel_, &LegTableModel::readFailed, this, [this](const QString& error) {
+        if (const storage::TradeStore* s = store_(nullptr))
+            sayReadFailure(s->path(), error);
+    });
+    legs_ = new QTableView(this);
     named(legs_, "TH_Legs");
-    legs_->setHorizontalHeaderLabels({QStringLiteral("#"), QStringLiteral("Description"), QStringLiteral("On"), QStringLiteral("Side"),
-        QStringLiteral("Price"), QStringLiteral("Commission"), QStringLiteral("Kind"), QStringLiteral("Stake"),
-        QStringLiteral("Bookmaker"), QStringLiteral("Result"), QStringLiteral("Profit")});
+    legs_->setModel(legModel_);
     legs_->setSelectionBehavior(QAbstractItemView::SelectRows);
     legs_->setSelectionMode(QAbstractItemView::SingleSelection);
     legs_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    legs_->setWordWrap(false);
     legs_->verticalHeader()->hide();
-    // A trade has a few legs: fitting the columns to them costs nothing,
-    // and the description gets the rest of the width.
-    legs_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    legs_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    legs_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // The columns are fitted once for each trade (sizeLegColumns); the
+    // description gets the rest of the width.
+    legs_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    legs_->horizontalHeader()->setSectionResizeMode(kLegDescription, QHeaderView::Stretch);
+    legs_->horizontalHeader()->setResizeContentsPrecision(LegTableModel::kPage);
     legs_->setMinimumHeight(legs_->horizontalHeader()->sizeHint().height() + 4 * legs_->verticalHeader()->defaultSectionSize()
         + 2 * legs_->frameWidth() + legs_->horizontalScrollBar()->sizeHint().height());
 
@@ -463,38 +592,34 @@ qint64 HistoryWindow::selectedTradeId() const
 
 qint64 HistoryWindow::selectedLegId() const
 {
-    const int row = legs_->currentRow();
-    return row >= 0 && row < shownLegs_.size() ? shownLegs_[row].id : 0;
+    const QModelIndex current = legs_->currentIndex();
+    const storage::StoredLeg* leg = current.isValid() ? legModel_->leg(current.row()) : nullptr;
+    return leg ? leg->id : 0;
 }
 
 int HistoryWindow::selectedLegPosition() const
 {
-    const int row = legs_->currentRow();
-    return row >= 0 && row < shownLegs_.size() ? shownLegs_[row].position : 0;
+    const QModelIndex current = legs_->currentIndex();
+    const storage::StoredLeg* leg = current.isValid() ? legModel_->leg(current.row()) : nullptr;
+    return leg ? leg->position : 0;
 }
 
 void HistoryWindow::showLegs()
 {
-    const int keepRow = legs_->currentRow();
+    const int keepRow = legs_->currentIndex().isValid() ? legs_->currentIndex().row() : -1;
     const qint64 id = selectedTradeId();
-    storage::TradeStore* s = id ? store_(nullptr) : nullptr;
-    shownLegs_ = s ? s->legs(id) : QList<storage::StoredLeg>();
-    sayReadError(s);
-    legs_->setRowCount(static_cast<int>(shownLegs_.size()));
-    for (int row = 0; row < shownLegs_.size(); ++row) {
-        const storage::StoredLeg& l = shownLegs_[row];
-        // The outcome is the description unless an "on" text named it.
-        const QString on = l.leg.outcome == l.leg.description ? QString() : l.leg.outcome;
-        const QStringList cells = {QString::number(l.position), l.leg.description, on, l.leg.side, l.leg.priceText,
-            l.leg.commission.isEmpty() ? QString() : l.leg.commission + QLatin1Char('%'), l.leg.kind + (l.leg.stakeReturned ? QStringLiteral(", stake returned") : QString())
-                + (l.leg.fixed ? QStringLiteral(", fixed") : QString()),
-            legMoney(l.leg.stakeCents, l.leg), l.bookmaker, storage::resultName(l.result),
-            l.profitCents ? legMoney(*l.profitCents, l.leg) : QString()};
-        for (int c = 0; c < cells.size(); ++c)
-            legs_->setItem(row, c, new QTableWidgetItem(cells[c]));
-    }
-    if (!shownLegs_.isEmpty())
-        legs_->selectRow(keepRow >= 0 && keepRow < shownLegs_.size() ? keepRow : 0);
+    legModel_->reset(id ? store_(nullptr) : nullptr, id);
+    sizeLegColumns();
+    const int count = legModel_->rowCount();
+    if (count > 0)
+        legs_->selectRow(keepRow >= 0 && keepRow < count ? keepRow : 0);
+}
+
+void HistoryWindow::sizeLegColumns()
+{
+    for (int column = 0; column < kLegColumns; ++column)
+        if (column != kLegDescription)
+            legs_->resizeColumnToContents(column);
 }
 
 void HistoryWindow::change(const std::function<bool(storage::TradeStore&, QString*)>& action, const QString& done)
@@ -507,9 +632,9 @@ void HistoryWindow::change(const std::function<bool(storage::TradeStore&, QStrin
         say(error.isEmpty() ? QStringLiteral("Nothing was changed.") : error, true);
         return;
     }
-    const int legRow = legs_->currentRow();
+    const int legRow = legs_->currentIndex().isValid() ? legs_->currentIndex().row() : -1;
     reload();
-    if (legRow >= 0 && legRow < legs_->rowCount())
+    if (legRow >= 0 && legRow < legModel_->rowCount())
         legs_->selectRow(legRow);
     say(done, false);
 }
@@ -749,14 +874,19 @@ bool HistoryWindow::sayReadError(const storage::TradeStore* s)
 {
     if (!s || s->lastError().isEmpty())
         return false;
+    sayReadFailure(s->path(), s->lastError());
+    return true;
+}
+
+void HistoryWindow::sayReadFailure(const QString& path, const QString& error)
+{
     // Never set aside here: the file opened well and may hold trades the
     // log does not; the user decides, with the log to import from.
     say(QStringLiteral("The trade database %1 could not be read (%2); it may be damaged, and what is shown may be "
                        "incomplete. Quit Brelkin and move the file aside: a new one is started, and \"Import trade log...\" "
                        "reads the trades back from the trade log.")
-            .arg(QDir::toNativeSeparators(s->path()), s->lastError()),
+            .arg(QDir::toNativeSeparators(path), error),
         true);
-    return true;
 }
 
 void HistoryWindow::say(const QString& text, bool problem)
@@ -780,10 +910,10 @@ QStringList HistoryWindow::visibleRows() const
 QStringList HistoryWindow::legRows() const
 {
     QStringList lines;
-    for (int row = 0; row < legs_->rowCount(); ++row) {
+    for (int row = 0; row < legModel_->rowCount(); ++row) {
         QStringList cells;
-        for (int c = 0; c < legs_->columnCount(); ++c)
-            cells << (legs_->item(row, c) ? legs_->item(row, c)->text() : QString());
+        for (int c = 0; c < kLegColumns; ++c)
+            cells << legModel_->cell(row, c);
         lines << cells.join(QStringLiteral(" | "));
     }
     return lines;
