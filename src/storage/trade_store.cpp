@@ -726,8 +726,11 @@ QList<StoredTrade> TradeStore::trades(const TradeFilter& filter, int limit, int 
         values << filter.from.toString(Qt::ISODate);
     }
     if (filter.to.isValid()) {
+        // Every time of the last day sorts before the day followed by 'U',
+        // the letter after the 'T' that starts a time: no day after it is
+        // needed, which beyond 9999-12-31 has no ISO text.
         where << QStringLiteral("t.saved_at < ?");
-        values << filter.to.addDays(1).toString(Qt::ISODate);
+        values << filter.to.toString(Qt::ISODate) + QLatin1Char('U');
     }
     if (!filter.status.isEmpty()) {
         // A comment has no status to filter by.

@@ -3,6 +3,7 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCalendarWidget>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
@@ -17,6 +18,7 @@
 #include <QLineEdit>
 #include <QLineSeries>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
@@ -26,10 +28,12 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QValueAxis>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 using storage::LegResult;
 
@@ -81,6 +85,19 @@ QString legMoney(qint64 cents, const storage::LegRecord& leg)
     if (sign.size() > 1 && std::all_of(sign.begin(), sign.end(), [](QChar c) { return c.isLetter(); }))
         sign += QLatin1Char(' ');
     return moneyText(cents, sign);
+}
+
+constexpr int kDateLength = 10; // yyyy-mm-dd
+
+// A day as the date fields take it: yyyy-mm-dd, and a day of the calendar.
+std::optional<QDate> typedDate(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral("^([0-9]{4})-([0-9]{2})-([0-9]{2})$"));
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+    return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
 }
 
 } // namespace
@@ -295,6 +312,17 @@ HistoryWindow::HistoryWindow(std::function<storage::TradeStore*(QString*)> store
     to_ = new QLineEdit(this);
     named(to_, "TH_To");
     to_->setPlaceholderText(QStringLiteral("to yyyy-mm-dd"));
+    const auto calendarButton = [this, &named](QLineEdit* field, const char* name, const QString& hint) {
+        auto* b = new QToolButton(this);
+        named(b, name);
+        b->setText(QStringLiteral("..."));
+        b->setToolTip(hint);
+        b->setAccessibleName(hint);
+        connect(b, &QToolButton::clicked, this, [this, field, b] { pickDate(field, b); });
+        return b;
+    };
+    auto* fromCalendar = calendarButton(from_, "TH_FromCalendar", QStringLiteral("Pick the first day from a calendar"));
+    auto* toCalendar = calendarButton(to_, "TH_ToCalendar", QStringLiteral("Pick the last day from a calendar"));
     status_ = new QComboBox(this);
     named(status_, "TH_Status");
     status_->addItems({QStringLiteral("All"), QStringLiteral("open"), QStringLiteral("settled"), QStringLiteral("void")});
@@ -304,7 +332,9 @@ HistoryWindow::HistoryWindow(std::function<storage::TradeStore*(QString*)> store
     filters->addWidget(findLabel);
     filters->addWidget(filterText_, 3);
     filters->addWidget(from_, 1);
+    filters->addWidget(fromCalendar);
     filters->addWidget(to_, 1);
+    filters->addWidget(toCalendar);
     filters->addWidget(status_);
 
     model_ = new TradeTableModel(this);
@@ -403,6 +433,7 @@ HistoryWindow::HistoryWindow(std::function<storage::TradeStore*(QString*)> store
     files->addWidget(button("TH_Export", QStringLiteral("&Export CSV"), &HistoryWindow::exportCsv));
 
     figures_ = new QLabel(this);
+    figures_->setTextFormat(Qt::PlainText);
     named(figures_, "TH_Figures");
     figures_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     balances_ = new QTableWidget(0, 7, this);
@@ -471,6 +502,9 @@ HistoryWindow::HistoryWindow(std::function<storage::TradeStore*(QString*)> store
 
     message_ = new QLabel(this);
     named(message_, "TH_Message");
+    // Names and descriptions the user typed are shown as typed, never as
+    // markup.
+    message_->setTextFormat(Qt::PlainText);
     message_->setWordWrap(true);
     message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
@@ -516,6 +550,12 @@ HistoryWindow::HistoryWindow(std::function<storage::TradeStore*(QString*)> store
     // A page of rows answers within a key press, so every change filters.
     for (QLineEdit* field : {filterText_, from_, to_})
         connect(field, &QLineEdit::textChanged, this, &HistoryWindow::applyFilter);
+    // A date typed short is named once the user leaves it or presses Enter.
+    for (QLineEdit* field : {from_, to_})
+        connect(field, &QLineEdit::editingFinished, this, [this] {
+            storage::TradeFilter unused;
+            readFilter(&unused, true);
+        });
     connect(status_, &QComboBox::currentIndexChanged, this, &HistoryWindow::applyFilter);
     connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &HistoryWindow::showLegs);
     connect(balances_, &QTableWidget::currentCellChanged, this, &HistoryWindow::showCharts);
@@ -562,7 +602,9 @@ void HistoryWindow::showAndRaise()
 
 void HistoryWindow::reload()
 {
-    applyFilter();
+    // While a date cannot be read the rows keep the filter last applied.
+    storage::TradeFilter filter;
+    showTrades(readFilter(&filter, false) ? filter : appliedFilter_);
     // The figures read every leg: the newest trades are shown first.
     QTimer::singleShot(0, this, &HistoryWindow::showFigures);
 }
@@ -570,10 +612,49 @@ void HistoryWindow::reload()
 void HistoryWindow::applyFilter()
 {
     storage::TradeFilter filter;
-    filter.text = filterText_->text();
-    filter.from = QDate::fromString(from_->text().trimmed(), Qt::ISODate);
-    filter.to = QDate::fromString(to_->text().trimmed(), Qt::ISODate);
-    filter.status = status_->currentIndex() > 0 ? status_->currentText() : QString();
+    if (readFilter(&filter, false))
+        showTrades(filter);
+}
+
+bool HistoryWindow::readFilter(storage::TradeFilter* filter, bool dateFinished)
+{
+    const auto readBound = [&](const QLineEdit* field, QDate* bound) {
+        const QString text = field->text().trimmed();
+        if (text.isEmpty())
+            return true;
+        if (const auto date = typedDate(text)) {
+            *bound = *date;
+            return true;
+        }
+        // A date being typed is not refused until it is as long as a whole
+        // one, or the user leaves the field.
+        if (dateFinished || text.size() >= kDateLength) {
+            dateProblem_ = QStringLiteral("The date %1 cannot be read: type it as yyyy-mm-dd.").arg(text);
+            say(dateProblem_, true);
+        } else {
+            clearDateProblem();
+        }
+        return false;
+    };
+    if (!readBound(from_, &filter->from) || !readBound(to_, &filter->to))
+        return false;
+    clearDateProblem();
+    filter->text = filterText_->text();
+    filter->status = status_->currentIndex() > 0 ? status_->currentText() : QString();
+    return true;
+}
+
+void HistoryWindow::clearDateProblem()
+{
+    // Only the date's own message: another may have come since.
+    if (!dateProblem_.isEmpty() && message_->text() == dateProblem_)
+        say(QString(), false);
+    dateProblem_.clear();
+}
+
+void HistoryWindow::showTrades(const storage::TradeFilter& filter)
+{
+    appliedFilter_ = filter;
     const qint64 selected = selectedTradeId();
     model_->reset(store(), filter);
     for (int row = 0; row < model_->rowCount(); ++row)
@@ -582,6 +663,37 @@ void HistoryWindow::applyFilter()
     if (!table_->currentIndex().isValid() && model_->rowCount() > 0)
         table_->selectRow(0);
     showLegs();
+}
+
+void HistoryWindow::pickDate(QLineEdit* field, QWidget* button)
+{
+    auto* popup = new QCalendarWidget(this);
+    popup->setWindowFlags(Qt::Popup);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setObjectName(field->objectName() + QStringLiteral("Popup"));
+    popup->setGridVisible(true);
+    if (const auto date = typedDate(field->text().trimmed()))
+        popup->setSelectedDate(*date);
+    const auto pick = [field, popup](QDate date) {
+        field->setText(date.toString(Qt::ISODate));
+        popup->close();
+        field->setFocus(Qt::PopupFocusReason);
+    };
+    connect(popup, &QCalendarWidget::clicked, field, pick);
+    connect(popup, &QCalendarWidget::activated, field, pick);
+    popup->adjustSize();
+    // Below the field, kept on its screen.
+    QPoint at = field->mapToGlobal(QPoint(0, field->height()));
+    if (const QScreen* screen = button->screen()) {
+        const QRect area = screen->availableGeometry();
+        if (at.y() + popup->height() > area.bottom())
+            at.setY(field->mapToGlobal(QPoint(0, 0)).y() - popup->height());
+        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - popup->width())));
+        at.setY(std::max(at.y(), area.top()));
+    }
+    popup->move(at);
+    popup->show();
+    popup->setFocus(Qt::PopupFocusReason);
 }
 
 qint64 HistoryWindow::selectedTradeId() const
@@ -809,7 +921,10 @@ void HistoryWindow::showCharts()
         if (s) {
             s->profitOverTime(shownBooks_[row].bookmaker, &cumulative, &byMonth);
             sayReadError(s);
-            where = QStringLiteral(" at ") + (shownBooks_[row].bookmaker.isEmpty() ? QStringLiteral("no bookmaker") : shownBooks_[row].bookmaker);
+            // A chart's title is drawn as HTML: the name is escaped to show
+            // as typed.
+            where = QStringLiteral(" at ")
+                + (shownBooks_[row].bookmaker.isEmpty() ? QStringLiteral("no bookmaker") : shownBooks_[row].bookmaker.toHtmlEscaped());
         }
     }
     // With nothing settled there is nothing to draw: axes would only show

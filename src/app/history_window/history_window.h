@@ -101,7 +101,16 @@ public:
 
 private:
     storage::TradeStore* store();
+    // The trades the typed filter lets through; nothing changes while a
+    // date cannot be read, and the message says why.
     void applyFilter();
+    // False, saying so, when a date cannot be read; dateFinished: the user
+    // left a date field, so a date typed short is named too.
+    bool readFilter(storage::TradeFilter* filter, bool dateFinished);
+    void showTrades(const storage::TradeFilter& filter);
+    void clearDateProblem();
+    // A calendar under the date field; the day chosen is typed into it.
+    void pickDate(QLineEdit* field, QWidget* button);
     void showLegs();
     // The legs' columns fitted to the header and the first page, once for
     // each trade shown: a measure of every row would read them all.
@@ -156,6 +165,8 @@ private:
     QBarCategoryAxis* monthAxis_ = nullptr;
     QValueAxis* monthMoneyAxis_ = nullptr;
     QLabel* message_ = nullptr;
+    QString dateProblem_; // the message naming an unreadable date, while shown
+    storage::TradeFilter appliedFilter_;
     QWidget* content_ = nullptr; // what the window scrolls
     bool placed_ = false;
     QList<storage::BookmakerFigures> shownBooks_;
