@@ -108,6 +108,14 @@ BENCHMARK_CAPTURE(BM_Filter, common_text, "team 12", "")->Unit(benchmark::kMilli
 BENCHMARK_CAPTURE(BM_Filter, few_matches, "match 4242", "")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Filter, no_match, "nothing like this", "")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Filter, settled, "", "settled")->Unit(benchmark::kMillisecond);
+// Texts that every trade holds: through the trigram index, and the one and
+// two characters it cannot take.
+BENCHMARK_CAPTURE(BM_Filter, every_trade, "match", "")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Filter, every_trade_settled, "team", "settled")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Filter, every_trade_two_characters, "ma", "")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Filter, every_trade_one_character, "a", "")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Filter, last_trade_only, "match 99999", "")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Filter, no_match_two_characters, "zq", "")->Unit(benchmark::kMillisecond);
 
 void BM_FilterDateRange(benchmark::State& state)
 {

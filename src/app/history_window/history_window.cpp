@@ -548,7 +548,18 @@ HistoryWindow::HistoryWindow(std::function<storage::TradeStore*(QString*)> store
     layout->addWidget(message_);
 
     // A page of rows answers within a key press, so every change filters.
-    for (QLineEdit* field : {filterText_, from_, to_})
+    // Keys typed faster than a filter answers are filtered once, for the
+    // text they leave.
+    connect(filterText_, &QLineEdit::textChanged, this, [this] {
+        if (filterPending_)
+            return;
+        filterPending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            filterPending_ = false;
+            applyFilter();
+        });
+    });
+    for (QLineEdit* field : {from_, to_})
         connect(field, &QLineEdit::textChanged, this, &HistoryWindow::applyFilter);
     // A date typed short is named once the user leaves it or presses Enter.
     for (QLineEdit* field : {from_, to_})

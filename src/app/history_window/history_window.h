@@ -167,6 +167,7 @@ private:
     QLabel* message_ = nullptr;
     QString dateProblem_; // the message naming an unreadable date, while shown
     storage::TradeFilter appliedFilter_;
+    bool filterPending_ = false; // a text filter waits for the keys queued before it
     QWidget* content_ = nullptr; // what the window scrolls
     bool placed_ = false;
     QList<storage::BookmakerFigures> shownBooks_;
