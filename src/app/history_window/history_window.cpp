@@ -188,10 +188,10 @@ void LegTableModel::reset(const storage::TradeStore* store, qint64 tradeId)
         failed_ = true;
     }
     endResetModel();
-    if (count_ > 0 && !leg(0))
-        error = store_->lastError();
     if (!error.isEmpty())
         Q_EMIT readFailed(error);
+    else if (count_ > 0)
+        leg(0); // the first page at once, its failure told as any page's
 }
 
 const storage::StoredLeg* LegTableModel::leg(int row) const
