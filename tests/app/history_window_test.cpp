@@ -124,7 +124,9 @@ TEST_F(ManyLegsHistory, ACalendarBesideEachDateTypesTheDayChosen)
         control<QLineEdit>("TH_From")->clear();
         control<QLineEdit>("TH_To")->clear();
         field->setText(QString::fromLatin1(c.typed));
-        control<QAbstractButton>(c.button)->click();
+        auto* button = control<QAbstractButton>(c.button);
+        ASSERT_NE(button, nullptr);
+        button->click();
         auto* calendar = window->findChild<QCalendarWidget*>(QString::fromLatin1(c.field) + QStringLiteral("Popup"));
         ASSERT_NE(calendar, nullptr);
         EXPECT_TRUE(calendar->isVisible());
