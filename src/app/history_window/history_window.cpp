@@ -574,6 +574,14 @@ HistoryWindow::HistoryWindow(std::function<storage::TradeStore*(QString*)> store
     resize(1000, 720);
 }
 
+HistoryWindow::~HistoryWindow()
+{
+    // A date field that has the focus when the window goes ends its editing
+    // then, after this window's own part is gone.
+    for (QLineEdit* field : {from_, to_})
+        disconnect(field, nullptr, this, nullptr);
+}
+
 storage::TradeStore* HistoryWindow::store()
 {
     QString error;

@@ -91,6 +91,7 @@ public:
     // store opens the database when first asked (and tells of a file set
     // aside); nothing when it cannot be used.
     HistoryWindow(std::function<storage::TradeStore*(QString*)> store, QString logPath, QWidget* parent = nullptr);
+    ~HistoryWindow() override;
 
     void showAndRaise();
     // Reads the trades again, keeping the filter.
