@@ -9,6 +9,7 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QSqlError>
+#include <QSqlQuery>
 
 #include <cerrno>
 #include <cstring>
@@ -212,18 +213,17 @@ ImportReport TradeStore::importLog(const QString& logPath, const ImportOptions& 
         return report;
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
     Inserter inserter(db);
-    QSqlQuery candidates(db);
+    NativeStatement candidates;
     inserter.deferText = true;
     QSqlQuery begin(db), commit(db), rollback(db), lastId(db), indexText(db);
     if (!inserter.ready()
-        || !candidates.prepare(QStringLiteral("SELECT line_count, block_key FROM trades WHERE head_key = ? ORDER BY line_count DESC"))
+        || !candidates.prepare(inserter.handle, "SELECT line_count, block_key FROM trades WHERE head_key = ? ORDER BY line_count DESC")
         || !begin.prepare(QStringLiteral("BEGIN IMMEDIATE")) || !commit.prepare(QStringLiteral("COMMIT"))
         || !rollback.prepare(QStringLiteral("ROLLBACK")) || !lastId.prepare(QStringLiteral("SELECT coalesce(max(id), 0) FROM trades"))
         || !indexText.prepare(QStringLiteral("INSERT INTO trades_text (rowid, body) SELECT id, search FROM trades WHERE id > ?"))) {
         *error = inserter.ready() ? QStringLiteral("the trade database cannot be read") : inserter.error;
         return report;
     }
-    candidates.setForwardOnly(true);
     // For the import alone: a batch's pages stay in memory until it
     // commits (32 MB at most), statement journals too, and a commit waits
     // for no disk flush, the WAL is flushed at each checkpoint instead. A
@@ -272,7 +272,7 @@ ImportReport TradeStore::importLog(const QString& logPath, const ImportOptions& 
     const auto beginTransaction = [&](QString* why) {
         if (!exec(begin, why))
             return false;
-        if (exec(lastId, why) && lastId.next()) {
+        if (inserter.loadBookmakers(why) && exec(lastId, why) && lastId.next()) {
             idsBefore = lastId.value(0).toLongLong();
             lastId.finish();
             return true;
@@ -350,13 +350,16 @@ ImportReport TradeStore::importLog(const QString& logPath, const ImportOptions& 
         const LogLine* head = peek(i);
         if (!head || head->damaged)
             return false;
-        candidates.addBindValue(headKey(head->key()));
-        if (!exec(candidates, error))
-            return false;
+        candidates.bind(1, headKey(head->key()));
         QList<QPair<int, QByteArray>> found;
         while (candidates.next())
-            found.append({candidates.value(0).toInt(), candidates.value(1).toByteArray()});
-        candidates.finish();
+            found.append({static_cast<int>(candidates.columnInt(0)), candidates.columnBlob(1)});
+        if (!candidates.error().isEmpty()) {
+            *error = candidates.error();
+            candidates.reset();
+            return false;
+        }
+        candidates.reset();
         for (const auto& [count, key] : found) {
             QCryptographicHash hash(QCryptographicHash::Sha256);
             qsizetype bytes = 0;
