@@ -14,6 +14,7 @@
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -219,7 +220,7 @@ ImportReport TradeStore::importLog(const QString& logPath, const ImportOptions& 
     if (!inserter.ready()
         || !candidates.prepare(inserter.handle, "SELECT line_count, block_key FROM trades WHERE head_key = ? ORDER BY line_count DESC")
         || !begin.prepare(QStringLiteral("BEGIN IMMEDIATE")) || !commit.prepare(QStringLiteral("COMMIT"))
-        || !rollback.prepare(QStringLiteral("ROLLBACK")) || !lastId.prepare(QStringLiteral("SELECT coalesce(max(id), 0) FROM trades"))
+        || !rollback.prepare(QStringLiteral("ROLLBACK")) || !lastId.prepare(QStringLiteral("SELECT (SELECT coalesce(max(id), 0) FROM trades), (SELECT coalesce(max(id), 0) FROM legs)"))
         || !indexText.prepare(QStringLiteral("INSERT INTO trades_text (rowid, body) SELECT id, search FROM trades WHERE id > ?"))) {
         *error = inserter.ready() ? QStringLiteral("the trade database cannot be read") : inserter.error;
         return report;
@@ -268,49 +269,136 @@ ImportReport TradeStore::importLog(const QString& logPath, const ImportOptions& 
     QList<Pending> batch;
     int batchAdded = 0, batchSkipped = 0;
     bool inTransaction = false;
-    qint64 idsBefore = 0; // the trades of the batch come after
-    const auto beginTransaction = [&](QString* why) {
+    qint64 idsBefore = 0, legIdsBefore = 0; // the trades and legs of the batch come after
+    // A batch's totals are added once, from all its legs and trades,
+    // rather than by a trigger for each row: the insert triggers are
+    // dropped inside the batch's transaction and made again, exactly as
+    // they were, before it commits, so that no other connection ever
+    // sees the database without them and a rolled back batch keeps them.
+    QList<QPair<QString, QString>> triggers; // name and SQL, while dropped
+    bool totalsFailed = false; // a sum beyond 64 bits, which the triggers take a leg at a time
+    QSqlQuery totals(db);
+    const auto dropTriggers = [&](QString* why) {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT name, sql FROM sqlite_schema WHERE type = 'trigger'"
+                                   " AND name IN ('legs_totals_insert', 'trades_totals_insert')"))) {
+            *why = q.lastError().text();
+            return false;
+        }
+        QList<QPair<QString, QString>> found;
+        while (q.next())
+            found.append({q.value(0).toString(), q.value(1).toString()});
+        q.finish();
+        for (const auto& [name, sql] : std::as_const(found))
+            if (!q.exec(QStringLiteral("DROP TRIGGER \"%1\"").arg(name))) {
+                *why = q.lastError().text();
+                return false;
+            }
+        triggers = found;
+        return true;
+    };
+    const auto addTotalsAndTriggers = [&](QString* why) {
+        if (triggers.isEmpty())
+            return true;
+        const QStringList steps = {
+            QStringLiteral("INSERT INTO book_totals (bookmaker, leg_count, staked, settled_staked, realised, open_back)"
+                           " SELECT bookmaker, count(*),"
+                           " sum(CASE WHEN kind = 'money' AND coalesce(result, '') <> 'void' THEN base_stake_cents ELSE 0 END),"
+                           " sum(CASE WHEN kind = 'money' AND result IS NOT NULL AND result <> 'void' THEN base_stake_cents ELSE 0 END),"
+                           " sum(CASE WHEN result IS NOT NULL THEN coalesce(base_profit_cents, 0) ELSE 0 END),"
+                           " sum(CASE WHEN result IS NULL AND side = 'back' AND kind = 'money' THEN base_stake_cents ELSE 0 END)"
+                           " FROM legs WHERE id > :legs GROUP BY bookmaker"
+                           " ON CONFLICT (bookmaker) DO UPDATE SET leg_count = leg_count + excluded.leg_count,"
+                           " staked = staked + excluded.staked, settled_staked = settled_staked + excluded.settled_staked,"
+                           " realised = realised + excluded.realised, open_back = open_back + excluded.open_back"),
+            QStringLiteral("INSERT INTO book_days (bookmaker, day, legs, profit)"
+                           " SELECT l.bookmaker, substr(t.saved_at, 1, 10), count(*), sum(coalesce(l.base_profit_cents, 0))"
+                           " FROM legs l JOIN trades t ON t.id = l.trade_id"
+                           " WHERE l.id > :legs AND l.result IS NOT NULL AND t.saved_at IS NOT NULL GROUP BY 1, 2"
+                           " ON CONFLICT (bookmaker, day) DO UPDATE SET legs = legs + excluded.legs, profit = profit + excluded.profit"),
+            QStringLiteral("INSERT INTO day_totals (day, trades, profit)"
+                           " SELECT substr(saved_at, 1, 10), count(*), sum(coalesce(profit_cents, 0)) FROM trades"
+                           " WHERE id > :trades AND status <> 'open' AND saved_at IS NOT NULL GROUP BY 1"
+                           " ON CONFLICT (day) DO UPDATE SET trades = trades + excluded.trades, profit = profit + excluded.profit")};
+        for (const QString& step : steps) {
+            totals.prepare(step);
+            if (step.contains(QLatin1String(":legs")))
+                totals.bindValue(QStringLiteral(":legs"), legIdsBefore);
+            else
+                totals.bindValue(QStringLiteral(":trades"), idsBefore);
+            if (!exec(totals, why)) {
+                totalsFailed = true;
+                return false;
+            }
+        }
+        for (const auto& [name, sql] : std::as_const(triggers))
+            if (!totals.exec(sql)) {
+                *why = totals.lastError().text();
+                return false;
+            }
+        triggers.clear();
+        return true;
+    };
+    const auto beginTransaction = [&](QString* why, bool setBased) {
+        triggers.clear();
         if (!exec(begin, why))
             return false;
         if (inserter.loadBookmakers(why) && exec(lastId, why) && lastId.next()) {
             idsBefore = lastId.value(0).toLongLong();
+            legIdsBefore = lastId.value(1).toLongLong();
             lastId.finish();
-            return true;
+            if (!setBased || dropTriggers(why))
+                return true;
         }
         exec(rollback, &scratch);
+        triggers.clear();
         return false;
     };
     const auto commitTransaction = [&](QString* why) {
         indexText.addBindValue(idsBefore);
-        return exec(indexText, why) && exec(commit, why);
+        return addTotalsAndTriggers(why) && exec(indexText, why) && exec(commit, why);
     };
     const auto beginBatch = [&]() {
         if (inTransaction)
             return true;
-        inTransaction = beginTransaction(error);
+        inTransaction = beginTransaction(error, true);
         return inTransaction;
     };
+    // The batch again, one transaction a block, each with its triggers:
+    // after a refused block, or totals that would not add up at once.
+    std::function<void()> saveOneByOne;
     const auto commitBatch = [&]() {
-        const bool ok = !inTransaction || commitTransaction(error);
-        if (!ok)
+        QString why;
+        totalsFailed = false;
+        const bool ok = !inTransaction || commitTransaction(&why);
+        if (!ok) {
             exec(rollback, &scratch);
-        inTransaction = false;
-        if (ok) {
-            report.added += batchAdded;
-            report.skipped += batchSkipped;
+            triggers.clear();
+            inTransaction = false;
+            if (totalsFailed && !batch.isEmpty()) {
+                saveOneByOne();
+                return true;
+            }
+            *error = why;
+            batch.clear();
+            batchAdded = batchSkipped = 0;
+            return false;
         }
+        inTransaction = false;
+        report.added += batchAdded;
+        report.skipped += batchSkipped;
         batch.clear();
         batchAdded = batchSkipped = 0;
-        return ok;
+        return true;
     };
-    // After a refused block: the batch again, one transaction a block.
-    const auto saveOneByOne = [&]() {
+    saveOneByOne = [&]() {
         exec(rollback, &scratch);
+        triggers.clear();
         inTransaction = false;
         for (const Pending& p : std::as_const(batch)) {
             bool added = false;
             QString why;
-            if (beginTransaction(&why) && insertTrade(inserter, p.trade, &added, &why) && commitTransaction(&why)) {
+            if (beginTransaction(&why, false) && insertTrade(inserter, p.trade, &added, &why) && commitTransaction(&why)) {
                 ++(added ? report.added : report.skipped);
             } else {
                 exec(rollback, &scratch);
