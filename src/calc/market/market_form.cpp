@@ -1,0 +1,619 @@
+#include "market_form.h"
+
+#include <algorithm>
+
+#include "calc_error.h"
+#include "market_split.h"
+#include "money_text.h"
+#include "odds.h"
+#include "payoffs.h"
+#include "text_format.h"
+
+namespace calc {
+
+namespace {
+
+std::string rowNumber(size_t row) { return std::to_string(row + 1); }
+
+// An amount the field holds exactly; the text is one parseFloat reads.
+Exact exactAmount(const std::string& text)
+{
+    parseFloat(text);
+    return exactDecimal(text);
+}
+
+// An "on" text that makes the market one of lines. A bare match result
+// ("home", "draw") names an outcome as it always has, and settles alike.
+bool makesLineMarket(const std::string& on)
+{
+    if (!looksLikeLine(on))
+        return false;
+    try {
+        return readLine(on).kind != Line::Kind::Result;
+    } catch (const CalcError&) {
+        return true; // meant as a line: the message says what is wrong
+    }
+}
+
+// The outcome a row names: its "on" text, else its description.
+std::string outcomeNameOf(const MarketRowTexts& row)
+{
+    return trimmedText(row.on).empty() ? row.description : row.on;
+}
+
+// Blanks at the ends gone and each run of blanks inside one space, as the
+// labels show names.
+std::string simplifiedText(std::string_view text)
+{
+    std::string out;
+    bool blank = false;
+    for (size_t at = 0; at < text.size();) {
+        size_t length = 1;
+        while (at + length < text.size() && (static_cast<unsigned char>(text[at + length]) & 0xc0) == 0x80)
+            ++length;
+        const std::string_view character = text.substr(at, length);
+        at += length;
+        if (trimmedText(character).empty()) {
+            blank = true;
+            continue;
+        }
+        if (blank && !out.empty())
+            out += ' ';
+        blank = false;
+        out.append(character);
+    }
+    return out;
+}
+
+// The length of a text as the window's fields count it (UTF-16 units), and
+// its first units up to a count, each character whole.
+size_t unitLength(std::string_view text)
+{
+    size_t units = 0;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte & 0xc0) != 0x80)
+            units += byte >= 0xf0 ? 2 : 1;
+    }
+    return units;
+}
+
+std::string leftUnits(std::string_view text, size_t most)
+{
+    size_t units = 0;
+    size_t at = 0;
+    while (at < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        const size_t width = byte >= 0xf0 ? 2 : 1;
+        size_t length = 1;
+        while (at + length < text.size() && (static_cast<unsigned char>(text[at + length]) & 0xc0) == 0x80)
+            ++length;
+        if (units + width > most)
+            break;
+        units += width;
+        at += length;
+    }
+    return std::string(text.substr(0, at));
+}
+
+// A name cut to most units, an ellipsis for the rest.
+std::string shortened(std::string name, size_t most)
+{
+    if (unitLength(name) > most)
+        name = leftUnits(name, most - 1) + "\u2026";
+    return name;
+}
+
+std::string joinedWith(const std::vector<std::string>& parts, std::string_view between)
+{
+    std::string out;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            out += between;
+        out += parts[i];
+    }
+    return out;
+}
+
+} // namespace
+
+RowOdds readRowOdds(std::string_view text, OddsFormat format)
+{
+    RowOdds out;
+    const bool control = std::any_of(text.begin(), text.end(), [](char c) { return static_cast<unsigned char>(c) < 0x20; });
+    try {
+        if (control) {
+            out.error = "the text holds control characters, which no price has";
+        } else if (format == OddsFormat::Auto) {
+            out.reading = readOddsText(text);
+            if (out.reading.hasValue)
+                out.price = exactOddsPrice(text);
+        } else if (const std::string trimmed = trimmedText(text); !trimmed.empty()) {
+            out.price = readPriceAs(trimmed, format);
+            out.reading.hasValue = true;
+            out.reading.decimalText = formatExactFixed(out.price, 4);
+            out.reading.americanText = priceText(out.price, OddsFormat::American);
+            out.reading.fractionalText = priceText(out.price, OddsFormat::Fractional);
+        }
+    } catch (const CalcError& error) {
+        out.error = error.what();
+        out.reading = OddsReading();
+    }
+    return out;
+}
+
+MarketForm::MarketForm(MarketFormTexts texts) : texts_(std::move(texts))
+{
+    for (const MarketRowTexts& row : texts_.rows)
+        odds_.push_back(readRowOdds(row.odds, texts_.oddsFormat));
+}
+
+MarketForm::LineMarket MarketForm::readLineMarket() const
+{
+    LineMarket market;
+    for (size_t i = 0; i < texts_.rows.size() && !market.any; ++i)
+        market.any = makesLineMarket(texts_.rows[i].on);
+    if (!market.any)
+        return market;
+    std::vector<Line> lines;
+    for (size_t i = 0; i < texts_.rows.size(); ++i) {
+        const std::string on = trimmedText(texts_.rows[i].on);
+        const std::string n = rowNumber(i);
+        if (on.empty()) {
+            market.problem = "Row " + n
+                + " is on no line: in a market with lines every row needs its \"on\" text, such as home -0.25, over 2.5 "
+                  "or X2.";
+            return market;
+        }
+        try {
+            lines.push_back(readLine(on));
+        } catch (const CalcError& error) {
+            market.problem = "Row " + n + " on: " + error.what() + '.';
+            return market;
+        }
+    }
+    market.classes = classifyScores(lines);
+    market.outcomes.names = market.classes.names;
+    // A row stands for the first class where it wins the most: where its
+    // profit is shown and where checkMarket finds its outcome.
+    for (const std::vector<Settlement>& settles : market.classes.settlements) {
+        size_t best = 0;
+        for (size_t o = 1; o < settles.size(); ++o)
+            if (settles[o].won > settles[best].won)
+                best = o;
+        market.outcomes.outcomeOfRow.push_back(static_cast<int>(best));
+    }
+    return market;
+}
+
+OutcomeNames MarketForm::outcomeNames() const
+{
+    if (LineMarket lines = readLineMarket(); lines.any)
+        return lines.outcomes;
+    std::vector<std::string> names;
+    for (const MarketRowTexts& row : texts_.rows)
+        names.push_back(outcomeNameOf(row));
+    return nameOutcomes(names, texts_.allOutcomes);
+}
+
+std::vector<std::string> MarketForm::lineTexts() const
+{
+    std::vector<std::string> texts;
+    for (const MarketRowTexts& row : texts_.rows)
+        texts.push_back(row.on);
+    const bool any = std::any_of(texts.begin(), texts.end(), makesLineMarket);
+    return any ? texts : std::vector<std::string>();
+}
+
+bool MarketForm::readMarket(MarketReading& reading, bool withStakes, std::string& problem) const
+{
+    reading = MarketReading();
+    const LineMarket lines = readLineMarket();
+    if (!lines.problem.empty()) {
+        problem = lines.problem;
+        return false;
+    }
+    reading.lines = lines.any;
+    reading.outcomes = lines.any ? lines.outcomes : outcomeNames();
+    reading.market.outcomeCount = reading.outcomes.count();
+    for (size_t i = 0; i < texts_.rows.size(); ++i) {
+        const MarketRowTexts& row = texts_.rows[i];
+        const RowOdds& odds = odds_[i];
+        const std::string n = rowNumber(i);
+        if (!odds.error.empty()) {
+            problem = "Row " + n + " odds: " + odds.error + '.';
+            return false;
+        }
+        if (!odds.reading.hasValue) {
+            problem = "Type the odds of row " + n + '.';
+            return false;
+        }
+        Bet bet;
+        bet.outcome = reading.outcomes.outcomeOfRow[i];
+        if (reading.lines)
+            bet.settlements = lines.classes.settlements[i];
+        bet.side = row.lay ? BetSide::Lay : BetSide::Back;
+        const bool lay = bet.side == BetSide::Lay;
+        // The price the bookmaker pays; the row shows its label.
+        bet.price = odds.price;
+        bet.kind = row.freeBet ? BetKind::FreeBet : row.freeReturned ? BetKind::FreeBetStakeReturned : BetKind::Money;
+        bet.kept = row.kept();
+        const std::string comm = trimmedText(row.commission);
+        if (!comm.empty()) {
+            try {
+                bet.commPercent = exactAmount(comm);
+            } catch (const CalcError& error) {
+                problem = "Row " + n + " commission: " + error.what() + '.';
+                return false;
+            }
+            if (!(bet.commPercent >= 0 && bet.commPercent < 100)) {
+                problem = lay ? "Row " + n + " is a lay: its commission must be from 0 to below 100 %, or it can win nothing."
+                              : "Row " + n + " commission must be from 0 to below 100 %.";
+                return false;
+            }
+        }
+        if (bet.price > 1'000'000) {
+            problem = "Row " + n + ": odds above 1000000 are not taken.";
+            return false;
+        }
+        if (lay && !(bet.price > 1)) {
+            problem = "Row " + n + " is a lay: its price must be above 1.";
+            return false;
+        }
+        if (!lay && !(netIfWinsPerUnit(bet) > (bet.kind == BetKind::FreeBetStakeReturned ? 1 : 0))) {
+            problem = "Row " + n + ": the odds after commission must be above 1.";
+            return false;
+        }
+        const std::string stake = bareAmount(row.stake);
+        if (bet.kept || withStakes) {
+            if (stake.empty()) {
+                problem = bet.isFree() ? "Row " + n + " is a free bet: type its amount."
+                    : bet.kept         ? "Row " + n + " is fixed: type its stake."
+                                       : "Type the stake of row " + n + '.';
+                return false;
+            }
+            Exact amount;
+            try {
+                amount = exactAmount(stake);
+            } catch (const CalcError& error) {
+                problem = "Row " + n + " stake: " + error.what() + '.';
+                return false;
+            }
+            if (!(amount >= 0 && amount <= kMostFormDollars)) {
+                std::string most = rowMoney(i, kMostFormDollars * 100);
+                most.resize(most.size() - 3); // whole dollars
+                problem = "Row " + n + " stake must be an amount from 0 to " + most + '.';
+                return false;
+            }
+            // What the bettor places: whole cents.
+            bet.stakeCents = roundToCents(amount);
+        }
+        if (!readRowLimits(i, bet, problem))
+            return false;
+        if (lay)
+            reading.hasLay = true;
+        reading.market.bets.push_back(bet);
+    }
+    std::vector<bool> covered(static_cast<size_t>(reading.market.outcomeCount), false);
+    bool anyCovered = false;
+    for (size_t k = 0; k < covered.size() && k < texts_.coverTicks.size(); ++k)
+        anyCovered = (covered[k] = texts_.coverTicks[k]) || anyCovered;
+    if (anyCovered)
+        reading.market.covered = std::move(covered);
+    reading.market.paidRounding = texts_.paidRounding;
+    return true;
+}
+
+bool MarketForm::readRowLimits(size_t index, Bet& bet, std::string& problem) const
+{
+    const MarketRowTexts& row = texts_.rows[index];
+    const std::string n = rowNumber(index);
+    const std::string code = trimmedText(row.currency);
+    const std::string base = trimmedText(texts_.baseCurrency);
+    if (!code.empty() && !isCurrencyCode(code)) {
+        problem = "Row " + n + " currency: type a three-letter code such as EUR, or leave it empty for the base currency.";
+        return false;
+    }
+    const std::string rateText = bareAmount(row.rate);
+    const bool foreign = !code.empty() && !sameCurrency(code, base);
+    if (!rateText.empty()) {
+        try {
+            bet.rate = exactAmount(rateText);
+        } catch (const CalcError& error) {
+            problem = "Row " + n + " rate: " + error.what() + '.';
+            return false;
+        }
+        if (!(bet.rate > 0 && bet.rate <= 1'000'000)) {
+            problem = "Row " + n + " rate must be above 0 and at most 1000000.";
+            return false;
+        }
+        if (!foreign && bet.rate != 1) {
+            problem = "Row " + n + " is in the base currency, whose rate is 1: clear its rate or type its currency.";
+            return false;
+        }
+    } else if (foreign) {
+        problem = "Row " + n + " is in " + upperText(code) + ": type its rate, how many "
+            + (base.empty() ? std::string("base units") : upperText(base)) + " one " + upperText(code) + " is worth.";
+        return false;
+    }
+    if (const std::string step = bareAmount(row.step); !step.empty()) {
+        const std::optional<int64_t> cents = centsOf(step, 7);
+        if (!cents || *cents <= 0) {
+            problem = "Row " + n
+                + " step: type an amount from 0.01 to 9999999.99, with at most two decimals, or leave it empty for the "
+                  "window's step.";
+            return false;
+        }
+        bet.stepCents = *cents;
+    }
+    if (const std::string most = bareAmount(row.maximum); !most.empty()) {
+        const std::optional<int64_t> cents = centsOf(most, 9);
+        if (!cents) {
+            problem = "Row " + n
+                + " maximum: type an amount from 0 to 999999999.99, with at most two decimals, or leave it empty for no "
+                  "limit.";
+            return false;
+        }
+        bet.maxCents = *cents;
+    }
+    bet.roundNearest = row.roundNearest;
+    return true;
+}
+
+bool MarketForm::readInvestment(Exact& investmentCents, std::string& problem) const
+{
+    const std::string text = bareAmount(texts_.investment);
+    if (text.empty()) {
+        problem = "Type the investment.";
+        return false;
+    }
+    double investment = 0;
+    try {
+        investment = parseFloat(text);
+    } catch (const CalcError& error) {
+        problem = std::string("Investment: ") + error.what() + '.';
+        return false;
+    }
+    const Exact dollars = exactDecimal(text);
+    if (!(investment >= 0 && dollars <= kMostFormDollars)) {
+        problem = "The investment must be an amount from 0 to $1000000000.";
+        return false;
+    }
+    investmentCents = dollars * 100;
+    return true;
+}
+
+bool MarketForm::readTarget(std::optional<Exact>& targetCents, std::string& problem) const
+{
+    targetCents.reset();
+    const std::string text = bareAmount(texts_.target);
+    if (text.empty())
+        return true;
+    const std::optional<int64_t> cents = centsOf(text, 9);
+    if (!cents || *cents <= 0) {
+        problem = "Target profit: type an amount from 0.01 to 999999999.99, with at most two decimals, or leave it empty to "
+                  "split the investment.";
+        return false;
+    }
+    targetCents = Exact(*cents);
+    return true;
+}
+
+bool MarketForm::readStepCents(int64_t& cents, std::string& problem) const
+{
+    cents = centsOf(bareAmount(texts_.step), 7).value_or(0);
+    if (cents <= 0) {
+        problem = "Step: type an amount from 0.01 to 9999999.99, with at most two decimals, such as 1, 5 or 10.";
+        return false;
+    }
+    return true;
+}
+
+bool MarketForm::readLayShift(int& shift, std::string& problem) const
+{
+    const std::string text = trimmedText(texts_.layShift);
+    shift = 0;
+    bool ok = true;
+    if (!text.empty() && text != "-") {
+        // A whole number, one sign at most; beyond nine digits it is out
+        // of range all the same.
+        const bool sign = text[0] == '-' || text[0] == '+';
+        std::string digits = text.substr(sign ? 1 : 0);
+        ok = !digits.empty() && std::all_of(digits.begin(), digits.end(), [](char c) { return c >= '0' && c <= '9'; });
+        digits.erase(0, std::min(digits.find_first_not_of('0'), digits.size()));
+        if (ok && digits.size() <= 9) {
+            const int magnitude = digits.empty() ? 0 : std::stoi(digits);
+            shift = text[0] == '-' ? -magnitude : magnitude;
+        } else {
+            ok = false;
+        }
+    }
+    if (!ok || shift < -100 || shift > 100) {
+        problem = "Lay shift: type a whole number from -100 to 100.";
+        return false;
+    }
+    return true;
+}
+
+bool MarketForm::layMoneyFits(const Market& market, const Exact& money, std::string& problem) const
+{
+    Exact investmentCents;
+    if (!readInvestment(investmentCents, problem))
+        return false;
+    // A split rounds each open stake to the cent, which may take its money
+    // past the investment by half a cent times what a cent of it needs.
+    Exact slack;
+    for (const Bet& bet : market.bets)
+        if (!bet.kept && !bet.isFree())
+            slack += moneyPerUnit(bet) / 2;
+    if (money <= investmentCents + slack)
+        return true;
+    problem = "With the lay liabilities this trade needs " + baseMoney(money) + ", more than the investment of "
+        + baseMoney(investmentCents) + ": raise the investment or lower the stakes.";
+    return false;
+}
+
+std::string MarketForm::shiftLayStake(Market& market, int shift, int& applied) const
+{
+    applied = 0;
+    std::vector<size_t> openLays;
+    for (size_t i = 0; i < market.bets.size(); ++i)
+        if (market.bets[i].side == BetSide::Lay && !market.bets[i].kept)
+            openLays.push_back(i);
+    if (shift == 0 && openLays.size() == 1)
+        return {};
+    if (openLays.size() != 1) {
+        if (shift == 0)
+            return {};
+        return "The lay shift moves the stake of one lay row that is not fixed; this market has "
+            + (openLays.empty() ? std::string("none") : std::to_string(openLays.size()))
+            + ", so the shift is not applied.";
+    }
+    const size_t index = openLays.front();
+    const LayShift moved = shiftLay(market, index, Exact(shift));
+    market.bets[index].stakeCents = moved.stakeCents;
+    applied = shift;
+    return "Lay shift " + std::to_string(shift) + ": row " + rowNumber(index) + "'s lay stake is "
+        + rowMoney(index, Exact(moved.stakeCents)) + ", between " + rowMoney(index, Exact(moved.underlayCents))
+        + " (underlay, -100) and " + rowMoney(index, Exact(moved.overlayCents)) + " (overlay, 100).";
+}
+
+FiguresShown MarketForm::figuresShown(const MarketReading& reading, const MarketFigures& figures) const
+{
+    FiguresShown shown;
+    // Nothing staked (free bets only): the percentages have no base.
+    const bool hasBase = figures.money > 0;
+    auto percentOfMoney = [&](const Exact& profit) {
+        return hasBase ? formatExactPercent(profit * 100 / figures.money) : std::string();
+    };
+    const Market& market = reading.market;
+    for (size_t i = 0; i < market.bets.size(); ++i) {
+        const Bet& bet = market.bets[i];
+        Exact profit = figures.profits[static_cast<size_t>(bet.outcome)];
+        // A line wins alike over several classes: the least of them.
+        for (size_t o = 0; o < bet.settlements.size(); ++o)
+            if (bet.settlements[o].won == bet.settlementIn(bet.outcome).won && figures.profits[o] < profit)
+                profit = figures.profits[o];
+        RowShown row;
+        if (bet.side == BetSide::Lay)
+            row.liability = rowMoney(i, liabilityCents(bet));
+        row.ret = rowMoney(i, returnIfWonCents(bet, market.paidRounding));
+        // The trade's profit, in the row's own money.
+        row.profit = rowMoney(i, profit / bet.rate);
+        row.profitRed = profit < 0;
+        row.percent = percentOfMoney(profit);
+        row.percentRed = hasBase && profit < 0;
+        shown.rows.push_back(std::move(row));
+    }
+    for (const Exact& profit : figures.profits) {
+        shown.outcomeProfits.push_back(baseMoney(profit));
+        shown.outcomeRed.push_back(profit < 0);
+    }
+    shown.total = baseMoney(figures.money);
+    shown.guaranteed = baseMoney(figures.guaranteed);
+    shown.guaranteedRed = figures.guaranteed < 0;
+    shown.guaranteedPercent = percentOfMoney(figures.guaranteed);
+    shown.guaranteedPercentRed = hasBase && figures.guaranteed < 0;
+    return shown;
+}
+
+std::string MarketForm::middleText(const MarketReading& reading, const MarketFigures& figures) const
+{
+    if (!reading.lines || figures.profits.empty())
+        return {};
+    const auto lowest = static_cast<int>(std::min_element(figures.profits.begin(), figures.profits.end()) - figures.profits.begin());
+    std::vector<std::string> pays;
+    size_t most = 0;
+    for (size_t o = 0; o < figures.profits.size(); ++o) {
+        // Stakes rounded to the cent part classes the split made equal by
+        // up to half a cent of each stake's result in both.
+        Exact rounding;
+        for (const Bet& bet : reading.market.bets)
+            if (!bet.setByUser())
+                rounding += (abs(netPerUnitIn(bet, static_cast<int>(o))) + abs(netPerUnitIn(bet, lowest))) / 2;
+        const Exact more = figures.profits[o] - figures.guaranteed;
+        if (more > rounding) {
+            pays.push_back(reading.outcomes.names[o] + " pays " + baseMoney(more) + " more");
+            if (pays.size() == 1 || figures.profits[o] > figures.profits[most])
+                most = o;
+        }
+    }
+    if (pays.empty())
+        return {};
+    const std::string guaranteed = baseMoney(figures.guaranteed);
+    // More than a few would not fit the line: the panel shows them all.
+    if (pays.size() > 3)
+        return "A middle: beyond the guaranteed " + guaranteed + ", " + std::to_string(pays.size()) + " classes pay more, "
+            + reading.outcomes.names[most] + " the most, " + baseMoney(figures.profits[most] - figures.guaranteed)
+            + " more.";
+    const std::string last = pays.back();
+    pays.pop_back();
+    const std::string list = pays.empty() ? last : joinedWith(pays, ", ") + " and " + last;
+    return "A middle: beyond the guaranteed " + guaranteed + ", " + list + '.';
+}
+
+std::string MarketForm::sharedOutcomesText(const MarketReading& reading) const
+{
+    if (reading.lines)
+        return {}; // the rows are on lines, not on outcomes
+    std::vector<std::string> groups;
+    for (int outcome = 0; outcome < reading.outcomes.count(); ++outcome) {
+        std::vector<std::string> rows;
+        for (size_t i = 0; i < reading.outcomes.outcomeOfRow.size(); ++i)
+            if (reading.outcomes.outcomeOfRow[i] == outcome)
+                rows.push_back(rowNumber(i));
+        if (rows.size() < 2)
+            continue;
+        const std::string last = rows.back();
+        rows.pop_back();
+        const std::string name = shortened(simplifiedText(reading.outcomes.names[static_cast<size_t>(outcome)]), 30);
+        groups.push_back("rows " + joinedWith(rows, ", ") + " and " + last + " are on " + name);
+    }
+    if (groups.empty())
+        return {};
+    std::string text = joinedWith(groups, "; ") + '.';
+    text[0] = 'R';
+    return text;
+}
+
+std::string MarketForm::outcomeTitle(const OutcomeNames& outcomes, int outcome) const
+{
+    std::string name = simplifiedText(outcomes.names[static_cast<size_t>(outcome)]);
+    if (name.empty()) {
+        // A row with neither name is an outcome of its own.
+        const auto row = std::find(outcomes.outcomeOfRow.begin(), outcomes.outcomeOfRow.end(), outcome);
+        name = "Row " + std::to_string(row - outcomes.outcomeOfRow.begin() + 1);
+    }
+    // The classes' plain names are worth their length.
+    return shortened(std::move(name), lineTexts().empty() ? 24 : 60);
+}
+
+std::vector<std::string> MarketForm::splitNotes(const Market& market, const std::optional<Exact>& targetCents) const
+{
+    std::vector<std::string> notes;
+    for (size_t i = 0; i < market.bets.size(); ++i) {
+        const Bet& bet = market.bets[i];
+        if (!bet.kept && bet.maxCents >= 0 && bet.stakeCents >= bet.maxCents)
+            notes.push_back("Row " + rowNumber(i) + " is held at its maximum of " + rowMoney(i, Exact(bet.maxCents)) + '.');
+    }
+    if (targetCents)
+        notes.push_back("The least stakes in cents that guarantee the target of " + baseMoney(*targetCents)
+            + "; the investment is not used while the target holds an amount.");
+    return notes;
+}
+
+std::string MarketForm::baseSign() const { return currencySign(texts_.baseCurrency); }
+
+std::string MarketForm::rowSign(size_t row) const
+{
+    const std::string code = trimmedText(texts_.rows[row].currency);
+    if (code.empty() || sameCurrency(code, trimmedText(texts_.baseCurrency)))
+        return baseSign();
+    return currencySign(code);
+}
+
+std::string MarketForm::baseMoney(const Exact& cents) const { return moneyWithSign(cents, baseSign()); }
+
+std::string MarketForm::rowMoney(size_t row, const Exact& cents) const { return moneyWithSign(cents, rowSign(row)); }
+
+} // namespace calc
