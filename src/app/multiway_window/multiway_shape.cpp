@@ -20,31 +20,6 @@ namespace {
 
 QString qs(const std::string& text) { return QString::fromStdString(text); }
 
-// An amount in whole cents: digits, then at most two decimals; nullopt
-// for anything else or more than wholeDigits digits before the point.
-std::optional<int64_t> centsOf(const QString& text, int wholeDigits)
-{
-    const qsizetype point = text.indexOf(QLatin1Char('.'));
-    const QString whole = point < 0 ? text : text.left(point);
-    QString fraction = point < 0 ? QString() : text.mid(point + 1);
-    bool ok = !text.isEmpty() && text != QLatin1String(".") && whole.size() <= wholeDigits && fraction.size() <= 2;
-    for (const QChar c : whole + fraction)
-        ok = ok && c >= QLatin1Char('0') && c <= QLatin1Char('9');
-    if (!ok)
-        return std::nullopt;
-    while (fraction.size() < 2)
-        fraction += QLatin1Char('0');
-    return (whole.isEmpty() ? 0 : whole.toLongLong()) * 100 + fraction.toLongLong();
-}
-
-// A currency code as typed: three letters, any case.
-bool isCurrencyCode(const QString& code)
-{
-    return code.size() == 3 && std::all_of(code.begin(), code.end(), [](QChar c) {
-        return (c >= QLatin1Char('A') && c <= QLatin1Char('Z')) || (c >= QLatin1Char('a') && c <= QLatin1Char('z'));
-    });
-}
-
 } // namespace
 
 void MultiwayWindow::ensureCoverTicks(int count)
@@ -63,111 +38,27 @@ void MultiwayWindow::ensureCoverTicks(int count)
     }
 }
 
-std::vector<bool> MultiwayWindow::coveredOutcomes(int count) const
-{
-    std::vector<bool> covered(static_cast<size_t>(count), false);
-    bool any = false;
-    for (int k = 0; k < count && k < static_cast<int>(covers_.size()); ++k)
-        any = any || (covered[static_cast<size_t>(k)] = covers_[static_cast<size_t>(k)]->isChecked());
-    return any ? covered : std::vector<bool>();
-}
-
 bool MultiwayWindow::readStepCents(int64_t& cents, QString& problem) const
 {
-    const std::optional<int64_t> read = centsOf(stepText(), 7);
-    cents = read.value_or(0);
-    if (cents <= 0) {
-        problem = QStringLiteral("Step: type an amount from 0.01 to 9999999.99, with at most two decimals, such as 1, "
-                                 "5 or 10.");
-        return false;
-    }
-    return true;
+    std::string said;
+    const bool read = marketForm().readStepCents(cents, said);
+    problem = qs(said);
+    return read;
 }
 
 bool MultiwayWindow::readTarget(std::optional<calc::Exact>& targetCents, QString& problem) const
 {
-    targetCents.reset();
-    const QString text = MultiwayEdit::bareAmount(ui_->MW_Target->text());
-    if (text.isEmpty())
-        return true;
-    const std::optional<int64_t> cents = centsOf(text, 9);
-    if (!cents || *cents <= 0) {
-        problem = QStringLiteral("Target profit: type an amount from 0.01 to 999999999.99, with at most two decimals, "
-                                 "or leave it empty to split the investment.");
-        return false;
-    }
-    targetCents = calc::Exact(*cents);
-    return true;
-}
-
-bool MultiwayWindow::readRowLimits(const Row& row, int index, calc::Bet& bet, QString& problem) const
-{
-    const QString n = QString::number(index + 1);
-    const QString code = row.currency->text().trimmed();
-    const QString base = ui_->MW_BaseCurrency->text().trimmed();
-    if (!code.isEmpty() && !isCurrencyCode(code)) {
-        problem = QStringLiteral("Row ") + n + QStringLiteral(" currency: type a three-letter code such as EUR, or leave it "
-                                                             "empty for the base currency.");
-        return false;
-    }
-    const QString rateText = MultiwayEdit::bareAmount(row.rate->text());
-    const bool foreign = !code.isEmpty() && code.compare(base, Qt::CaseInsensitive) != 0;
-    if (!rateText.isEmpty()) {
-        try {
-            calc::parseFloat(rateText.toStdString());
-            bet.rate = calc::exactDecimal(rateText.toStdString());
-        } catch (const calc::CalcError& error) {
-            problem = QStringLiteral("Row ") + n + QStringLiteral(" rate: ") + QString::fromStdString(error.what())
-                + QLatin1Char('.');
-            return false;
-        }
-        if (!(bet.rate > 0 && bet.rate <= 1'000'000)) {
-            problem = QStringLiteral("Row ") + n + QStringLiteral(" rate must be above 0 and at most 1000000.");
-            return false;
-        }
-        if (!foreign && bet.rate != 1) {
-            problem = QStringLiteral("Row ") + n + QStringLiteral(" is in the base currency, whose rate is 1: clear its rate or "
-                                                                 "type its currency.");
-            return false;
-        }
-    } else if (foreign) {
-        problem = QStringLiteral("Row ") + n + QStringLiteral(" is in ") + code.toUpper()
-            + QStringLiteral(": type its rate, how many ") + (base.isEmpty() ? QStringLiteral("base units") : base.toUpper())
-            + QStringLiteral(" one ") + code.toUpper() + QStringLiteral(" is worth.");
-        return false;
-    }
-    const QString step = MultiwayEdit::bareAmount(row.step->text());
-    if (!step.isEmpty()) {
-        const std::optional<int64_t> cents = centsOf(step, 7);
-        if (!cents || *cents <= 0) {
-            problem = QStringLiteral("Row ") + n + QStringLiteral(" step: type an amount from 0.01 to 9999999.99, with at "
-                                                                 "most two decimals, or leave it empty for the window's step.");
-            return false;
-        }
-        bet.stepCents = *cents;
-    }
-    const QString most = MultiwayEdit::bareAmount(row.max->text());
-    if (!most.isEmpty()) {
-        const std::optional<int64_t> cents = centsOf(most, 9);
-        if (!cents) {
-            problem = QStringLiteral("Row ") + n + QStringLiteral(" maximum: type an amount from 0 to 999999999.99, with "
-                                                                 "at most two decimals, or leave it empty for no limit.");
-            return false;
-        }
-        bet.maxCents = *cents;
-    }
-    bet.roundNearest = row.nearest->isChecked();
-    return true;
+    std::string said;
+    const bool read = marketForm().readTarget(targetCents, said);
+    problem = qs(said);
+    return read;
 }
 
 QString MultiwayWindow::baseSign() const { return currencySign(ui_->MW_BaseCurrency->text()); }
 
 QString MultiwayWindow::rowSign(int index) const
 {
-    const QString code = rows_[static_cast<size_t>(index)].currency->text().trimmed();
-    if (code.isEmpty() || code.compare(ui_->MW_BaseCurrency->text().trimmed(), Qt::CaseInsensitive) == 0)
-        return baseSign();
-    return currencySign(code);
+    return qs(marketForm().rowSign(static_cast<size_t>(index)));
 }
 
 QString MultiwayWindow::baseMoney(const calc::Exact& cents) const { return moneyWithSign(cents, baseSign()); }

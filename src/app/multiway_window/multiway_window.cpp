@@ -18,6 +18,7 @@
 #include "calc_error.h"
 #include "desktop.h"
 #include "form_texts.h"
+#include "market/market_dispatch.h"
 #include "market/market_split.h"
 #include "market/payoffs.h"
 #include "market/whole_stakes.h"
@@ -46,13 +47,6 @@ void setRed(QLabel* label, bool red)
     palette.setColor(QPalette::WindowText, colour);
     label->setPalette(palette);
 }
-
-double readNumber(const QString& text) { return calc::parseFloat(text.toStdString()); }
-// The amount a text stands for exactly; the text is one readNumber reads.
-calc::Exact exactNumber(const QString& text) { return calc::exactDecimal(text.toStdString()); }
-
-// The largest stake or investment the fields take, in dollars.
-const calc::Exact kMostDollars(1'000'000'000);
 
 // The odds filter of the main window's odds lines, and the clipboard keys.
 void filterOddsKey(const FilterEdit* field, QChar& key)
@@ -109,22 +103,7 @@ void filterShiftKey(const FilterEdit* field, QChar& key)
     key = QChar(0);
 }
 
-// An amount as typed, without the sign of its currency.
-QString withoutDollars(const QString& text) { return MultiwayEdit::bareAmount(text); }
-
-// An "on" text that makes the market one of lines. A bare match result
-// ("home", "draw") names an outcome as it always has, and settles alike.
-bool makesLineMarket(const QString& on)
-{
-    const std::string text = on.toStdString();
-    if (!calc::looksLikeLine(text))
-        return false;
-    try {
-        return calc::readLine(text).kind != calc::Line::Kind::Result;
-    } catch (const calc::CalcError&) {
-        return true; // meant as a line: the message says what is wrong
-    }
-}
+std::string ss(const QString& text) { return text.toStdString(); }
 
 } // namespace
 
@@ -531,63 +510,49 @@ void MultiwayWindow::marketEdited()
     recompute(true);
 }
 
-calc::OutcomeNames MultiwayWindow::outcomeNames() const
+calc::MarketFormTexts MultiwayWindow::formTexts() const
 {
-    // Empty where a line cannot be read: the message says which.
-    if (LineMarket lines = readLineMarket(); lines.any)
-        return lines.outcomes;
-    std::vector<std::string> names;
-    for (int i = 0; i < rowCount_; ++i)
-        names.push_back(rows_[static_cast<size_t>(i)].outcomeName().toStdString());
-    return calc::nameOutcomes(names, ui_->MW_AllOutcomes->isChecked());
+    calc::MarketFormTexts texts;
+    for (int i = 0; i < rowCount_; ++i) {
+        const Row& row = rows_[static_cast<size_t>(i)];
+        calc::MarketRowTexts r;
+        r.description = ss(row.text->text());
+        r.on = ss(row.on->text());
+        r.odds = ss(row.odds->text());
+        r.commission = ss(row.comm->text());
+        r.currency = ss(row.currency->text());
+        r.rate = ss(row.rate->text());
+        r.step = ss(row.step->text());
+        r.maximum = ss(row.max->text());
+        r.stake = ss(row.stake->text());
+        r.lay = row.lay->isChecked();
+        r.fixed = row.fixed->isChecked();
+        r.freeBet = row.freeBet->isChecked();
+        r.freeReturned = row.freeReturned->isChecked();
+        r.roundNearest = row.nearest->isChecked();
+        texts.rows.push_back(std::move(r));
+    }
+    texts.oddsFormat = oddsFormat();
+    texts.allOutcomes = ui_->MW_AllOutcomes->isChecked();
+    texts.paidRounding = ui_->MW_PaidRounding->isChecked();
+    texts.baseCurrency = ss(ui_->MW_BaseCurrency->text());
+    for (const QCheckBox* cover : covers_)
+        texts.coverTicks.push_back(cover->isChecked());
+    texts.investment = ss(ui_->MW_Investment->text());
+    texts.step = ss(stepText());
+    texts.target = ss(ui_->MW_Target->text());
+    texts.layShift = ss(ui_->MW_LayShift->text());
+    return texts;
 }
 
-MultiwayWindow::LineMarket MultiwayWindow::readLineMarket() const
-{
-    LineMarket market;
-    for (int i = 0; i < rowCount_ && !market.any; ++i)
-        market.any = makesLineMarket(rows_[static_cast<size_t>(i)].on->text());
-    if (!market.any)
-        return market;
-    std::vector<calc::Line> lines;
-    for (int i = 0; i < rowCount_; ++i) {
-        const QString on = rows_[static_cast<size_t>(i)].on->text().trimmed();
-        const QString n = QString::number(i + 1);
-        if (on.isEmpty()) {
-            market.problem = QStringLiteral("Row ") + n
-                + QStringLiteral(" is on no line: in a market with lines every row needs its \"on\" text, such as "
-                                 "home -0.25, over 2.5 or X2.");
-            return market;
-        }
-        try {
-            lines.push_back(calc::readLine(on.toStdString()));
-        } catch (const calc::CalcError& error) {
-            market.problem = QStringLiteral("Row ") + n + QStringLiteral(" on: ") + QString::fromStdString(error.what())
-                + QLatin1Char('.');
-            return market;
-        }
-    }
-    market.classes = calc::classifyScores(lines);
-    market.outcomes.names = market.classes.names;
-    // A row stands for the first class where it wins the most: where its
-    // profit is shown and where checkMarket finds its outcome.
-    for (const std::vector<calc::Settlement>& settles : market.classes.settlements) {
-        int best = 0;
-        for (size_t o = 1; o < settles.size(); ++o)
-            if (settles[o].won > settles[static_cast<size_t>(best)].won)
-                best = static_cast<int>(o);
-        market.outcomes.outcomeOfRow.push_back(best);
-    }
-    return market;
-}
+calc::OutcomeNames MultiwayWindow::outcomeNames() const { return marketForm().outcomeNames(); }
 
 QStringList MultiwayWindow::lineTexts() const
 {
     QStringList texts;
-    for (int i = 0; i < rowCount_; ++i)
-        texts << rows_[static_cast<size_t>(i)].on->text();
-    const bool any = std::any_of(texts.begin(), texts.end(), makesLineMarket);
-    return any ? texts : QStringList();
+    for (const std::string& text : marketForm().lineTexts())
+        texts << qs(text);
+    return texts;
 }
 
 void MultiwayWindow::namesEdited()
@@ -645,237 +610,36 @@ void MultiwayWindow::readOdds(Row& row)
         return;
     row.readText = text.isNull() ? QStringLiteral("") : text;
     row.readFormat = static_cast<int>(format);
-    row.readError.clear();
-    row.reading = calc::OddsReading();
-    row.price = 0;
-    const bool control = std::any_of(text.begin(), text.end(), [](QChar c) { return c.unicode() < 0x20; });
-    try {
-        if (control) {
-            row.readError = QStringLiteral("the text holds control characters, which no price has");
-        } else if (format == calc::OddsFormat::Auto) {
-            row.reading = calc::readOddsText(text.toStdString());
-            if (row.reading.hasValue)
-                row.price = calc::exactOddsPrice(text.toStdString());
-        } else if (!text.trimmed().isEmpty()) {
-            row.price = calc::readPriceAs(text.trimmed().toStdString(), format);
-            row.reading.hasValue = true;
-            row.reading.decimalText = calc::formatExactFixed(row.price, 4);
-            row.reading.americanText = calc::priceText(row.price, calc::OddsFormat::American);
-            row.reading.fractionalText = calc::priceText(row.price, calc::OddsFormat::Fractional);
-        }
-    } catch (const calc::CalcError& error) {
-        row.readError = QString::fromStdString(error.what());
-        row.reading = calc::OddsReading();
-    }
-    row.decimal->setText(row.reading.decimalText.empty() ? kNoValue : qs(row.reading.decimalText));
-    row.hint = priceHint(row);
+    row.read = calc::readRowOdds(ss(text), format);
+    row.decimal->setText(row.read.reading.decimalText.empty() ? kNoValue : qs(row.read.reading.decimalText));
+    row.hint = qs(calc::priceHint(row.read));
     row.decimal->setToolTip(row.hint);
-}
-
-QString MultiwayWindow::priceHint(const Row& row)
-{
-    if (!row.reading.hasValue || !(row.price > 1))
-        return QStringLiteral("Decimal odds");
-    // The forms of the price itself, not of its label.
-    const calc::Exact lay = row.price / (row.price - 1);
-    const calc::Exact& d = row.price;
-    QString american = row.reading.americanText.empty() ? QString() : qs(row.reading.americanText);
-    if (american.isEmpty())
-        american = qs(calc::priceText(d, calc::OddsFormat::American));
-    QString fractional = row.reading.fractionalText.empty() ? QString() : qs(row.reading.fractionalText);
-    if (fractional.isEmpty())
-        fractional = qs(calc::priceText(d, calc::OddsFormat::Fractional));
-    return QStringLiteral("USA ") + american + QStringLiteral(", British ") + fractional + QStringLiteral(", Lay=")
-        + qs(calc::formatExactFixed(lay, 4)) + QStringLiteral(", Hong Kong ") + qs(calc::priceText(d, calc::OddsFormat::HongKong))
-        + QStringLiteral(", Malay ") + qs(calc::priceText(d, calc::OddsFormat::Malay)) + QStringLiteral(", Indonesian ")
-        + qs(calc::priceText(d, calc::OddsFormat::Indonesian)) + QStringLiteral(", Probability ")
-        + qs(calc::priceText(d, calc::OddsFormat::Probability));
 }
 
 bool MultiwayWindow::readMarket(MarketReading& reading, bool withStakes, QString& problem) const
 {
-    reading = MarketReading();
-    const LineMarket lines = readLineMarket();
-    if (!lines.problem.isEmpty()) {
-        problem = lines.problem;
-        return false;
-    }
-    reading.lines = lines.any;
-    reading.outcomes = lines.any ? lines.outcomes : outcomeNames();
-    reading.market.outcomeCount = reading.outcomes.count();
-    std::vector<int> backsOn(static_cast<size_t>(reading.market.outcomeCount), 0);
-    for (int i = 0; i < rowCount_; ++i) {
-        const Row& row = rows_[static_cast<size_t>(i)];
-        const QString n = QString::number(i + 1);
-        if (!row.readError.isEmpty()) {
-            problem = QStringLiteral("Row ") + n + QStringLiteral(" odds: ") + row.readError + QLatin1Char('.');
-            return false;
-        }
-        if (!row.reading.hasValue) {
-            problem = QStringLiteral("Type the odds of row ") + n + QLatin1Char('.');
-            return false;
-        }
-        calc::Bet bet;
-        bet.outcome = reading.outcomes.outcomeOfRow[static_cast<size_t>(i)];
-        if (reading.lines)
-            bet.settlements = lines.classes.settlements[static_cast<size_t>(i)];
-        bet.side = row.lay->isChecked() ? calc::BetSide::Lay : calc::BetSide::Back;
-        const bool lay = bet.side == calc::BetSide::Lay;
-        // The price the bookmaker pays; the row shows its label.
-        bet.price = row.price;
-        bet.kind = row.freeBet->isChecked() ? calc::BetKind::FreeBet
-            : row.freeReturned->isChecked() ? calc::BetKind::FreeBetStakeReturned
-                                            : calc::BetKind::Money;
-        bet.kept = row.kept();
-        const QString comm = row.comm->text().trimmed();
-        if (!comm.isEmpty()) {
-            try {
-                readNumber(comm);
-                bet.commPercent = exactNumber(comm);
-            } catch (const calc::CalcError& error) {
-                problem = QStringLiteral("Row ") + n + QStringLiteral(" commission: ") + QString::fromStdString(error.what())
-                    + QLatin1Char('.');
-                return false;
-            }
-            if (!(bet.commPercent >= 0 && bet.commPercent < 100)) {
-                problem = lay ? QStringLiteral("Row ") + n
-                        + QStringLiteral(" is a lay: its commission must be from 0 to below 100 %, or it can win nothing.")
-                              : QStringLiteral("Row ") + n + QStringLiteral(" commission must be from 0 to below 100 %.");
-                return false;
-            }
-        }
-        if (bet.price > 1'000'000) {
-            problem = QStringLiteral("Row ") + n + QStringLiteral(": odds above 1000000 are not taken.");
-            return false;
-        }
-        if (lay && !(bet.price > 1)) {
-            problem = QStringLiteral("Row ") + n + QStringLiteral(" is a lay: its price must be above 1.");
-            return false;
-        }
-        if (!lay && !(calc::netIfWinsPerUnit(bet) > (bet.kind == calc::BetKind::FreeBetStakeReturned ? 1 : 0))) {
-            problem = QStringLiteral("Row ") + n + QStringLiteral(": the odds after commission must be above 1.");
-            return false;
-        }
-        const QString stake = withoutDollars(row.stake->text());
-        if (bet.kept || withStakes) {
-            if (stake.isEmpty()) {
-                problem = bet.isFree() ? QStringLiteral("Row ") + n + QStringLiteral(" is a free bet: type its amount.")
-                    : bet.kept         ? QStringLiteral("Row ") + n + QStringLiteral(" is fixed: type its stake.")
-                                       : QStringLiteral("Type the stake of row ") + n + QLatin1Char('.');
-                return false;
-            }
-            calc::Exact amount;
-            try {
-                readNumber(stake);
-                amount = exactNumber(stake);
-            } catch (const calc::CalcError& error) {
-                problem = QStringLiteral("Row ") + n + QStringLiteral(" stake: ") + QString::fromStdString(error.what())
-                    + QLatin1Char('.');
-                return false;
-            }
-            if (!(amount >= 0 && amount <= kMostDollars)) {
-                problem = QStringLiteral("Row ") + n + QStringLiteral(" stake must be an amount from 0 to ")
-                    + rowMoney(i, kMostDollars * 100).chopped(3) + QLatin1Char('.');
-                return false;
-            }
-            // What the bettor places: whole cents.
-            bet.stakeCents = calc::roundToCents(amount);
-        }
-        if (!readRowLimits(row, i, bet, problem))
-            return false;
-        if (lay)
-            reading.hasLay = true;
-        else
-            ++backsOn[static_cast<size_t>(bet.outcome)];
-        reading.market.bets.push_back(bet);
-    }
-    reading.market.covered = coveredOutcomes(reading.market.outcomeCount);
-    reading.market.paidRounding = ui_->MW_PaidRounding->isChecked();
-    reading.backOnEach = !reading.lines && !reading.hasLay && !reading.outcomes.anythingElse
-        && std::all_of(backsOn.begin(), backsOn.end(), [](int count) { return count == 1; });
-    return true;
+    std::string said;
+    const bool read = marketForm().readMarket(reading, withStakes, said);
+    problem = qs(said);
+    return read;
 }
 
-bool MultiwayWindow::readInvestment(double& investment, QString& problem) const
+bool MultiwayWindow::readInvestment(calc::Exact& investmentCents, QString& problem) const
 {
-    const QString text = withoutDollars(ui_->MW_Investment->text());
-    if (text.isEmpty()) {
-        problem = QStringLiteral("Type the investment.");
-        return false;
-    }
-    try {
-        investment = readNumber(text);
-    } catch (const calc::CalcError& error) {
-        problem = QStringLiteral("Investment: ") + QString::fromStdString(error.what()) + QLatin1Char('.');
-        return false;
-    }
-    if (!(investment >= 0 && exactNumber(text) <= kMostDollars)) {
-        problem = QStringLiteral("The investment must be an amount from 0 to $1000000000.");
-        return false;
-    }
-    return true;
+    std::string said;
+    const bool read = marketForm().readInvestment(investmentCents, said);
+    problem = qs(said);
+    return read;
 }
 
-QString MultiwayWindow::stepText() const { return withoutDollars(ui_->MW_StepBox->currentText()); }
+QString MultiwayWindow::stepText() const { return MultiwayEdit::bareAmount(ui_->MW_StepBox->currentText()); }
 
 bool MultiwayWindow::readLayShift(int& shift, QString& problem) const
 {
-    const QString text = ui_->MW_LayShift->text().trimmed();
-    bool ok = true;
-    shift = text.isEmpty() || text == QLatin1String("-") ? 0 : text.toInt(&ok);
-    if (!ok || shift < -100 || shift > 100) {
-        problem = QStringLiteral("Lay shift: type a whole number from -100 to 100.");
-        return false;
-    }
-    return true;
-}
-
-bool MultiwayWindow::layMoneyFits(const calc::Market& market, const calc::Exact& money, QString& problem) const
-{
-    double investment = 0;
-    if (!readInvestment(investment, problem))
-        return false;
-    // A split rounds each open stake to the cent, which may take its money
-    // past the investment by half a cent times what a cent of it needs.
-    calc::Exact slack;
-    for (const calc::Bet& bet : market.bets)
-        if (!bet.kept && !bet.isFree())
-            slack += calc::moneyPerUnit(bet) / 2;
-    const calc::Exact investmentCents = exactNumber(withoutDollars(ui_->MW_Investment->text())) * 100;
-    if (money <= investmentCents + slack)
-        return true;
-    problem = QStringLiteral("With the lay liabilities this trade needs ") + baseMoney(money)
-        + QStringLiteral(", more than the investment of ") + baseMoney(investmentCents)
-        + QStringLiteral(": raise the investment or lower the stakes.");
-    return false;
-}
-
-QString MultiwayWindow::shiftLayStake(calc::Market& market, int shift, int& applied) const
-{
-    applied = 0;
-    std::vector<size_t> openLays;
-    for (size_t i = 0; i < market.bets.size(); ++i)
-        if (market.bets[i].side == calc::BetSide::Lay && !market.bets[i].kept)
-            openLays.push_back(i);
-    if (shift == 0 && openLays.size() == 1)
-        return QString();
-    if (openLays.size() != 1) {
-        if (shift == 0)
-            return QString();
-        return QStringLiteral("The lay shift moves the stake of one lay row that is not fixed; this market has ")
-            + (openLays.empty() ? QStringLiteral("none") : QString::number(openLays.size()))
-            + QStringLiteral(", so the shift is not applied.");
-    }
-    const size_t index = openLays.front();
-    const calc::LayShift moved = calc::shiftLay(market, index, calc::Exact(shift));
-    market.bets[index].stakeCents = moved.stakeCents;
-    applied = shift;
-    const QString n = QString::number(index + 1);
-    return QStringLiteral("Lay shift ") + QString::number(shift) + QStringLiteral(": row ") + n
-        + QStringLiteral("'s lay stake is ") + rowMoney(static_cast<int>(index), calc::Exact(moved.stakeCents))
-        + QStringLiteral(", between ") + rowMoney(static_cast<int>(index), calc::Exact(moved.underlayCents))
-        + QStringLiteral(" (underlay, -100) and ") + rowMoney(static_cast<int>(index), calc::Exact(moved.overlayCents))
-        + QStringLiteral(" (overlay, 100).");
+    std::string said;
+    const bool read = marketForm().readLayShift(shift, said);
+    problem = qs(said);
+    return read;
 }
 
 void MultiwayWindow::clearResults()
@@ -918,28 +682,21 @@ void MultiwayWindow::showMessage(const QString& text, bool problem)
 
 QString MultiwayWindow::sharedOutcomesText(const MarketReading& reading) const
 {
-    if (reading.lines)
-        return QString(); // the rows are on lines, not on outcomes
-    QStringList groups;
-    for (int outcome = 0; outcome < reading.outcomes.count(); ++outcome) {
-        QStringList rows;
-        for (size_t i = 0; i < reading.outcomes.outcomeOfRow.size(); ++i)
-            if (reading.outcomes.outcomeOfRow[i] == outcome)
-                rows << QString::number(i + 1);
-        if (rows.size() < 2)
-            continue;
-        const QString last = rows.takeLast();
-        QString name = qs(reading.outcomes.names[static_cast<size_t>(outcome)]).simplified();
-        if (name.size() > 30)
-            name = name.left(29) + QStringLiteral("\u2026");
-        groups << QStringLiteral("rows ") + rows.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last
-                + QStringLiteral(" are on ") + name;
-    }
-    if (groups.isEmpty())
-        return QString();
-    QString text = groups.join(QStringLiteral("; ")) + QLatin1Char('.');
-    text[0] = text[0].toUpper();
-    return text;
+    return qs(marketForm().sharedOutcomesText(reading));
+}
+
+bool MultiwayWindow::layMoneyFits(const calc::Market& market, const calc::Exact& money, QString& problem) const
+{
+    std::string said;
+    if (marketForm().layMoneyFits(market, money, said))
+        return true;
+    problem = qs(said);
+    return false;
+}
+
+QString MultiwayWindow::shiftLayStake(calc::Market& market, int shift, int& applied) const
+{
+    return qs(marketForm().shiftLayStake(market, shift, applied));
 }
 
 void MultiwayWindow::recompute(bool split)
@@ -975,12 +732,11 @@ void MultiwayWindow::recompute(bool split)
         return;
     }
     showOutcomeNames(reading.outcomes);
-    std::vector<calc::MarketRow> backRows;
-    for (const calc::Bet& bet : reading.market.bets)
-        backRows.push_back({bet.price, bet.commPercent, false, false, 0});
-    const calc::Exact arbs = reading.backOnEach ? calc::marketArbPercent(backRows) : calc::Exact(0);
-    if (reading.backOnEach)
-        ui_->MW_Arbs->setText(qs(calc::formatExactPercent(arbs)));
+    // Only where the rows are one back bet on each outcome does the sum
+    // mean something.
+    const std::optional<calc::Exact> arbs = calc::arbitragePercent(reading.market);
+    if (arbs)
+        ui_->MW_Arbs->setText(qs(calc::formatExactPercent(*arbs)));
     else
         ui_->MW_Arbs->clear();
 
@@ -994,7 +750,7 @@ void MultiwayWindow::recompute(bool split)
         calc::Market& market = reading.market;
         const bool anyKept = std::any_of(market.bets.begin(), market.bets.end(),
             [](const calc::Bet& bet) { return bet.kept || bet.isFree(); });
-        double investment = 0;
+        calc::Exact investment;
         std::optional<calc::Exact> target;
         if (!readTarget(target, problem)) {
             fail();
@@ -1009,9 +765,7 @@ void MultiwayWindow::recompute(bool split)
             fail();
             return;
         }
-        const calc::Exact investmentCents = investmentReads
-            ? calc::Exact(exactNumber(withoutDollars(ui_->MW_Investment->text())) * 100)
-            : calc::Exact(0);
+        const calc::Exact investmentCents = investmentReads ? investment : calc::Exact(0);
         std::vector<int64_t> stakes;
         if (target) {
             // The split for a target is in whole cents; the rows' own steps
@@ -1083,15 +837,9 @@ void MultiwayWindow::recompute(bool split)
     QStringList notes;
     if (!shiftNote.isEmpty())
         notes << shiftNote;
-    for (size_t i = 0; i < reading.market.bets.size(); ++i) {
-        const calc::Bet& bet = reading.market.bets[i];
-        if (!bet.kept && bet.maxCents >= 0 && bet.stakeCents >= bet.maxCents && stakesSplit_)
-            notes << QStringLiteral("Row ") + QString::number(i + 1) + QStringLiteral(" is held at its maximum of ")
-                    + rowMoney(static_cast<int>(i), calc::Exact(bet.maxCents)) + QLatin1Char('.');
-    }
-    if (target && stakesSplit_)
-        notes << QStringLiteral("The least stakes in cents that guarantee the target of ") + baseMoney(*target)
-                + QStringLiteral("; the investment is not used while the target holds an amount.");
+    if (stakesSplit_)
+        for (const std::string& note : marketForm().splitNotes(reading.market, target))
+            notes << qs(note);
     const QString shared = sharedOutcomesText(reading);
     if (!shared.isEmpty())
         notes << shared;
@@ -1099,8 +847,8 @@ void MultiwayWindow::recompute(bool split)
     bool red = !note_.isEmpty() && noteIsProblem_;
     if (!note_.isEmpty()) {
         // The note says it.
-    } else if (reading.backOnEach && arbs >= 100 && !anyFree) {
-        notes << QStringLiteral("No arbitrage: the odds after commission add up to ") + qs(calc::formatExactPercent(arbs))
+    } else if (arbs && *arbs >= 100 && !anyFree) {
+        notes << QStringLiteral("No arbitrage: the odds after commission add up to ") + qs(calc::formatExactPercent(*arbs))
                 + QStringLiteral(", so every split loses.");
         red = true;
     } else if (figures.guaranteed < 0) {
@@ -1130,41 +878,7 @@ void MultiwayWindow::ensureOutcomeLabels(int count)
 
 QString MultiwayWindow::middleText(const MarketReading& reading, const calc::MarketFigures& figures) const
 {
-    if (!reading.lines || figures.profits.empty())
-        return QString();
-    const auto lowest = std::min_element(figures.profits.begin(), figures.profits.end()) - figures.profits.begin();
-    QStringList pays;
-    size_t most = 0;
-    for (size_t o = 0; o < figures.profits.size(); ++o) {
-        // Stakes rounded to the cent part classes the split made equal by
-        // up to half a cent of each stake's result in both.
-        calc::Exact rounding;
-        for (const calc::Bet& bet : reading.market.bets)
-            if (!bet.setByUser())
-                rounding += (abs(calc::netPerUnitIn(bet, static_cast<int>(o)))
-                                + abs(calc::netPerUnitIn(bet, static_cast<int>(lowest))))
-                    / 2;
-        const calc::Exact more = figures.profits[o] - figures.guaranteed;
-        if (more > rounding) {
-            pays << qs(reading.outcomes.names[o]) + QStringLiteral(" pays ") + baseMoney(more)
-                    + QStringLiteral(" more");
-            if (pays.size() == 1 || figures.profits[o] > figures.profits[most])
-                most = o;
-        }
-    }
-    if (pays.isEmpty())
-        return QString();
-    const QString guaranteed = baseMoney(figures.guaranteed);
-    // More than a few would not fit the line: the panel shows them all.
-    if (pays.size() > 3)
-        return QStringLiteral("A middle: beyond the guaranteed ") + guaranteed + QStringLiteral(", ")
-            + QString::number(pays.size()) + QStringLiteral(" classes pay more, ") + qs(reading.outcomes.names[most])
-            + QStringLiteral(" the most, ") + baseMoney(figures.profits[most] - figures.guaranteed)
-            + QStringLiteral(" more.");
-    const QString last = pays.takeLast();
-    const QString list = pays.isEmpty() ? last : pays.join(QStringLiteral(", ")) + QStringLiteral(" and ") + last;
-    return QStringLiteral("A middle: beyond the guaranteed ") + guaranteed + QStringLiteral(", ") + list
-        + QLatin1Char('.');
+    return qs(marketForm().middleText(reading, figures));
 }
 
 void MultiwayWindow::showOutcomeNames(const calc::OutcomeNames& outcomes)
@@ -1186,69 +900,44 @@ void MultiwayWindow::showOutcomeNames(const calc::OutcomeNames& outcomes)
 
 QString MultiwayWindow::outcomeTitle(const calc::OutcomeNames& outcomes, int outcome) const
 {
-    QString name = qs(outcomes.names[static_cast<size_t>(outcome)]).simplified();
-    if (name.isEmpty()) {
-        // A row with neither name is an outcome of its own.
-        const auto row = std::find(outcomes.outcomeOfRow.begin(), outcomes.outcomeOfRow.end(), outcome);
-        name = QStringLiteral("Row ") + QString::number(row - outcomes.outcomeOfRow.begin() + 1);
-    }
-    // The classes' plain names are worth their length.
-    const qsizetype kLongest = linesShown_.isEmpty() ? 24 : 60;
-    if (name.size() > kLongest)
-        name = name.left(kLongest - 1) + QStringLiteral("\u2026");
-    return name;
+    return qs(marketForm().outcomeTitle(outcomes, outcome));
 }
 
 void MultiwayWindow::showFigures(const MarketReading& reading, const calc::MarketFigures& figures)
 {
-    // Nothing staked (free bets only): the percentages have no base.
-    const bool hasBase = figures.money > 0;
-    auto percentOfMoney = [&](const calc::Exact& profit) {
-        return hasBase ? qs(calc::formatExactPercent(profit * 100 / figures.money)) : QString();
-    };
     const calc::Market& market = reading.market;
-    // Break-even prices have a closed form where every bet could be one
-    // back bet on each outcome.
-    const auto breakEvens = reading.backOnEach ? calc::backBreakEvenPrices(market) : std::nullopt;
+    const calc::MarketForm form = marketForm();
+    const calc::FiguresShown shown = form.figuresShown(reading, figures);
+    // Break-even prices come at once where the engine has them in closed
+    // form; otherwise each is worked out when its hint is asked for.
+    const auto breakEvens = calc::breakEvenPricesAtOnce(market);
     hintMarket_ = breakEvens ? std::optional<calc::Market>() : std::optional<calc::Market>(market);
     for (size_t i = 0; i < market.bets.size(); ++i) {
         Row& row = rows_[i];
-        const int index = static_cast<int>(i);
-        const calc::Bet& bet = market.bets[i];
-        const bool lay = bet.side == calc::BetSide::Lay;
-        calc::Exact profit = figures.profits[static_cast<size_t>(bet.outcome)];
-        // A line wins alike over several classes: the least of them.
-        for (size_t o = 0; o < bet.settlements.size(); ++o)
-            if (bet.settlements[o].won == bet.settlementIn(bet.outcome).won && figures.profits[o] < profit)
-                profit = figures.profits[o];
-        if (lay)
-            row.liability->setText(rowMoney(index, calc::liabilityCents(bet)));
-        else
+        const calc::RowShown& figuresOfRow = shown.rows[i];
+        if (figuresOfRow.liability.empty())
             row.liability->clear();
-        row.ret->setText(rowMoney(index, calc::returnIfWonCents(bet, market.paidRounding)));
-        // The trade's profit, in the row's own money.
-        row.profit->setText(rowMoney(index, profit / bet.rate));
-        setRed(row.profit, profit < 0);
-        row.percent->setText(percentOfMoney(profit));
-        setRed(row.percent, hasBase && profit < 0);
-        // A break-even price costs a solve per step of a halving outside
-        // a market of one back bet on each outcome: worked out when the
-        // hint is asked for.
+        else
+            row.liability->setText(qs(figuresOfRow.liability));
+        row.ret->setText(qs(figuresOfRow.ret));
+        row.profit->setText(qs(figuresOfRow.profit));
+        setRed(row.profit, figuresOfRow.profitRed);
+        row.percent->setText(qs(figuresOfRow.percent));
+        setRed(row.percent, figuresOfRow.percentRed);
         row.decimal->setToolTip(breakEvens ? row.hint + breakEvenText(market, i, (*breakEvens)[i]) : row.hint);
     }
     for (int k = 0; k < reading.outcomes.count(); ++k) {
-        const calc::Exact& profit = figures.profits[static_cast<size_t>(k)];
-        QLabel* label = outcomeProfits_[static_cast<size_t>(k)];
-        label->setText(outcomeTitle(reading.outcomes, k) + QStringLiteral(": ") + baseMoney(profit));
-        label->setToolTip(QStringLiteral("Profit if ") + qs(reading.outcomes.names[static_cast<size_t>(k)])
-            + QStringLiteral(" happens"));
-        setRed(label, profit < 0);
+        const auto o = static_cast<size_t>(k);
+        QLabel* label = outcomeProfits_[o];
+        label->setText(qs(form.outcomeTitle(reading.outcomes, k)) + QStringLiteral(": ") + qs(shown.outcomeProfits[o]));
+        label->setToolTip(QStringLiteral("Profit if ") + qs(reading.outcomes.names[o]) + QStringLiteral(" happens"));
+        setRed(label, shown.outcomeRed[o]);
     }
-    ui_->MW_Total->setText(baseMoney(figures.money));
-    ui_->MW_Guaranteed->setText(baseMoney(figures.guaranteed));
-    setRed(ui_->MW_Guaranteed, figures.guaranteed < 0);
-    ui_->MW_GuaranteedPercent->setText(percentOfMoney(figures.guaranteed));
-    setRed(ui_->MW_GuaranteedPercent, hasBase && figures.guaranteed < 0);
+    ui_->MW_Total->setText(qs(shown.total));
+    ui_->MW_Guaranteed->setText(qs(shown.guaranteed));
+    setRed(ui_->MW_Guaranteed, shown.guaranteedRed);
+    ui_->MW_GuaranteedPercent->setText(qs(shown.guaranteedPercent));
+    setRed(ui_->MW_GuaranteedPercent, shown.guaranteedPercentRed);
 }
 
 QString MultiwayWindow::wholeStakeText(int index, int64_t cents, int64_t stepCents) const
@@ -1265,7 +954,7 @@ void MultiwayWindow::findBestWholeStakes()
         readOdds(rows_[static_cast<size_t>(i)]);
     MarketReading reading;
     QString problem;
-    double investment = 0;
+    calc::Exact investment;
     int64_t stepCents = 0;
     std::optional<calc::Exact> target;
     if (!readMarket(reading, false, problem) || !readTarget(target, problem)
@@ -1278,9 +967,8 @@ void MultiwayWindow::findBestWholeStakes()
         stepMoney.chop(3);
     int64_t investmentCents = 0;
     if (!target) {
-        const calc::Exact exactInvestment = exactNumber(withoutDollars(ui_->MW_Investment->text()));
-        investmentCents = exactInvestment * 100 > calc::kMaxWholeInvestmentCents ? calc::kMaxWholeInvestmentCents + 1
-                                                                                  : calc::floorToCents(exactInvestment);
+        investmentCents = investment > calc::kMaxWholeInvestmentCents ? calc::kMaxWholeInvestmentCents + 1
+                                                                       : calc::floorToCents(investment / 100);
     }
     // A thin market in one-cent steps can take a second or more.
     std::optional<WaitCursor> wait(std::in_place, desktop_);
@@ -1416,7 +1104,7 @@ void MultiwayWindow::saveTrade()
     totals.guaranteedPercent = ui_->MW_GuaranteedPercent->text();
     // Where the rows are not one back bet on each outcome, the profit of
     // each outcome is worth its own line.
-    if (!reading.backOnEach)
+    if (!calc::arbitragePercent(reading.market))
         for (int k = 0; k < reading.outcomes.count(); ++k)
             totals.outcomeProfits << outcomeProfits_[static_cast<size_t>(k)]->text();
     totals.layShift = stakesSplit_ ? shiftShown_ : 0;

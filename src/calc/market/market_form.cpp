@@ -142,6 +142,22 @@ RowOdds readRowOdds(std::string_view text, OddsFormat format)
     return out;
 }
 
+std::string priceHint(const RowOdds& odds)
+{
+    if (!odds.reading.hasValue || !(odds.price > 1))
+        return "Decimal odds";
+    // The forms of the price itself, not of its label.
+    const Exact& d = odds.price;
+    const Exact lay = d / (d - 1);
+    const std::string american
+        = odds.reading.americanText.empty() ? priceText(d, OddsFormat::American) : odds.reading.americanText;
+    const std::string fractional
+        = odds.reading.fractionalText.empty() ? priceText(d, OddsFormat::Fractional) : odds.reading.fractionalText;
+    return "USA " + american + ", British " + fractional + ", Lay=" + formatExactFixed(lay, 4) + ", Hong Kong "
+        + priceText(d, OddsFormat::HongKong) + ", Malay " + priceText(d, OddsFormat::Malay) + ", Indonesian "
+        + priceText(d, OddsFormat::Indonesian) + ", Probability " + priceText(d, OddsFormat::Probability);
+}
+
 MarketForm::MarketForm(MarketFormTexts texts) : texts_(std::move(texts))
 {
     for (const MarketRowTexts& row : texts_.rows)

@@ -61,6 +61,9 @@ struct RowOdds {
     std::string error;
 };
 RowOdds readRowOdds(std::string_view text, OddsFormat format);
+// The price in every form and its lay odds, for the decimal label's hint;
+// "Decimal odds" where the text gives no price above 1.
+std::string priceHint(const RowOdds& odds);
 
 // The market the fields hold.
 struct MarketReading {
