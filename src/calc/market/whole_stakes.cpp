@@ -28,6 +28,7 @@
 
 #include "calc_error.h"
 #include "level_lattice.h"
+#include "market_dispatch.h"
 #include "payoffs.h"
 #include "market_split.h"
 #include "paid_stakes.h"
@@ -1206,9 +1207,9 @@ WholeStakes bestWholeStakes(const WholeStakesQuery& query)
         out.status = WholeSplitStatus::TooLarge;
         return out;
     }
-    const bool ownSteps = std::any_of(market.bets.begin(), market.bets.end(), [](const Bet& b) { return b.stepCents != 0; });
-    if (auto rows = ownSteps ? std::nullopt : asBackRows(market)) {
-        const WholeSplit split = bestWholeSplit({*rows, query.investmentCents, query.stepCents});
+    const MarketMethod method = methodFor(MarketQuestion::WholeStakes, market);
+    if (method == MarketMethod::BackOnly) {
+        const WholeSplit split = bestWholeSplit({*asBackRows(market), query.investmentCents, query.stepCents});
         out.status = split.status;
         if (split.status == WholeSplitStatus::Found) {
             out.stakes = split.stakes;
@@ -1235,7 +1236,7 @@ WholeStakes bestWholeStakes(const WholeStakesQuery& query)
             // Kept stakes over the investment: the search says so.
         }
     }
-    if (market.paidRounding)
+    if (method == MarketMethod::Paid)
         if (auto paid = bestPaidStakes(query, 1, 0.5))
             return paid->front();
     return Search(query, 1).run().front();
@@ -1261,7 +1262,7 @@ std::vector<WholeStakes> bestWholeAlternatives(const WholeStakesQuery& query, si
     for (;;) {
         const double floor = top - below;
         std::optional<std::vector<WholeStakes>> paid;
-        if (query.market->paidRounding)
+        if (methodFor(MarketQuestion::Alternatives, *query.market) == MarketMethod::Paid)
             paid = bestPaidStakes(query, count, floor);
         std::vector<WholeStakes> found = paid ? *paid : Search(query, count, floor).run();
         if (found.front().gaveUp || found.size() >= count || floor <= 0.5)
