@@ -29,6 +29,8 @@
 #include "click_label.h"
 #include "filter_edit.h"
 #include "main_window.h"
+#include "multiway_search.h"
+#include "multiway_window.h"
 #include "program_start.h"
 #include "radio_group.h"
 
@@ -183,6 +185,9 @@ int ScriptRunner::run(const std::string& script)
             return 2;
         }
         QApplication::processEvents();
+        // A search answers off the GUI thread: the next command sees its
+        // answer, as it saw the answer of a search that froze the window.
+        MultiwaySearches::waitUntilSettled();
         if (closedByUser_)
             close();
     }
@@ -278,6 +283,10 @@ void ScriptRunner::execute(const QString& command, const QString& rest, int line
             return;
         widget->setFocus(Qt::OtherFocusReason);
         pressKey(widget, space < 0 ? QString() : rest.mid(space + 1));
+    } else if (command == QLatin1String("hold") || command == QLatin1String("release")) {
+        if (rest != QLatin1String("searches"))
+            throw ScriptError{command + QStringLiteral(" takes searches")};
+        MultiwaySearches::hold(command == QLatin1String("hold"));
     } else if (command == QLatin1String("setclipboard")) {
         QGuiApplication::clipboard()->setText(unescapeArgument(rest));
     } else if (command == QLatin1String("click")) {
@@ -431,6 +440,10 @@ QString ScriptRunner::item(const QString& name) const
         return QGuiApplication::clipboard()->text();
     if (name == QLatin1String("SystemMenu"))
         return form_->systemMenuItems().join(QLatin1Char('|'));
+    if (name == QLatin1String("MW_SearchState")) {
+        const auto* window = form_->findChild<MultiwayWindow*>();
+        return window ? window->searchState() : QStringLiteral("none");
+    }
     if (name == QLatin1String("Focus")) {
         const QWidget* focus = QApplication::focusWidget();
         // A field inside a combo box stands for its box.

@@ -445,9 +445,9 @@ std::optional<std::vector<std::optional<Exact>>> backBreakEvenPrices(const Marke
         b.kind = BetKind::Money;
         b.stakeCents = 0;
     }
-    if (methodFor(MarketQuestion::BreakEven, market) != MarketMethod::ClosedForm)
-        return std::nullopt;
     const auto rows = asBackRows(open);
+    if (!rows)
+        return std::nullopt;
     // One sum for all: each row's others are the sum less its own.
     std::vector<Exact> inverse;
     Exact all = 0;
@@ -481,8 +481,7 @@ std::optional<Exact> breakEvenPrice(const Market& market, size_t index)
         b.kind = BetKind::Money;
         b.stakeCents = 0;
     }
-    if (methodFor(MarketQuestion::BreakEven, market) == MarketMethod::ClosedForm) {
-        const auto rows = asBackRows(open);
+    if (auto rows = asBackRows(open)) {
         // 1 / (1 - the others' 1 / o'), o' after commission.
         Exact others = 0;
         for (size_t j = 0; j < rows->size(); ++j)
