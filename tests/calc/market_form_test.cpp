@@ -7,7 +7,7 @@
 #include "market/bets.h"
 #include "market/market_dispatch.h"
 #include "market/market_form.h"
-#include "market/money_text.h"
+#include "market/field_text.h"
 
 using namespace calc;
 

@@ -1,6 +1,6 @@
 #include "multiway_currency.h"
 
-#include "market/money_text.h"
+#include "market/field_text.h"
 
 QString currencySign(const QString& code) { return QString::fromStdString(calc::currencySign(code.toStdString())); }
 

@@ -6,7 +6,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 
-#include "market/money_text.h"
+#include "market/field_text.h"
 #include "multiway.h"
 #include "number_text.h"
 

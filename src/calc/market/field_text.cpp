@@ -1,8 +1,9 @@
-#include "money_text.h"
+#include "field_text.h"
 
 #include <algorithm>
 #include <array>
 #include <utility>
+#include <vector>
 
 namespace calc {
 
@@ -62,6 +63,37 @@ void appendUtf8(std::string& out, char32_t c)
 
 bool isAsciiUpper(std::string_view text, size_t i) { return i < text.size() && text[i] >= 'A' && text[i] <= 'Z'; }
 
+
+// The length of a text as the window's fields count it (UTF-16 units), and
+// its first units up to a count, each character whole.
+size_t unitLength(std::string_view text)
+{
+    size_t units = 0;
+    for (const char c : text) {
+        const auto byte = static_cast<unsigned char>(c);
+        if ((byte & 0xc0) != 0x80)
+            units += byte >= 0xf0 ? 2 : 1;
+    }
+    return units;
+}
+
+std::string leftUnits(std::string_view text, size_t most)
+{
+    size_t units = 0;
+    size_t at = 0;
+    while (at < text.size()) {
+        const auto byte = static_cast<unsigned char>(text[at]);
+        const size_t width = byte >= 0xf0 ? 2 : 1;
+        size_t length = 1;
+        while (at + length < text.size() && (static_cast<unsigned char>(text[at + length]) & 0xc0) == 0x80)
+            ++length;
+        if (units + width > most)
+            break;
+        units += width;
+        at += length;
+    }
+    return std::string(text.substr(0, at));
+}
 
 } // namespace
 
@@ -180,6 +212,46 @@ std::string currencySign(std::string_view code)
 std::string moneyWithSign(const Exact& cents, std::string_view sign)
 {
     return std::string(sign) + formatExactFixed(cents / 100, 2);
+}
+
+std::string simplifiedText(std::string_view text)
+{
+    std::string out;
+    bool blank = false;
+    for (size_t at = 0; at < text.size();) {
+        size_t length = 1;
+        while (at + length < text.size() && (static_cast<unsigned char>(text[at + length]) & 0xc0) == 0x80)
+            ++length;
+        const std::string_view character = text.substr(at, length);
+        at += length;
+        if (trimmedText(character).empty()) {
+            blank = true;
+            continue;
+        }
+        if (blank && !out.empty())
+            out += ' ';
+        blank = false;
+        out.append(character);
+    }
+    return out;
+}
+
+std::string shortenedText(std::string name, size_t most)
+{
+    if (unitLength(name) > most)
+        name = leftUnits(name, most - 1) + "\u2026";
+    return name;
+}
+
+std::string joinedText(const std::vector<std::string>& parts, std::string_view between)
+{
+    std::string out;
+    for (size_t i = 0; i < parts.size(); ++i) {
+        if (i > 0)
+            out += between;
+        out += parts[i];
+    }
+    return out;
 }
 
 } // namespace calc

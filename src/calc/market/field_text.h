@@ -4,18 +4,27 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "exact.h"
 
 namespace calc {
 
-// The small rules for the multi-way window's amounts and currencies, on
-// UTF-8 texts as the fields hold them.
+// The small rules for the multi-way window's texts, amounts and
+// currencies, on UTF-8 texts as the fields hold them.
 
 // The text without the blanks at either end, blanks as the window's fields
 // count them (ASCII blanks and controls 9 to 13, U+0085 and Unicode's
 // separators).
 std::string trimmedText(std::string_view text);
+
+// Blanks at the ends gone and each run of blanks inside one space, as the
+// labels show names.
+std::string simplifiedText(std::string_view text);
+// The name cut to most UTF-16 units (as the window's fields count), an
+// ellipsis for the rest; each character whole.
+std::string shortenedText(std::string name, size_t most);
+std::string joinedText(const std::vector<std::string>& parts, std::string_view between);
 
 // An amount as typed, without "$" and blanks and without the sign of a
 // row's currency written in front ("€", "A$", "CHF "): what a copy puts on
