@@ -308,6 +308,11 @@ TEST(MarketForm, FiguresAndNotesAsTheWindowShowsThem)
     EXPECT_TRUE(shown.guaranteedRed);
     EXPECT_TRUE(shown.guaranteedPercentRed);
 
+    // Whole stakes drop the cents only where the step has none.
+    EXPECT_EQ(form.wholeStakeText(2, 1200, 100), "\u00a312");
+    EXPECT_EQ(form.wholeStakeText(2, 1200, 50), "\u00a312.00");
+    EXPECT_EQ(form.wholeStakeText(0, 1250, 100), "$12.50");
+
     std::string fits;
     EXPECT_FALSE(form.layMoneyFits(reading.market, figures.money, fits));
     EXPECT_EQ(fits, "With the lay liabilities this trade needs $174.48, more than the investment of $100.00: raise the "

@@ -82,45 +82,24 @@ void MultiwayWindow::clearWholeAnswers()
 void MultiwayWindow::showWholeAnswers(const calc::Market& market, const std::vector<calc::WholeStakes>& answers,
     int64_t stepCents)
 {
-    const calc::WholeStakes& best = answers.front();
-    // The exact split of the same money, unrounded: what whole stakes cost.
-    try {
-        const calc::Exact exact = calc::exactSplitLevel(market, best.money);
-        const calc::Exact cost = exact - best.level;
-        const bool hasBase = best.money > 0;
-        QString text = QStringLiteral("The exact split of ") + baseMoney(best.money) + QStringLiteral(" guarantees ")
-            + baseMoney(exact);
-        if (hasBase)
-            text += QStringLiteral(" (") + qs(calc::formatExactPercent(exact * 100 / best.money)) + QLatin1Char(')');
-        text += QStringLiteral("; these whole stakes ") + (cost >= 0 ? QStringLiteral("cost ") : QStringLiteral("gain "))
-            + baseMoney(abs(cost));
-        if (hasBase)
-            text += QStringLiteral(" (") + qs(calc::formatExactPercent(abs(cost) * 100 / best.money)) + QLatin1Char(')');
-        text += QLatin1Char('.');
-        ui_->MW_RoundingCost->setText(text);
+    const calc::MarketForm form = marketForm();
+    if (const std::string cost = form.roundingCostText(market, answers.front()); !cost.empty()) {
+        ui_->MW_RoundingCost->setText(qs(cost));
         ui_->MW_RoundingCost->setVisible(true);
-    } catch (const calc::CalcError&) {
-        // No exact split of that money (the kept bets need more): nothing to measure.
     }
 
     alternatives_.clear();
     alternativesStep_ = stepCents;
-    // With covers the list ranks the profit where no covered outcome happens.
-    const bool covers = !market.covered.empty();
     QTableWidget* table = ui_->MW_Alternatives;
     const QSignalBlocker quiet(table);
     table->setRowCount(0);
     for (const calc::WholeStakes& answer : answers) {
         if (answer.status != calc::WholeSplitStatus::Found)
             continue;
-        QStringList stakes;
-        for (size_t i = 0; i < answer.stakes.size(); ++i)
-            stakes << wholeStakeText(static_cast<int>(i), answer.stakes[i], stepCents);
         const int at = table->rowCount();
         table->insertRow(at);
         table->setItem(at, 0,
-            new QTableWidgetItem(QString::number(at + 1) + QStringLiteral(". ") + (covers ? QStringLiteral("at least ") : QString())
-                + baseMoney(answer.level) + QStringLiteral(" on ") + baseMoney(answer.money) + QStringLiteral(": ") + stakes.join(QStringLiteral(", "))));
+            new QTableWidgetItem(qs(form.alternativeText(static_cast<size_t>(at) + 1, market, answer, stepCents))));
         alternatives_.push_back(answer.stakes);
     }
     table->resizeRowsToContents();

@@ -984,8 +984,7 @@ void MultiwayWindow::showFigures(const MarketReading& reading, const calc::Marke
 
 QString MultiwayWindow::wholeStakeText(int index, int64_t cents, int64_t stepCents) const
 {
-    const QString money = rowMoney(index, calc::Exact(cents));
-    return stepCents % 100 == 0 && money.endsWith(QLatin1String(".00")) ? money.chopped(3) : money;
+    return qs(marketForm().wholeStakeText(static_cast<size_t>(index), cents, stepCents));
 }
 
 void MultiwayWindow::findBestWholeStakes()

@@ -11,6 +11,7 @@
 #include "lines.h"
 #include "odds_formats.h"
 #include "odds_text.h"
+#include "whole_stakes.h"
 
 namespace calc {
 
@@ -133,6 +134,14 @@ public:
     std::string outcomeTitle(const OutcomeNames& outcomes, int outcome) const;
     // The notes of a split: rows held at their maximum, the target's stakes.
     std::vector<std::string> splitNotes(const Market& market, const std::optional<Exact>& targetCents) const;
+
+    // A whole stake as its field shows it: no cents where the step has none.
+    std::string wholeStakeText(size_t row, int64_t cents, int64_t stepCents) const;
+    // What whole stakes cost against the exact split of the same money;
+    // empty where there is no such split (the kept bets need more).
+    std::string roundingCostText(const Market& market, const WholeStakes& best) const;
+    // One line of the list of whole splits, numbered from 1.
+    std::string alternativeText(size_t number, const Market& market, const WholeStakes& split, int64_t stepCents) const;
 
     // Money of a row in its own currency, and of the trade in the base.
     std::string baseSign() const;

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 
+#include "calc_error.h"
 #include "field_text.h"
 #include "market_split.h"
 #include "payoffs.h"
@@ -182,6 +183,44 @@ std::vector<std::string> MarketForm::splitNotes(const Market& market, const std:
         notes.push_back("The least stakes in cents that guarantee the target of " + baseMoney(*targetCents)
             + "; the investment is not used while the target holds an amount.");
     return notes;
+}
+
+std::string MarketForm::wholeStakeText(size_t row, int64_t cents, int64_t stepCents) const
+{
+    std::string money = rowMoney(row, Exact(cents));
+    if (stepCents % 100 == 0 && money.ends_with(".00"))
+        money.resize(money.size() - 3);
+    return money;
+}
+
+std::string MarketForm::roundingCostText(const Market& market, const WholeStakes& best) const
+{
+    // The exact split of the same money, unrounded: what whole stakes cost.
+    Exact exact;
+    try {
+        exact = exactSplitLevel(market, best.money);
+    } catch (const CalcError&) {
+        return {}; // no exact split of that money: nothing to measure
+    }
+    const Exact cost = exact - best.level;
+    const bool hasBase = best.money > 0;
+    std::string text = "The exact split of " + baseMoney(best.money) + " guarantees " + baseMoney(exact);
+    if (hasBase)
+        text += " (" + formatExactPercent(exact * 100 / best.money) + ')';
+    text += std::string("; these whole stakes ") + (cost >= 0 ? "cost " : "gain ") + baseMoney(abs(cost));
+    if (hasBase)
+        text += " (" + formatExactPercent(abs(cost) * 100 / best.money) + ')';
+    return text + '.';
+}
+
+std::string MarketForm::alternativeText(size_t number, const Market& market, const WholeStakes& split, int64_t stepCents) const
+{
+    std::vector<std::string> stakes;
+    for (size_t i = 0; i < split.stakes.size(); ++i)
+        stakes.push_back(wholeStakeText(i, split.stakes[i], stepCents));
+    // With covers the list ranks the profit where no covered outcome happens.
+    return std::to_string(number) + ". " + (market.covered.empty() ? "" : "at least ") + baseMoney(split.level) + " on "
+        + baseMoney(split.money) + ": " + joinedText(stakes, ", ");
 }
 
 } // namespace calc
