@@ -3,10 +3,12 @@
 #include <gtest/gtest.h>
 
 #include <functional>
+#include <random>
 
 #include "market/bets.h"
 #include "market/market_dispatch.h"
 #include "market/market_form.h"
+#include "market/market_split.h"
 #include "market/field_text.h"
 
 using namespace calc;
@@ -408,4 +410,63 @@ TEST(MarketDispatch, TheArbitragePercentageOnlyOfOneBackBetOnEachOutcome)
     EXPECT_EQ(methodFor(MarketQuestion::Split, reading.market), MarketMethod::LinearProgramme);
     EXPECT_EQ(methodFor(MarketQuestion::BreakEven, reading.market), MarketMethod::Halving);
     EXPECT_FALSE(breakEvenPricesAtOnce(reading.market));
+}
+
+TEST(MarketForm, EveryMarketItReadsPassesTheEnginesOwnCheck)
+{
+    // The engine's check speaks only of the program's faults: whatever the
+    // fields hold, the form either says what is wrong or hands over a
+    // market the engine takes.
+    const std::vector<std::string> odds{"", "1", "1.01", "2.1", "3.6", "-110", "+150", "1/2", "0.5", "abc", "1000000"};
+    const std::vector<std::string> comms{"", "0", "5", "99.99", "100", "-1", "x"};
+    const std::vector<std::string> currencies{"", "EUR", "usd", "E1"};
+    const std::vector<std::string> rates{"", "1", "0", "1.2", "2000000"};
+    const std::vector<std::string> amounts{"", "0", "10", "$12.345", "-3", "1e12", "0.01"};
+    const std::vector<std::string> ons{"", "", "home", "Home", "draw", "over 2.5", "home -0.25", "X2", "under x"};
+    std::mt19937 random(31);
+    auto pick = [&](const std::vector<std::string>& from) { return from[random() % from.size()]; };
+    int read = 0;
+    for (int trial = 0; trial < 4000; ++trial) {
+        MarketFormTexts texts;
+        const size_t rows = 2 + random() % 4;
+        for (size_t i = 0; i < rows; ++i) {
+            MarketRowTexts r;
+            r.description = "Outcome " + std::to_string(i + 1);
+            // Mostly fields that read, now and then any text of the pools.
+            auto sometimes = [&](const std::vector<std::string>& from, const std::string& usual) {
+                return random() % 8 == 0 ? pick(from) : usual;
+            };
+            r.on = random() % 4 == 0 ? pick(ons) : "";
+            r.odds = random() % 8 == 0 ? pick(odds) : odds[3 + random() % 3];
+            r.commission = sometimes(comms, random() % 2 ? "" : "2");
+            r.currency = sometimes(currencies, "");
+            r.rate = r.currency.empty() ? sometimes(rates, "") : pick(rates);
+            r.step = sometimes(amounts, "");
+            r.maximum = sometimes(amounts, "");
+            r.stake = sometimes(amounts, "10");
+            r.lay = random() % 3 == 0;
+            r.fixed = random() % 4 == 0;
+            r.freeBet = random() % 5 == 0;
+            r.freeReturned = random() % 5 == 0;
+            r.roundNearest = random() % 2 == 0;
+            texts.rows.push_back(r);
+        }
+        texts.allOutcomes = random() % 2 == 0;
+        texts.paidRounding = random() % 2 == 0;
+        texts.baseCurrency = random() % 2 ? "USD" : "eur";
+        for (int k = 0; k < 13; ++k)
+            texts.coverTicks.push_back(random() % 6 == 0);
+        MarketReading reading;
+        std::string problem;
+        for (const bool withStakes : {false, true}) {
+            if (!MarketForm(texts).readMarket(reading, withStakes, problem)) {
+                EXPECT_FALSE(problem.empty());
+                continue;
+            }
+            ++read;
+            EXPECT_NO_THROW(checkMarket(reading.market)) << trial;
+            EXPECT_NO_THROW(evaluateBets(reading.market)) << trial;
+        }
+    }
+    EXPECT_GT(read, 1000); // the table reaches markets, not only messages
 }

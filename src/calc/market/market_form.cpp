@@ -176,8 +176,12 @@ bool MarketForm::readMarket(MarketReading& reading, bool withStakes, std::string
         const bool lay = bet.side == BetSide::Lay;
         // The price the bookmaker pays; the row shows its label.
         bet.price = odds.price;
-        bet.kind = row.freeBet ? BetKind::FreeBet : row.freeReturned ? BetKind::FreeBetStakeReturned : BetKind::Money;
-        bet.kept = row.kept();
+        // An exchange gives no free bets: a lay's free ticks do not count.
+        bet.kind = lay ? BetKind::Money
+            : row.freeBet ? BetKind::FreeBet
+            : row.freeReturned ? BetKind::FreeBetStakeReturned
+                               : BetKind::Money;
+        bet.kept = row.fixed || bet.isFree();
         const std::string comm = trimmedText(row.commission);
         if (!comm.empty()) {
             try {
