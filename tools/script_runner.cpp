@@ -1,5 +1,9 @@
+#include "log_import_run.h"
 #include "script_runner.h"
 
+#include <QThread>
+
+#include <utility>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -174,6 +178,15 @@ int ScriptRunner::run(const std::string& script)
             line.chop(1);
         if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
+        // An import of the trade log runs off the window's thread; each
+        // command sees the window as it stands once the import is done.
+        for (bool waited = false; LogImportRun::running() > 0 || std::exchange(waited, false);) {
+            if (LogImportRun::running() > 0) {
+                QThread::msleep(2);
+                waited = true;
+            }
+            QApplication::processEvents();
+        }
         const qsizetype space = line.indexOf(QLatin1Char(' '));
         const QString command = space < 0 ? line : line.left(space);
         const QString rest = space < 0 ? QString() : line.mid(space + 1);
