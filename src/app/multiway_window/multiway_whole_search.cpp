@@ -366,27 +366,11 @@ void MultiwayWindow::findBreakEvens(const calc::Market& market)
     breakEvenTask_ = startSearch<BreakEvens>(
         this,
         [priced](SearchTask& task, const auto& give) {
-            const calc::Market& market = *priced;
             BreakEvens found;
-            // At once where the engine has them in closed form.
-            try {
-                if (const auto all = calc::breakEvenPricesAtOnce(market)) {
-                    for (const std::optional<calc::Exact>& price : *all)
-                        found.prices.emplace_back(price);
-                    give(found);
-                    return;
-                }
-            } catch (const calc::CalcError&) {
-            }
-            for (size_t i = 0; i < market.bets.size(); ++i) {
-                if (task.stopped())
-                    return;
-                try {
-                    found.prices.emplace_back(calc::breakEvenPrice(market, i));
-                } catch (const calc::CalcError&) {
-                    found.prices.emplace_back(std::nullopt);
-                }
-            }
+            std::optional<calc::RowBreakEvens> prices = calc::rowBreakEvenPrices(*priced, task.control());
+            if (!prices)
+                return;
+            found.prices = std::move(*prices);
             give(found);
         },
         [this, priced, generation](const BreakEvens& found) {

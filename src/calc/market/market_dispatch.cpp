@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <iterator>
 
+#include "calc_error.h"
 #include "market_split.h"
 #include "multiway.h"
 
@@ -122,6 +123,30 @@ std::optional<std::vector<std::optional<Exact>>> breakEvenPricesAtOnce(const Mar
     if (methodFor(MarketQuestion::BreakEven, market) != MarketMethod::ClosedForm)
         return std::nullopt;
     return backBreakEvenPrices(market);
+}
+
+std::optional<RowBreakEvens> rowBreakEvenPrices(const Market& market, const SearchControl* control)
+{
+    RowBreakEvens prices;
+    try {
+        if (const auto all = breakEvenPricesAtOnce(market)) {
+            for (const std::optional<Exact>& price : *all)
+                prices.emplace_back(price);
+            return prices;
+        }
+    } catch (const CalcError&) {
+        // Not in closed form after all: bet by bet.
+    }
+    for (size_t i = 0; i < market.bets.size(); ++i) {
+        if (control && control->stopRequested())
+            return std::nullopt;
+        try {
+            prices.emplace_back(breakEvenPrice(market, i));
+        } catch (const CalcError&) {
+            prices.emplace_back(std::nullopt);
+        }
+    }
+    return prices;
 }
 
 } // namespace calc

@@ -4,6 +4,7 @@
 #include <vector>
 
 #include "bets.h"
+#include "search_control.h"
 
 namespace calc {
 
@@ -44,5 +45,11 @@ std::optional<Exact> arbitragePercent(const Market& market);
 // form (breakEvenPrice's answer for each bet); nullopt where each costs a
 // halving, to be asked bet by bet with breakEvenPrice.
 std::optional<std::vector<std::optional<Exact>>> breakEvenPricesAtOnce(const Market& market);
+
+// Every bet's break-even price, as breakEvenPrice gives it, and nullopt for
+// a bet whose price cannot be worked out: in closed form where the engine
+// has one, else bet by bet. Nothing when control asks to stop between bets.
+using RowBreakEvens = std::vector<std::optional<std::optional<Exact>>>;
+std::optional<RowBreakEvens> rowBreakEvenPrices(const Market& market, const SearchControl* control = nullptr);
 
 } // namespace calc
