@@ -470,3 +470,24 @@ TEST(MarketForm, EveryMarketItReadsPassesTheEnginesOwnCheck)
     }
     EXPECT_GT(read, 1000); // the table reaches markets, not only messages
 }
+
+TEST(MarketDispatch, EveryRowsBreakEvenPriceInOneCall)
+{
+    for (const bool withLay : {false, true}) {
+        MarketFormTexts texts = threeWay();
+        texts.allOutcomes = true;
+        texts.rows[1].lay = withLay;
+        MarketReading reading;
+        std::string problem;
+        ASSERT_TRUE(MarketForm(texts).readMarket(reading, true, problem)) << problem;
+        const std::optional<RowBreakEvens> prices = rowBreakEvenPrices(reading.market);
+        ASSERT_TRUE(prices);
+        ASSERT_EQ(prices->size(), 3u);
+        // The closed form and the halving agree with the price bet by bet.
+        for (size_t i = 0; i < 3; ++i)
+            EXPECT_EQ((*prices)[i], std::optional<std::optional<Exact>>(breakEvenPrice(reading.market, i))) << i;
+        SearchControl stopped;
+        stopped.requestStop();
+        EXPECT_EQ(rowBreakEvenPrices(reading.market, &stopped).has_value(), !withLay); // at once, or stopped
+    }
+}
