@@ -355,7 +355,8 @@ TEST(MarketForm, MiddlesSharedOutcomesAndTitles)
     const MarketForm names(named);
     ASSERT_TRUE(names.readMarket(reading, false, problem)) << problem;
     EXPECT_EQ(names.sharedOutcomesText(reading), "Rows 1 and 2 are on Real Madrid.");
-    EXPECT_EQ(names.outcomeTitle(reading.outcomes, 1), std::string(23, 'x') + "\u2026");
+    EXPECT_EQ(outcomeTitle(reading.outcomes, 1, false), std::string(23, 'x') + "\u2026");
+    EXPECT_EQ(outcomeTitle(reading.outcomes, 1, true), std::string(40, 'x'));
 }
 
 TEST(MarketForm, OddsInAFormatChosen)

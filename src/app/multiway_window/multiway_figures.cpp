@@ -94,8 +94,8 @@ void MultiwayWindow::showOutcomeNames(const calc::OutcomeNames& outcomes)
 void MultiwayWindow::showFigures(const MarketReading& reading, const calc::MarketFigures& figures)
 {
     const calc::Market& market = reading.market;
-    const calc::MarketForm form = marketForm();
-    const calc::FiguresShown shown = form.figuresShown(reading, figures);
+    const std::shared_ptr<const calc::MarketForm> form = marketForm();
+    const calc::FiguresShown shown = form->figuresShown(reading, figures);
     for (size_t i = 0; i < market.bets.size(); ++i) {
         Row& row = rows_[i];
         const calc::RowShown& figuresOfRow = shown.rows[i];
@@ -115,7 +115,7 @@ void MultiwayWindow::showFigures(const MarketReading& reading, const calc::Marke
     for (int k = 0; k < reading.outcomes.count(); ++k) {
         const auto o = static_cast<size_t>(k);
         QLabel* label = outcomeProfits_[o];
-        label->setText(qs(form.outcomeTitle(reading.outcomes, k)) + QStringLiteral(": ") + qs(shown.outcomeProfits[o]));
+        label->setText(outcomeTitle(reading.outcomes, k) + QStringLiteral(": ") + qs(shown.outcomeProfits[o]));
         label->setToolTip(QStringLiteral("Profit if ") + qs(reading.outcomes.names[o]) + QStringLiteral(" happens"));
         setRed(label, shown.outcomeRed[o]);
     }

@@ -7,6 +7,7 @@
 #include <QLabel>
 
 #include "form_texts.h"
+#include "market/field_text.h"
 #include "market/market_form.h"
 #include "multiway_currency.h"
 #include "multiway_edit.h"
@@ -47,12 +48,43 @@ calc::MarketFormTexts MultiwayWindow::formTexts() const
     return texts;
 }
 
-calc::OutcomeNames MultiwayWindow::outcomeNames() const { return marketForm().outcomeNames(); }
+std::shared_ptr<const calc::MarketForm> MultiwayWindow::marketForm() const
+{
+    if (formPasses_ > 0 && form_)
+        return form_;
+    // The odds each row read last, where they are of its text as it stands.
+    std::vector<calc::RowOdds> odds;
+    for (int i = 0; i < rowCount_; ++i) {
+        const Row& row = rows_[static_cast<size_t>(i)];
+        if (row.readText.isNull() || row.readText != row.odds->text() || row.readFormat != static_cast<int>(oddsFormat())) {
+            odds.clear();
+            break;
+        }
+        odds.push_back(row.read);
+    }
+    auto form = std::make_shared<const calc::MarketForm>(formTexts(), std::move(odds));
+    if (formPasses_ > 0)
+        form_ = form;
+    return form;
+}
+
+MultiwayWindow::FormPass::FormPass(const MultiwayWindow& window) : window_(window)
+{
+    ++window_.formPasses_;
+}
+
+MultiwayWindow::FormPass::~FormPass()
+{
+    if (--window_.formPasses_ == 0)
+        window_.form_.reset();
+}
+
+calc::OutcomeNames MultiwayWindow::outcomeNames() const { return marketForm()->outcomeNames(); }
 
 QStringList MultiwayWindow::lineTexts() const
 {
     QStringList texts;
-    for (const std::string& text : marketForm().lineTexts())
+    for (const std::string& text : marketForm()->lineTexts())
         texts << qs(text);
     return texts;
 }
@@ -79,7 +111,7 @@ void MultiwayWindow::readOdds(Row& row)
 bool MultiwayWindow::readMarket(MarketReading& reading, bool withStakes, QString& problem) const
 {
     std::string said;
-    const bool read = marketForm().readMarket(reading, withStakes, said);
+    const bool read = marketForm()->readMarket(reading, withStakes, said);
     problem = qs(said);
     return read;
 }
@@ -87,7 +119,7 @@ bool MultiwayWindow::readMarket(MarketReading& reading, bool withStakes, QString
 bool MultiwayWindow::readInvestment(calc::Exact& investmentCents, QString& problem) const
 {
     std::string said;
-    const bool read = marketForm().readInvestment(investmentCents, said);
+    const bool read = marketForm()->readInvestment(investmentCents, said);
     problem = qs(said);
     return read;
 }
@@ -97,20 +129,20 @@ QString MultiwayWindow::stepText() const { return MultiwayEdit::bareAmount(ui_->
 bool MultiwayWindow::readLayShift(int& shift, QString& problem) const
 {
     std::string said;
-    const bool read = marketForm().readLayShift(shift, said);
+    const bool read = marketForm()->readLayShift(shift, said);
     problem = qs(said);
     return read;
 }
 
 QString MultiwayWindow::sharedOutcomesText(const MarketReading& reading) const
 {
-    return qs(marketForm().sharedOutcomesText(reading));
+    return qs(marketForm()->sharedOutcomesText(reading));
 }
 
 bool MultiwayWindow::layMoneyFits(const calc::Market& market, const calc::Exact& money, QString& problem) const
 {
     std::string said;
-    if (marketForm().layMoneyFits(market, money, said))
+    if (marketForm()->layMoneyFits(market, money, said))
         return true;
     problem = qs(said);
     return false;
@@ -118,23 +150,23 @@ bool MultiwayWindow::layMoneyFits(const calc::Market& market, const calc::Exact&
 
 QString MultiwayWindow::shiftLayStake(calc::Market& market, int shift, int& applied) const
 {
-    return qs(marketForm().shiftLayStake(market, shift, applied));
+    return qs(marketForm()->shiftLayStake(market, shift, applied));
 }
 
 QString MultiwayWindow::middleText(const MarketReading& reading, const calc::MarketFigures& figures) const
 {
-    return qs(marketForm().middleText(reading, figures));
+    return qs(marketForm()->middleText(reading, figures));
 }
 
 QString MultiwayWindow::outcomeTitle(const calc::OutcomeNames& outcomes, int outcome) const
 {
-    return qs(marketForm().outcomeTitle(outcomes, outcome));
+    return qs(calc::outcomeTitle(outcomes, outcome, !linesShown_.isEmpty()));
 }
 
 bool MultiwayWindow::readStepCents(int64_t& cents, QString& problem) const
 {
     std::string said;
-    const bool read = marketForm().readStepCents(cents, said);
+    const bool read = marketForm()->readStepCents(cents, said);
     problem = qs(said);
     return read;
 }
@@ -142,7 +174,7 @@ bool MultiwayWindow::readStepCents(int64_t& cents, QString& problem) const
 bool MultiwayWindow::readTarget(std::optional<calc::Exact>& targetCents, QString& problem) const
 {
     std::string said;
-    const bool read = marketForm().readTarget(targetCents, said);
+    const bool read = marketForm()->readTarget(targetCents, said);
     problem = qs(said);
     return read;
 }
@@ -151,7 +183,8 @@ QString MultiwayWindow::baseSign() const { return currencySign(ui_->MW_BaseCurre
 
 QString MultiwayWindow::rowSign(int index) const
 {
-    return qs(marketForm().rowSign(static_cast<size_t>(index)));
+    return qs(calc::rowCurrencySign(
+        ss(rows_[static_cast<size_t>(index)].currency->text()), ss(ui_->MW_BaseCurrency->text())));
 }
 
 QString MultiwayWindow::baseMoney(const calc::Exact& cents) const { return moneyWithSign(cents, baseSign()); }

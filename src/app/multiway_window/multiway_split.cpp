@@ -85,6 +85,8 @@ void MultiwayWindow::recompute(bool split)
     ui_->MW_Heading9->setText(oneSign ? sign + QStringLiteral("Profit") : QStringLiteral("Profit"));
     for (int i = 0; i < rowCount_; ++i)
         readOdds(rows_[static_cast<size_t>(i)]);
+    // The fields are read once for the split, and once more for its figures.
+    FormPass pass(*this);
     for (int i = rowCount_; i < kMaxRows; ++i) {
         Row& row = rows_[static_cast<size_t>(i)];
         row.liability->clear();
@@ -203,6 +205,7 @@ void MultiwayWindow::recompute(bool split)
                 if (const QString text = rowMoney(static_cast<int>(i), calc::Exact(market.bets[i].stakeCents));
                     text != rows_[i].stake->text())
                     rows_[i].stake->setText(text);
+        pass.forget();
         stakesSplit_ = true;
         shiftShown_ = applied;
         shiftNote_ = shiftNote;
@@ -236,7 +239,7 @@ void MultiwayWindow::recompute(bool split)
     if (!shiftNote.isEmpty())
         notes << shiftNote;
     if (stakesSplit_)
-        for (const std::string& note : marketForm().splitNotes(reading.market, target))
+        for (const std::string& note : marketForm()->splitNotes(reading.market, target))
             notes << qs(note);
     const QString shared = sharedOutcomesText(reading);
     if (!shared.isEmpty())

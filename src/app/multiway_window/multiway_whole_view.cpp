@@ -13,7 +13,7 @@
 
 QString MultiwayWindow::wholeStakeText(int index, int64_t cents, int64_t stepCents) const
 {
-    return qs(marketForm().wholeStakeText(static_cast<size_t>(index), cents, stepCents));
+    return qs(marketForm()->wholeStakeText(static_cast<size_t>(index), cents, stepCents));
 }
 
 void MultiwayWindow::findBestWholeStakes()
@@ -54,8 +54,8 @@ void MultiwayWindow::clearWholeAnswers()
 void MultiwayWindow::showWholeAnswers(const calc::Market& market, const std::vector<calc::WholeStakes>& answers,
     int64_t stepCents)
 {
-    const calc::MarketForm form = marketForm();
-    if (const std::string cost = form.roundingCostText(market, answers.front()); !cost.empty()) {
+    const std::shared_ptr<const calc::MarketForm> form = marketForm();
+    if (const std::string cost = form->roundingCostText(market, answers.front()); !cost.empty()) {
         ui_->MW_RoundingCost->setText(qs(cost));
         ui_->MW_RoundingCost->setVisible(true);
     }
@@ -71,7 +71,7 @@ void MultiwayWindow::showWholeAnswers(const calc::Market& market, const std::vec
         const int at = table->rowCount();
         table->insertRow(at);
         table->setItem(at, 0,
-            new QTableWidgetItem(qs(form.alternativeText(static_cast<size_t>(at) + 1, market, answer, stepCents))));
+            new QTableWidgetItem(qs(form->alternativeText(static_cast<size_t>(at) + 1, market, answer, stepCents))));
         alternatives_.push_back(answer.stakes);
     }
     table->resizeRowsToContents();

@@ -151,7 +151,20 @@ private:
     void namesEdited();
     // The fields as texts, read by calc's market form.
     calc::MarketFormTexts formTexts() const;
-    calc::MarketForm marketForm() const { return calc::MarketForm(formTexts()); }
+    // The form of the fields as they stand; within a FormPass the same
+    // one, read once, until the pass forgets it (after it writes fields).
+    std::shared_ptr<const calc::MarketForm> marketForm() const;
+    class FormPass {
+    public:
+        explicit FormPass(const MultiwayWindow& window);
+        ~FormPass();
+        FormPass(const FormPass&) = delete;
+        FormPass& operator=(const FormPass&) = delete;
+        void forget() { window_.form_.reset(); }
+
+    private:
+        const MultiwayWindow& window_;
+    };
     calc::OutcomeNames outcomeNames() const;
     QStringList lineTexts() const;
     void ensureOutcomeLabels(int count);
@@ -239,6 +252,9 @@ private:
     std::shared_ptr<const TargetSplit> targetKnown_;
     QString targetAsked_;
     QShortcut* escape_ = nullptr;
+
+    mutable std::shared_ptr<const calc::MarketForm> form_;
+    mutable int formPasses_ = 0;
 
     std::unique_ptr<Ui::MultiwayWindow> ui_;
     QWidget* content_ = nullptr; // every control, in scroll_

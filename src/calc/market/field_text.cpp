@@ -209,6 +209,14 @@ std::string currencySign(std::string_view code)
     return key + ' ';
 }
 
+std::string rowCurrencySign(std::string_view rowCode, std::string_view baseCode)
+{
+    const std::string code = trimmedText(rowCode);
+    if (code.empty() || sameCurrency(code, trimmedText(baseCode)))
+        return currencySign(baseCode);
+    return currencySign(code);
+}
+
 std::string moneyWithSign(const Exact& cents, std::string_view sign)
 {
     return std::string(sign) + formatExactFixed(cents / 100, 2);

@@ -49,6 +49,10 @@ std::string upperText(std::string_view text);
 // its own. An empty code is the dollar the window has always shown.
 std::string currencySign(std::string_view code);
 
+// The sign of a row's money: its own currency's, or the base currency's
+// where it has none or the same.
+std::string rowCurrencySign(std::string_view rowCode, std::string_view baseCode);
+
 // cents as money of a currency: "€-12.34", the way "$-12.34" is written.
 std::string moneyWithSign(const Exact& cents, std::string_view sign);
 

@@ -82,10 +82,18 @@ std::string priceHint(const RowOdds& odds)
         + priceText(d, OddsFormat::Indonesian) + ", Probability " + priceText(d, OddsFormat::Probability);
 }
 
-MarketForm::MarketForm(MarketFormTexts texts) : texts_(std::move(texts))
+MarketForm::MarketForm(MarketFormTexts texts, std::vector<RowOdds> odds) : texts_(std::move(texts)), odds_(std::move(odds))
 {
-    for (const MarketRowTexts& row : texts_.rows)
-        odds_.push_back(readRowOdds(row.odds, texts_.oddsFormat));
+    if (odds_.size() != texts_.rows.size())
+        odds_.clear();
+}
+
+const RowOdds& MarketForm::odds(size_t row) const
+{
+    if (odds_.empty())
+        for (const MarketRowTexts& r : texts_.rows)
+            odds_.push_back(readRowOdds(r.odds, texts_.oddsFormat));
+    return odds_[row];
 }
 
 MarketForm::LineMarket MarketForm::readLineMarket() const
@@ -158,7 +166,7 @@ bool MarketForm::readMarket(MarketReading& reading, bool withStakes, std::string
     reading.market.outcomeCount = reading.outcomes.count();
     for (size_t i = 0; i < texts_.rows.size(); ++i) {
         const MarketRowTexts& row = texts_.rows[i];
-        const RowOdds& odds = odds_[i];
+        const RowOdds& odds = this->odds(i);
         const std::string n = rowNumber(i);
         if (!odds.error.empty()) {
             problem = "Row " + n + " odds: " + odds.error + '.';
@@ -383,10 +391,7 @@ std::string MarketForm::baseSign() const { return currencySign(texts_.baseCurren
 
 std::string MarketForm::rowSign(size_t row) const
 {
-    const std::string code = trimmedText(texts_.rows[row].currency);
-    if (code.empty() || sameCurrency(code, trimmedText(texts_.baseCurrency)))
-        return baseSign();
-    return currencySign(code);
+    return rowCurrencySign(texts_.rows[row].currency, texts_.baseCurrency);
 }
 
 std::string MarketForm::baseMoney(const Exact& cents) const { return moneyWithSign(cents, baseSign()); }

@@ -94,14 +94,20 @@ struct FiguresShown {
     bool guaranteedPercentRed = false;
 };
 
+// An outcome's name as its label shows it: cut to fit, longer for the
+// score classes of lines, "Row n" for a row with no name.
+std::string outcomeTitle(const OutcomeNames& outcomes, int outcome, bool lines);
+
 // Each read* says the first problem in problem (the window's message) and
 // returns false when the fields do not read.
 class MarketForm {
 public:
-    explicit MarketForm(MarketFormTexts texts);
+    // odds: the rows' odds as readRowOdds reads their texts, where the
+    // caller has them already; otherwise the form reads them when needed.
+    explicit MarketForm(MarketFormTexts texts, std::vector<RowOdds> odds = {});
 
     const MarketFormTexts& texts() const { return texts_; }
-    const RowOdds& odds(size_t row) const { return odds_[row]; }
+    const RowOdds& odds(size_t row) const;
 
     // The outcomes the rows are on (the score classes where a row is on a
     // line); none where a line cannot be read: readMarket says which.
@@ -130,8 +136,6 @@ public:
     std::string middleText(const MarketReading& reading, const MarketFigures& figures) const;
     // "Rows 1 and 2 are on Home." where rows share an outcome.
     std::string sharedOutcomesText(const MarketReading& reading) const;
-    // An outcome's name as its label shows it.
-    std::string outcomeTitle(const OutcomeNames& outcomes, int outcome) const;
     // The notes of a split: rows held at their maximum, the target's stakes.
     std::vector<std::string> splitNotes(const Market& market, const std::optional<Exact>& targetCents) const;
 
@@ -160,7 +164,7 @@ private:
     bool readRowLimits(size_t row, Bet& bet, std::string& problem) const;
 
     MarketFormTexts texts_;
-    std::vector<RowOdds> odds_;
+    mutable std::vector<RowOdds> odds_; // read at the first need
 };
 
 } // namespace calc

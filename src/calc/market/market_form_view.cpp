@@ -159,7 +159,7 @@ std::string MarketForm::sharedOutcomesText(const MarketReading& reading) const
     return text;
 }
 
-std::string MarketForm::outcomeTitle(const OutcomeNames& outcomes, int outcome) const
+std::string outcomeTitle(const OutcomeNames& outcomes, int outcome, bool lines)
 {
     std::string name = simplifiedText(outcomes.names[static_cast<size_t>(outcome)]);
     if (name.empty()) {
@@ -168,7 +168,7 @@ std::string MarketForm::outcomeTitle(const OutcomeNames& outcomes, int outcome) 
         name = "Row " + std::to_string(row - outcomes.outcomeOfRow.begin() + 1);
     }
     // The classes' plain names are worth their length.
-    return shortenedText(std::move(name), lineTexts().empty() ? 24 : 60);
+    return shortenedText(std::move(name), lines ? 60 : 24);
 }
 
 std::vector<std::string> MarketForm::splitNotes(const Market& market, const std::optional<Exact>& targetCents) const
