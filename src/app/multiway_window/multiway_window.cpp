@@ -274,11 +274,6 @@ bool MultiwayWindow::Row::kept() const
     return fixed->isChecked() || freeBet->isChecked() || freeReturned->isChecked();
 }
 
-QString MultiwayWindow::Row::outcomeName() const
-{
-    return on->text().trimmed().isEmpty() ? text->text() : on->text();
-}
-
 QList<QWidget*> MultiwayWindow::Row::cells() const
 {
     // In the order of the grid's columns.

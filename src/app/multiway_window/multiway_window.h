@@ -112,9 +112,6 @@ private:
         QString hint; // the price in every form
 
         bool kept() const;
-        // The name of the outcome the row is on: its "on" text, else its
-        // description.
-        QString outcomeName() const;
         QList<QWidget*> cells() const;
     };
     // The fields read as the engine's market (calc's market form).
