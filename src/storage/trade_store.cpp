@@ -469,6 +469,11 @@ QString shapeDifference(const SchemaShape& file, int version)
     }
     return {};
 }
+// How many of the newest trades a text filter reads in time order before it
+// asks the trigram index: a text most trades hold fills a page long before.
+constexpr int kNewestSearched = 4000;
+// Bound values in one query, well below SQLite's limit.
+constexpr qsizetype kIdsPerQuery = 500;
 
 // A damaged page shows only when a query reaches it, as often in next()
 // as in exec(): both end the rows, and only the error tells them apart.
@@ -1245,69 +1250,133 @@ QList<StoredTrade> TradeStore::trades(const TradeFilter& filter, int limit, int 
 {
     lastError_.clear();
     QList<StoredTrade> rows;
+    if (limit <= 0)
+        return rows;
+    offset = std::max(offset, 0);
+    QSqlDatabase db = QSqlDatabase::database(connection_, false);
     QStringList where;
     QVariantList values;
-    const QString text = filter.text.trimmed().toLower();
-    if (text.toUcs4().size() >= 3) {
-        // The trigram index finds any three characters or more, anywhere.
-        QString phrase = text;
-        phrase.replace(QLatin1Char('"'), QLatin1String("\"\""));
-        where << QStringLiteral("t.id IN (SELECT rowid FROM trades_text WHERE trades_text MATCH ?)");
-        values << QLatin1Char('"') + phrase + QLatin1Char('"');
-    } else if (!text.isEmpty()) {
-        where << QStringLiteral("instr(t.search, ?) > 0");
-        values << text;
-    }
     if (filter.from.isValid()) {
         where << QStringLiteral("t.saved_at >= ?");
         values << filter.from.toString(Qt::ISODate);
     }
     if (filter.to.isValid()) {
+        // Every time of the last day sorts before the day followed by 'U',
+        // the letter after the 'T' that starts a time: no day after it is
+        // needed, which beyond 9999-12-31 has no ISO text.
         where << QStringLiteral("t.saved_at < ?");
-        values << filter.to.addDays(1).toString(Qt::ISODate);
+        values << filter.to.toString(Qt::ISODate) + QLatin1Char('U');
     }
     if (!filter.status.isEmpty()) {
         // A comment has no status to filter by.
         where << QStringLiteral("t.status = ? AND EXISTS (SELECT 1 FROM legs l WHERE l.trade_id = t.id)");
         values << filter.status;
     }
-    QSqlQuery q(QSqlDatabase::database(connection_, false));
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT t.id, t.saved_at, t.title, t.window, t.status, t.profit_cents, t.note,"
-                             " (SELECT count(*) FROM legs l WHERE l.trade_id = t.id),"
-                             " (SELECT sum(CASE WHEN l.kind = 'money' THEN l.base_stake_cents ELSE 0 END >> 32)"
-                             "  FROM legs l WHERE l.trade_id = t.id),"
-                             " (SELECT group_concat(l.description, ' / ') FROM legs l WHERE l.trade_id = t.id),"
-                             " (SELECT sum(CASE WHEN l.kind = 'money' THEN l.base_stake_cents ELSE 0 END & 4294967295)"
-                             "  FROM legs l WHERE l.trade_id = t.id)"
-                             " FROM trades t %1 ORDER BY t.saved_at DESC, t.id DESC LIMIT ? OFFSET ?")
-                  .arg(where.isEmpty() ? QString() : QStringLiteral("WHERE ") + where.join(QStringLiteral(" AND "))));
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    q.addBindValue(limit);
-    q.addBindValue(offset);
-    if (!q.exec()) {
-        lastError_ = queryError(q);
-        return rows;
+    const auto whereText = [](const QStringList& terms) {
+        return terms.isEmpty() ? QString() : QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
+    };
+    const QString newestFirst = QStringLiteral(" ORDER BY t.saved_at DESC, t.id DESC");
+    // The ids of the page first, then the columns of those rows alone: the
+    // legs' sums for every match would cost more than the match itself.
+    QList<qint64> ids;
+    const auto readIds = [&](const QString& sql, const QVariantList& bound) {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.prepare(sql);
+        for (const QVariant& v : bound)
+            q.addBindValue(v);
+        if (!q.exec()) {
+            lastError_ = queryError(q);
+            return false;
+        }
+        while (q.next())
+            ids << q.value(0).toLongLong();
+        return !readFailed(q, &lastError_);
+    };
+    const QString text = filter.text.trimmed().toLower();
+    const qint64 wanted = qint64(offset) + limit;
+    bool found = false;
+    if (!text.isEmpty()) {
+        // A text that many trades hold is found among the newest trades,
+        // in time order, long before an index has listed every match; a
+        // rarer text is then looked up in the index.
+        QVariantList bound = values;
+        bound << kNewestSearched << text << wanted;
+        if (!readIds(QStringLiteral("SELECT p.id FROM (SELECT t.id, t.search FROM trades t%1%2 LIMIT ?) p"
+                                    " WHERE instr(p.search, ?) > 0 LIMIT ?")
+                         .arg(whereText(where), newestFirst),
+                bound))
+            return rows;
+        found = ids.size() == wanted;
+        if (found)
+            ids = ids.mid(offset);
+        else
+            ids.clear();
     }
-    while (q.next()) {
-        StoredTrade t;
-        t.id = q.value(0).toLongLong();
-        t.savedAt = q.value(1).toString();
-        t.title = q.value(2).toString();
-        t.window = q.value(3).toString();
-        t.status = q.value(4).toString();
-        if (!q.value(5).isNull())
-            t.profitCents = q.value(5).toLongLong();
-        t.note = q.value(6).toString();
-        t.legCount = q.value(7).toInt();
-        CentsSum staked;
-        staked.addSplit(q.value(8), q.value(10));
-        t.stakedCents = staked.cents();
-        t.legsText = q.value(9).toString();
-        rows << t;
+    if (!found) {
+        QStringList terms = where;
+        QVariantList bound = values;
+        if (text.toUcs4().size() >= 3) {
+            // The trigram index finds any three characters or more, anywhere.
+            QString phrase = text;
+            phrase.replace(QLatin1Char('"'), QLatin1String("\"\""));
+            terms << QStringLiteral("t.id IN (SELECT rowid FROM trades_text WHERE trades_text MATCH ?)");
+            bound << QLatin1Char('"') + phrase + QLatin1Char('"');
+        } else if (!text.isEmpty()) {
+            // Fewer than three characters: every text read, from the index's
+            // copy of them, whose rows hold nothing else.
+            terms << QStringLiteral("t.id IN (SELECT rowid FROM trades_text WHERE instr(body, ?) > 0)");
+            bound << text;
+        }
+        bound << limit << offset;
+        if (!readIds(QStringLiteral("SELECT t.id FROM trades t%1%2 LIMIT ? OFFSET ?").arg(whereText(terms), newestFirst), bound))
+            return rows;
     }
-    readFailed(q, &lastError_);
+    for (qsizetype first = 0; first < ids.size(); first += kIdsPerQuery) {
+        const QList<qint64> chunk = ids.mid(first, kIdsPerQuery);
+        QStringList marks;
+        marks.fill(QStringLiteral("?"), chunk.size());
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT t.id, t.saved_at, t.title, t.window, t.status, t.profit_cents, t.note,"
+                                 " (SELECT count(*) FROM legs l WHERE l.trade_id = t.id),"
+                                 " (SELECT sum(CASE WHEN l.kind = 'money' THEN l.base_stake_cents ELSE 0 END >> 32)"
+                                 "  FROM legs l WHERE l.trade_id = t.id),"
+                                 " (SELECT group_concat(d, ' / ') FROM (SELECT l.description AS d FROM legs l"
+                                 "  WHERE l.trade_id = t.id ORDER BY l.position, l.id LIMIT %1)),"
+                                 " (SELECT sum(CASE WHEN l.kind = 'money' THEN l.base_stake_cents ELSE 0 END & 4294967295)"
+                                 "  FROM legs l WHERE l.trade_id = t.id)"
+                                 " FROM trades t WHERE t.id IN (%2)%3")
+                      .arg(StoredTrade::kLegsInText)
+                      .arg(marks.join(QLatin1Char(',')), newestFirst));
+        for (const qint64 id : chunk)
+            q.addBindValue(id);
+        if (!q.exec()) {
+            lastError_ = queryError(q);
+            return rows;
+        }
+        while (q.next()) {
+            StoredTrade t;
+            t.id = q.value(0).toLongLong();
+            t.savedAt = q.value(1).toString();
+            t.title = q.value(2).toString();
+            t.window = q.value(3).toString();
+            t.status = q.value(4).toString();
+            if (!q.value(5).isNull())
+                t.profitCents = q.value(5).toLongLong();
+            t.note = q.value(6).toString();
+            t.legCount = q.value(7).toInt();
+            CentsSum staked;
+            staked.addSplit(q.value(8), q.value(10));
+            t.stakedCents = staked.cents();
+            t.legsText = q.value(9).toString();
+            if (t.legCount > StoredTrade::kLegsInText)
+                t.legsText += QStringLiteral(" / \u2026");
+            rows << t;
+        }
+        if (readFailed(q, &lastError_))
+            return rows;
+    }
     return rows;
 }
 
@@ -1336,6 +1405,41 @@ QList<StoredLeg> TradeStore::legs(qint64 tradeId) const
                 if (leg.position >= 1 && leg.position <= trade->legs.size())
                     leg.leg.paid = trade->legs[leg.position - 1].paid;
     }
+    return rows;
+}
+
+int TradeStore::legCount(qint64 tradeId) const
+{
+    lastError_.clear();
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    q.prepare(QStringLiteral("SELECT count(*) FROM legs WHERE trade_id = ?"));
+    q.addBindValue(tradeId);
+    if (!q.exec()) {
+        lastError_ = queryError(q);
+        return 0;
+    }
+    const int count = q.next() ? q.value(0).toInt() : 0;
+    readFailed(q, &lastError_);
+    return count;
+}
+
+QList<StoredLeg> TradeStore::legPage(qint64 tradeId, int limit, int offset) const
+{
+    lastError_.clear();
+    QList<StoredLeg> rows;
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT %1 FROM legs WHERE trade_id = ? ORDER BY position, id LIMIT ? OFFSET ?").arg(kLegColumns));
+    q.addBindValue(tradeId);
+    q.addBindValue(limit);
+    q.addBindValue(offset);
+    if (!q.exec()) {
+        lastError_ = queryError(q);
+        return rows;
+    }
+    while (q.next())
+        rows << legFromQuery(q);
+    readFailed(q, &lastError_);
     return rows;
 }
 
