@@ -326,12 +326,11 @@ bool MarketForm::readInvestment(Exact& investmentCents, std::string& problem) co
         problem = std::string("Investment: ") + error.what() + '.';
         return false;
     }
-    const Exact dollars = exactDecimal(text);
-    if (!(investment >= 0 && dollars <= kMostFormDollars)) {
+    if (!(investment >= 0 && exactDecimal(text) <= kMostFormDollars)) {
         problem = "The investment must be an amount from 0 to $1000000000.";
         return false;
     }
-    investmentCents = dollars * 100;
+    investmentCents = exactDecimal(text) * 100;
     return true;
 }
 
