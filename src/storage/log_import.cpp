@@ -227,9 +227,11 @@ ImportReport TradeStore::importLog(const QString& logPath, const ImportOptions& 
     }
     // For the import alone: a batch's pages stay in memory until it
     // commits (32 MB at most), statement journals too, and a commit waits
-    // for no disk flush, the WAL is flushed at each checkpoint instead. A
-    // batch lost to a crash is still in the log, and the log's length is
-    // recorded last, so the next start reads it again.
+    // for no disk flush, the WAL is flushed at each checkpoint and once at
+    // the end instead. No crash can damage the database so; a power cut
+    // during the import may take back its last batches, which are still
+    // in the log, and the log's length is recorded last, so the next
+    // start reads them again.
     QSqlQuery pragma(db);
     const auto setting = [&pragma](const char* name, const QString& otherwise) {
         const bool read = pragma.exec(QStringLiteral("PRAGMA %1").arg(QLatin1String(name))) && pragma.next();
@@ -609,6 +611,14 @@ ImportReport TradeStore::importLog(const QString& logPath, const ImportOptions& 
         *error = why;
     } else if (!commitBatch()) {
         return report;
+    }
+    // The batches' commits waited for no flush of the WAL: it reaches the
+    // disk here, once, so that all the import stored (finished, cancelled
+    // or stopped) outlasts a power cut, as each single save does.
+    if (const OpenedFile wal = openRegularFile(QFile::encodeName(opened_ + QStringLiteral("-wal")), O_RDONLY | O_NOFOLLOW);
+        wal.fd >= 0) {
+        ::fdatasync(wal.fd);
+        ::close(wal.fd);
     }
     if (options.progress && !failed)
         options.progress(reader.consumed(), std::max(size, reader.consumed()));

@@ -285,8 +285,13 @@ std::optional<LegRecord> readLeg(const QString& line, QString* refused)
     }
     leg.stakeCents = *stake;
     const QString notes = m.captured(7);
+    // Each note is looked for only where its words are: most legs have
+    // none, and a match costs more than the search.
+    const auto matchIn = [&notes](const QRegularExpression& pattern, QLatin1StringView words) {
+        return notes.contains(words) ? pattern.match(notes) : QRegularExpressionMatch();
+    };
     static const QRegularExpression commission(QStringLiteral(R"(- Commsn\.?: *([^%\s]*)%)"));
-    const QRegularExpressionMatch c = commission.match(notes);
+    const QRegularExpressionMatch c = matchIn(commission, QLatin1StringView("- Commsn"));
     const QString commissionText = c.hasMatch() ? c.captured(1) : QString();
     if (c.hasMatch())
         leg.commission = plainDecimal(commissionText);
@@ -297,19 +302,19 @@ std::optional<LegRecord> readLeg(const QString& line, QString* refused)
     // 1.9091): the price as typed, and exactly.
     static const QRegularExpression typed(QStringLiteral(
         R"((?:^|\s)- Price: (.*?)(?= - (?:On: |Commsn|Currency: |Step: |Max: |Paid to |Lay, liability|Free bet|Fixed)|$))"));
-    if (const QRegularExpressionMatch t = typed.match(notes); t.hasMatch()) {
+    if (const QRegularExpressionMatch t = matchIn(typed, QLatin1StringView("- Price: ")); t.hasMatch()) {
         if (const QString exact = exactPriceText(t.captured(1).trimmed()); !exact.isEmpty()) {
             leg.priceText = t.captured(1).trimmed();
             leg.priceExact = exact;
         }
     }
-    const QRegularExpressionMatch o = on.match(notes);
+    const QRegularExpressionMatch o = matchIn(on, QLatin1StringView("- On: "));
     if (o.hasMatch() && !o.captured(1).trimmed().isEmpty())
         leg.outcome = o.captured(1).trimmed();
     // A row in a currency of its own: its amounts carry its sign or code,
     // and the rate turns them into the base currency.
     static const QRegularExpression currency(QStringLiteral(R"((?:^|\s)- Currency: (\S+) at (\S+))"));
-    const QRegularExpressionMatch r = currency.match(notes);
+    const QRegularExpressionMatch r = matchIn(currency, QLatin1StringView("- Currency: "));
     const QString rateText = r.hasMatch() ? r.captured(2) : QString();
     if (r.hasMatch()) {
         leg.currency = r.captured(1);
@@ -481,12 +486,15 @@ BlockKey blockKey(QByteArrayView block)
     while (last > first && lines[last - 1].isEmpty())
         --last;
     BlockKey key;
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    // The lines gathered and hashed at once: each addData costs more than
+    // a short line's bytes.
+    QByteArray keyed;
+    keyed.reserve(block.size());
     for (qsizetype i = first; i < last; ++i) {
-        hash.addData(lines[i]);
-        hash.addData(QByteArrayView("\n"));
+        keyed.append(lines[i]);
+        keyed.append('\n');
     }
-    key.key = hash.result();
+    key.key = QCryptographicHash::hash(keyed, QCryptographicHash::Sha256);
     key.head = first < last ? headKey(lines[first]) : 0;
     key.lines = static_cast<int>(last - first);
     return key;
