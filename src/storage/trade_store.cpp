@@ -568,12 +568,34 @@ bool accountNamed(QSqlDatabase db, QVariant* account, QString* name, QString* er
     return true;
 }
 
+// QString::toLower, with a text of ASCII alone (as nearly every one is)
+// lowered without the Unicode tables.
+QString lowered(QString text)
+{
+    for (const QChar c : std::as_const(text))
+        if (c.unicode() >= 0x80)
+            return std::move(text).toLower();
+    for (QChar& c : text)
+        if (c.unicode() >= 'A' && c.unicode() <= 'Z')
+            c = QChar(c.unicode() + ('a' - 'A'));
+    return text;
+}
+
 QString searchText(const TradeRecord& trade)
 {
-    QStringList parts{trade.title, trade.note};
+    qsizetype size = trade.title.size() + trade.note.size() + 1;
     for (const LegRecord& leg : trade.legs)
-        parts << leg.description;
-    return parts.join(QLatin1Char('\n')).toLower();
+        size += leg.description.size() + 1;
+    QString text;
+    text.reserve(size);
+    text += trade.title;
+    text += QLatin1Char('\n');
+    text += trade.note;
+    for (const LegRecord& leg : trade.legs) {
+        text += QLatin1Char('\n');
+        text += leg.description;
+    }
+    return lowered(std::move(text));
 }
 
 StoredLeg legFromQuery(const QSqlQuery& q)
@@ -1307,7 +1329,7 @@ bool TradeStore::insertTrade(Inserter& inserter, const TradeRecord& trade, bool*
     }
     QString search = searchText(trade);
     if (!bookmakers.isEmpty())
-        search += QChar(1) + bookmakers.join(QLatin1Char('\n')).toLower();
+        search += QChar(1) + lowered(bookmakers.join(QLatin1Char('\n')));
     NativeStatement& q = inserter.trade;
     if (trade.savedAt.isValid())
         q.bindUtf8(1, trade.savedAt.toString(kIsoSeconds).toUtf8());
