@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <openssl/evp.h>
+
 namespace storage {
 
 namespace {
@@ -458,9 +460,22 @@ QByteArrayView keyLine(QByteArrayView line)
     return line;
 }
 
+QByteArray sha256(QByteArrayView bytes)
+{
+    // Fetched once: a lookup by name at each digest costs more than the
+    // digest of a block.
+    static EVP_MD* const digest = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    QByteArray hash(32, Qt::Uninitialized);
+    unsigned int size = 0;
+    if (!digest || EVP_Digest(bytes.data(), static_cast<size_t>(bytes.size()), reinterpret_cast<unsigned char*>(hash.data()), &size,
+                       digest, nullptr) != 1 || size != 32)
+        return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    return hash;
+}
+
 qint64 headKey(QByteArrayView keyedLine)
 {
-    const QByteArray hash = QCryptographicHash::hash(keyedLine, QCryptographicHash::Sha256);
+    const QByteArray hash = sha256(keyedLine);
     qint64 head = 0;
     std::memcpy(&head, hash.constData(), sizeof head);
     return head;
@@ -494,7 +509,7 @@ BlockKey blockKey(QByteArrayView block)
         keyed.append(lines[i]);
         keyed.append('\n');
     }
-    key.key = QCryptographicHash::hash(keyed, QCryptographicHash::Sha256);
+    key.key = sha256(keyed);
     key.head = first < last ? headKey(lines[first]) : 0;
     key.lines = static_cast<int>(last - first);
     return key;

@@ -1346,7 +1346,7 @@ bool TradeStore::insertTrade(Inserter& inserter, const TradeRecord& trade, bool*
         q.bindUtf8(8, trade.block);
     else
         q.bind(8, QString::fromUtf8(trade.block));
-    q.bindUtf8(9, QCryptographicHash::hash(trade.block, QCryptographicHash::Sha256).toHex());
+    q.bindUtf8(9, sha256(trade.block).toHex());
     q.bind(10, search);
     q.bindBlob(11, key.key);
     q.bind(12, key.head);

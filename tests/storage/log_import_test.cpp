@@ -3,6 +3,7 @@
 // up, nothing is stored twice, and what cannot be read is named by line.
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
@@ -511,4 +512,18 @@ TEST(ImportEqualsSaving, SameRowsTotalsAndSearches)
     EXPECT_EQ(got.stakedCents, want.stakedCents);
     EXPECT_EQ(got.openExposureCents, want.openExposureCents);
     EXPECT_EQ(got.bookmakers.size(), want.bookmakers.size());
+}
+
+// The blocks' keys are SHA-256 however it is worked out: the keys stored
+// by every earlier version still find their blocks.
+TEST(BlockKeys, AreSha256)
+{
+    for (const qsizetype size : {0, 1, 55, 56, 63, 64, 65, 1000, 1 << 20}) {
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (qsizetype i = 0; i < size; ++i)
+            bytes[i] = static_cast<char>(i * 7 + 3);
+        EXPECT_EQ(storage::sha256(bytes), QCryptographicHash::hash(bytes, QCryptographicHash::Sha256)) << size;
+    }
+    const QByteArray line = "21/12/2026 - 21:00:00 - Title";
+    EXPECT_EQ(storage::blockKey("\r\n" + line + "  \r\n\r\n").key, QCryptographicHash::hash(line + "\n", QCryptographicHash::Sha256));
 }
