@@ -28,6 +28,8 @@ constexpr qsizetype kMaxBlock = 1024 * 1024;
 constexpr qsizetype kChunk = 1024 * 1024;
 constexpr int kBatch = 5000;
 constexpr int kMaxNamed = 100;
+// SQLite's own setting for the search index, where none is stored.
+constexpr qint64 kDefaultAutomerge = 4;
 
 const QByteArray kSeparator(75, '=');
 
@@ -341,8 +343,10 @@ ImportReport TradeStore::importLog(const QString& logPath, const ImportOptions& 
         triggers.clear();
         return true;
     };
+    bool batchTransaction = false;
     const auto beginTransaction = [&](QString* why, bool setBased) {
         triggers.clear();
+        batchTransaction = setBased;
         if (!exec(begin, why))
             return false;
         if (inserter.loadBookmakers(why) && exec(lastId, why) && lastId.next()) {
@@ -356,9 +360,34 @@ ImportReport TradeStore::importLog(const QString& logPath, const ImportOptions& 
         triggers.clear();
         return false;
     };
-    const auto commitTransaction = [&](QString* why) {
+    // The index's rows of a batch are written with its segments' merging
+    // left off, and its setting put back as it was before the batch
+    // commits: merging as it goes would rewrite the growing index again
+    // and again, for no different search result.
+    QSqlQuery merging(db);
+    const auto indexBatch = [&](QString* why) {
+        if (!merging.exec(QStringLiteral("SELECT v FROM trades_text_config WHERE k = 'automerge'"))) {
+            *why = merging.lastError().text();
+            return false;
+        }
+        const QVariant was = merging.next() ? merging.value(0) : QVariant();
+        merging.finish();
         indexText.addBindValue(idsBefore);
-        return addTotalsAndTriggers(why) && exec(indexText, why) && exec(commit, why);
+        if (!merging.exec(QStringLiteral("INSERT INTO trades_text (trades_text, rank) VALUES ('automerge', 0)")) || !exec(indexText, why)
+            || !merging.exec(QStringLiteral("INSERT INTO trades_text (trades_text, rank) VALUES ('automerge', %1)")
+                                 .arg(was.isValid() ? was.toLongLong() : kDefaultAutomerge))
+            || (!was.isValid() && !merging.exec(QStringLiteral("DELETE FROM trades_text_config WHERE k = 'automerge'")))) {
+            if (why->isEmpty())
+                *why = merging.lastError().text();
+            return false;
+        }
+        return true;
+    };
+    const auto commitTransaction = [&](QString* why) {
+        if (batchTransaction)
+            return addTotalsAndTriggers(why) && indexBatch(why) && exec(commit, why);
+        indexText.addBindValue(idsBefore);
+        return exec(indexText, why) && exec(commit, why);
     };
     const auto beginBatch = [&]() {
         if (inTransaction)

@@ -497,6 +497,13 @@ TEST(ImportEqualsSaving, SameRowsTotalsAndSearches)
     }
     EXPECT_EQ(dump(imported, QStringLiteral("SELECT rowid, body FROM trades_text ORDER BY rowid")),
         dump(saved, QStringLiteral("SELECT rowid, body FROM trades_text ORDER BY rowid")));
+    // The index itself whole, with its settings as a save leaves them.
+    EXPECT_EQ(dump(imported, QStringLiteral("SELECT * FROM trades_text_config ORDER BY 1")),
+        dump(saved, QStringLiteral("SELECT * FROM trades_text_config ORDER BY 1")));
+    EXPECT_TRUE(QSqlQuery(QSqlDatabase::database(imported.connectionName(), false))
+                    .exec(QStringLiteral("INSERT INTO trades_text (trades_text, rank) VALUES ('integrity-check', 1)")));
+    EXPECT_EQ(dump(imported, QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_schema ORDER BY name")),
+        dump(saved, QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_schema ORDER BY name")));
     for (const char* text : {"team1", "match 42", "bet365", "caf\u00e9", "ar", "e", "arsenal (exchange)", "nothing like it"}) {
         storage::TradeFilter filter;
         filter.text = QString::fromUtf8(text);
