@@ -244,6 +244,10 @@ void MultiwayWindow::recompute(bool split)
     const QString shared = sharedOutcomesText(reading);
     if (!shared.isEmpty())
         notes << shared;
+    for (const std::string& note : marketForm()->layOutcomeNotes(reading))
+        notes << qs(note);
+    for (const std::string& note : marketForm()->minimumNotes(reading.market))
+        notes << qs(note);
     const QString middle = middleText(reading, figures);
     bool red = !note_.isEmpty() && noteIsProblem_;
     if (!note_.isEmpty()) {
