@@ -30,7 +30,7 @@ struct Cell {
 QWidget* MultiwayWindow::cellAt(int row, int column) const
 {
     const Row& r = rows_[static_cast<size_t>(row)];
-    QWidget* cells[] = {r.text, r.on, r.bookmaker, r.odds, r.comm, r.currency, r.rate, r.step, r.min, r.max, r.lay,
+    QWidget* cells[] = {r.bookmaker, r.text, r.on, r.odds, r.comm, r.currency, r.rate, r.step, r.min, r.max, r.lay,
         r.fixed, r.freeBet, r.freeReturned, r.nearest, r.stake};
     static_assert(std::size(cells) == kCellColumns);
     return cells[column];

@@ -206,6 +206,8 @@ void MultiwayWindow::buildRows()
             box->setToolTip(hint);
             box->setAccessibleName(QStringLiteral("Bookmaker of row ") + n);
             box->setFixedWidth(box->sizeHint().width());
+            // As tall as the row's fields, so that a row is no taller.
+            box->setFixedHeight(row.text->sizeHint().height());
             row.bookmaker = box;
         }
         row.odds = edit(QStringLiteral("MW_Odds") + n, QStringLiteral("Odds") + of + QStringLiteral(", eg. 1.23 or -100 or 1/2"),
@@ -285,7 +287,7 @@ void MultiwayWindow::buildRows()
     // Row by row, then the inputs and the commands.
     QList<QWidget*> order;
     for (const Row& row : rows_)
-        order << row.text << row.on << row.bookmaker << row.odds << row.comm << row.currency << row.rate << row.step << row.min
+        order << row.bookmaker << row.text << row.on << row.odds << row.comm << row.currency << row.rate << row.step << row.min
               << row.max << row.lay
               << row.fixed << row.freeBet << row.freeReturned << row.nearest << row.stake;
     for (QCheckBox* cover : covers_)
@@ -306,8 +308,8 @@ void MultiwayWindow::buildRows()
     headingBookmaker->setToolTip(QStringLiteral("The bookmaker or exchange the bet is placed with: its account fills the row"));
     headingBookmaker->setAccessibleName(headingBookmaker->toolTip());
     const Row& first = rows_.front();
-    const std::pair<QLabel*, QWidget*> headings[] = {{ui_->MW_Heading1, first.text}, {ui_->MW_HeadingOn, first.on},
-        {headingBookmaker, first.bookmaker}, {ui_->MW_Heading2, first.odds}, {ui_->MW_Heading3, first.decimal},
+    const std::pair<QLabel*, QWidget*> headings[] = {{headingBookmaker, first.bookmaker}, {ui_->MW_Heading1, first.text},
+        {ui_->MW_HeadingOn, first.on}, {ui_->MW_Heading2, first.odds}, {ui_->MW_Heading3, first.decimal},
         {ui_->MW_Heading4, first.comm}, {ui_->MW_HeadingCurrency, first.currency}, {ui_->MW_HeadingRate, first.rate},
         {ui_->MW_HeadingStep, first.step}, {headingMin, first.min}, {ui_->MW_HeadingMax, first.max},
         {ui_->MW_HeadingLay, first.lay}, {ui_->MW_Heading5, first.fixed}, {ui_->MW_Heading6, first.freeBet},
@@ -329,7 +331,7 @@ bool MultiwayWindow::Row::kept() const
 QList<QWidget*> MultiwayWindow::Row::cells() const
 {
     // In the order of the grid's columns.
-    return {number, text, on, bookmaker, odds, decimal, comm, currency, rate, step, min, max, lay, fixed, freeBet,
+    return {number, bookmaker, text, on, odds, decimal, comm, currency, rate, step, min, max, lay, fixed, freeBet,
         freeReturned, nearest, stake, liability, ret, profit, percent};
 }
 
