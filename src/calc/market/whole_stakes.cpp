@@ -26,6 +26,7 @@
 #include <memory>
 #include <optional>
 
+#include "alike_bets.h"
 #include "calc_error.h"
 #include "level_lattice.h"
 #include "payoffs.h"
@@ -1195,12 +1196,29 @@ private:
 
 } // namespace
 
+namespace {
+
+// A split of the merged market as every row's stakes.
+WholeStakes givenBack(const AlikeBets& alike, const Market& market, WholeStakes split)
+{
+    if (split.status == WholeSplitStatus::Found)
+        split.stakes = alike.stakesOf(split.stakes, market.bets.size());
+    return split;
+}
+
+} // namespace
+
 WholeStakes bestWholeStakes(const WholeStakesQuery& query)
 {
     if (query.market == nullptr || query.stepCents <= 0)
         throw CalcError(kInvalidOperation);
     const Market& market = *query.market;
     checkMarket(market);
+    if (auto alike = mergeAlikeBets(market, query.stepCents)) {
+        WholeStakesQuery merged = query;
+        merged.market = &alike->market;
+        return givenBack(*alike, market, bestWholeStakes(merged));
+    }
     WholeStakes out;
     if (query.investmentCents > kMaxWholeInvestmentCents) {
         out.status = WholeSplitStatus::TooLarge;
@@ -1250,6 +1268,14 @@ std::vector<WholeStakes> bestWholeAlternatives(const WholeStakesQuery& query, si
         WholeStakes out;
         out.status = WholeSplitStatus::TooLarge;
         return {out};
+    }
+    if (auto alike = mergeAlikeBets(*query.market, query.stepCents)) {
+        WholeStakesQuery merged = query;
+        merged.market = &alike->market;
+        std::vector<WholeStakes> splits = bestWholeAlternatives(merged, count);
+        for (WholeStakes& split : splits)
+            split = givenBack(*alike, *query.market, std::move(split));
+        return splits;
     }
     // Below the best, the next ones are near it: look only down to a floor
     // a few steps under it, and lower the floor until enough are found.
