@@ -3,7 +3,9 @@
 // equalled with a larger total, by the least stakes for its own smallest
 // return. So the answer is among these "level" splits. Two of them with the
 // same profit and total have the same smallest return, so they are one:
-// the best split is never a tie.
+// the best split is never a tie. Rows of exactly one price have the same
+// least stakes at every level, so they are one row to the search, with a
+// step on each: a market of one price is a single row.
 //
 // No level split beats R (1 - s) less the kept money, s the sum of 1/g over
 // the rows not kept: with s of 1 or more nothing makes a profit. Otherwise
@@ -37,6 +39,10 @@ namespace {
 struct OpenRow {
     size_t index = 0; // in the market
     Exact g;          // returnPerUnit
+    // Rows of exactly this price: every level's least stakes are the same
+    // on each, so they are one row here, staked alike. The first is index.
+    std::vector<size_t> alike;
+    int64_t count = 1;
     double gd = 0;
     double unit = 0;  // the return of one step, in cents
     double perUnit = 0; // 1 / unit
@@ -61,7 +67,13 @@ public:
                     throw CalcError(kDivisionByZero);
                 const double gd = g.get_d();
                 const double unit = gd * static_cast<double>(q_.stepCents);
-                open_.push_back({i, std::move(g), gd, unit, 1 / unit});
+                auto same = std::find_if(open_.begin(), open_.end(), [&](const OpenRow& o) { return o.g == g; });
+                if (same != open_.end()) {
+                    same->alike.push_back(i);
+                    ++same->count;
+                    continue;
+                }
+                open_.push_back({i, std::move(g), {i}, 1, gd, unit, 1 / unit});
                 continue;
             }
             if (!row.freeBet)
@@ -84,13 +96,13 @@ public:
         } else {
             Exact sigma = 0;
             for (const OpenRow& row : open_)
-                sigma += 1 / row.g;
+                sigma += row.count / row.g;
             if (sigma < 1) {
                 // Fewest steps first: the first row's levels are the coarsest.
                 std::stable_sort(open_.begin(), open_.end(), [](const OpenRow& a, const OpenRow& b) { return a.gd > b.gd; });
                 restSigma_.assign(open_.size() + 1, 0.0);
                 for (size_t k = open_.size(); k-- > 0;)
-                    restSigma_[k] = restSigma_[k + 1] + 1 / open_[k].gd;
+                    restSigma_[k] = restSigma_[k + 1] + static_cast<double>(open_[k].count) / open_[k].gd;
                 steps_.assign(open_.size(), 0);
                 // No level whose least stakes fit can be above room / s.
                 const double top = std::min(static_cast<double>(room_) / sigma.get_d() * (1 + 1e-9) + 1, keptLevelD_);
@@ -125,7 +137,7 @@ private:
             return;
         }
         const OpenRow& row = open_[k];
-        const int64_t h = q_.stepCents;
+        const int64_t h = q_.stepCents * row.count; // a step on each of its rows
         const int64_t left = room_ - money;
         const double rest = restSigma_[k + 1];
         const double keep = 1 - rest;
@@ -190,8 +202,10 @@ private:
                 const double floor = std::max(guess, floorD_);
                 LevelLatticeQuery query;
                 for (size_t j = 0; j < open_.size(); ++j)
-                    if (j != k)
+                    if (j != k) {
                         query.beta.push_back(open_[k].gd / open_[j].gd);
+                        query.weight.push_back(static_cast<double>(open_[j].count));
+                    }
                 query.unit = open_[k].unit;
                 query.margin = margin;
                 query.sigma = sigmaD;
@@ -248,7 +262,7 @@ private:
                 mpz_cdiv_q(least.get_mpz_t(), steps.get_num_mpz_t(), steps.get_den_mpz_t());
                 steps_[j] = least.get_si();
             }
-            money += steps_[j] * q_.stepCents;
+            money += steps_[j] * q_.stepCents * open_[j].count;
             if (money > room_)
                 return floorD_;
         }
@@ -267,7 +281,7 @@ private:
             if (!least.fits_slong_p() || least > room_)
                 return;
             steps_[j] = least.get_si();
-            money += steps_[j] * q_.stepCents;
+            money += steps_[j] * q_.stepCents * open_[j].count;
             if (money > room_)
                 return;
         }
@@ -307,7 +321,8 @@ private:
         for (size_t i = 0; i < q_.rows.size(); ++i)
             stakes[i] = q_.rows[i].stakeCents;
         for (size_t k = 0; k < open_.size(); ++k)
-            stakes[open_[k].index] = steps_[k] * q_.stepCents;
+            for (size_t i : open_[k].alike)
+                stakes[i] = steps_[k] * q_.stepCents;
         return stakes;
     }
 
