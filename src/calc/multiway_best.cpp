@@ -50,14 +50,14 @@ struct OpenRow {
 
 class Search {
 public:
-    explicit Search(const WholeSplitQuery& q) : q_(q) {}
+    Search(const WholeSplitQuery& q, size_t count) : q_(q), count_(count) {}
 
-    WholeSplit run()
+    std::vector<WholeSplit> run()
     {
         WholeSplit out;
         if (q_.investmentCents > kMaxWholeInvestmentCents) {
             out.status = WholeSplitStatus::TooLarge;
-            return out;
+            return {out};
         }
         for (size_t i = 0; i < q_.rows.size(); ++i) {
             const MarketRow& row = q_.rows[i];
@@ -85,7 +85,7 @@ public:
         }
         if (keptMoney_ > q_.investmentCents) {
             out.status = WholeSplitStatus::KeptOverInvestment;
-            return out;
+            return {out};
         }
         room_ = q_.investmentCents - keptMoney_;
         if (hasKeptLevel_)
@@ -114,13 +114,17 @@ public:
                     descend(0, 0.0, top, 0);
             }
         }
-        if (!found_)
-            return out;
-        out.status = WholeSplitStatus::Found;
-        out.stakes = bestStakes_;
-        out.total = bestTotal_;
-        out.guaranteed = bestProfit_;
-        return out;
+        if (top_.empty())
+            return {out};
+        std::vector<WholeSplit> splits;
+        for (Level& level : top_) {
+            out.status = WholeSplitStatus::Found;
+            out.stakes = std::move(level.stakes);
+            out.total = level.total;
+            out.guaranteed = level.profit;
+            splits.push_back(out);
+        }
+        return splits;
     }
 
 private:
@@ -220,7 +224,7 @@ private:
                 if (!enumerateLevels(query, floor, [&](int64_t m) { return levelSplit(k, m); }))
                     return false;
             }
-            if (guess <= 0.5 || (found_ && bestProfit_ >= Exact(guess)))
+            if (guess <= 0.5 || (top_.size() == count_ && top_.back().profit >= Exact(guess)))
                 return true;
         }
     }
@@ -305,13 +309,7 @@ private:
                 level = r;
         }
         const Exact profit = level - total;
-        if (!found_) {
-            if (isProfit(profit))
-                record(profit, total);
-            return;
-        }
-        const int order = cmp(profit, bestProfit_);
-        if (order > 0 || (order == 0 && total < bestTotal_))
+        if (isProfit(profit))
             record(profit, total);
     }
 
@@ -326,14 +324,25 @@ private:
         return stakes;
     }
 
+    // Into the best count, in order: the larger profit, then the smaller
+    // total. Two level splits alike in both are one.
     void record(const Exact& profit, int64_t total)
     {
-        found_ = true;
-        bestProfit_ = profit;
-        bestProfitD_ = profit.get_d();
-        floorD_ = bestProfitD_;
-        bestTotal_ = total;
-        bestStakes_ = stakesNow();
+        size_t at = 0;
+        for (; at < top_.size(); ++at) {
+            const int order = cmp(profit, top_[at].profit);
+            if (order > 0 || (order == 0 && total < top_[at].total))
+                break;
+            if (order == 0 && total == top_[at].total)
+                return;
+        }
+        if (at >= count_)
+            return;
+        top_.insert(top_.begin() + static_cast<long>(at), Level{profit, total, stakesNow()});
+        if (top_.size() > count_)
+            top_.pop_back();
+        if (top_.size() == count_)
+            floorD_ = top_.back().profit.get_d();
     }
 
     const WholeSplitQuery& q_;
@@ -348,12 +357,16 @@ private:
     Exact keptLevel_; // the smallest return of a kept row
     double keptLevelD_ = std::numeric_limits<double>::infinity();
 
-    bool found_ = false;
-    Exact bestProfit_{1, 2}; // to beat: half a cent until a split makes a profit
-    double bestProfitD_ = 0.5;
-    double floorD_ = 0.5; // what a branch must reach
-    int64_t bestTotal_ = 0;
-    std::vector<int64_t> bestStakes_;
+    struct Level {
+        Exact profit;
+        int64_t total = 0;
+        std::vector<int64_t> stakes;
+    };
+    const size_t count_;     // how many of the best are wanted
+    std::vector<Level> top_; // the best found, best first
+    // What a branch must reach: half a cent until count_ splits make a
+    // profit, then the last of them.
+    double floorD_ = 0.5;
 };
 
 } // namespace
@@ -362,7 +375,14 @@ WholeSplit bestWholeSplit(const WholeSplitQuery& query)
 {
     if (query.stepCents <= 0)
         throw CalcError(kInvalidOperation);
-    return Search(query).run();
+    return Search(query, 1).run().front();
+}
+
+std::vector<WholeSplit> bestLevelSplits(const WholeSplitQuery& query, size_t count)
+{
+    if (query.stepCents <= 0 || count == 0)
+        throw CalcError(kInvalidOperation);
+    return Search(query, count).run();
 }
 
 } // namespace calc

@@ -185,3 +185,42 @@ TEST(AlikeBets, EqualPricesInTheSieve)
         EXPECT_EQ(best.money, slow.money);
     }
 }
+
+// The best five of back rows, one on each outcome, are the best level
+// splits and the same with a few steps added: against every split, with
+// fat and thin margins, kept stakes and free bets beside them.
+TEST(AlikeBets, BackRowAlternativesMatchEverySplit)
+{
+    std::mt19937 random(17);
+    const char* prices[] = {"1.5", "2.05", "2.1", "2.9", "3.0", "3.05", "3.3", "4.1", "4.2"};
+    for (int round = 0; round < 80; ++round) {
+        const int outcomes = 2 + static_cast<int>(random() % 3);
+        Market market{outcomes, {}};
+        for (int o = 0; o < outcomes; ++o)
+            market.bets.push_back(back(o, prices[random() % 9], random() % 4 ? "0" : "2"));
+        if (random() % 4 == 0) {
+            Bet& bet = market.bets[random() % market.bets.size()];
+            bet.kept = true;
+            bet.stakeCents = 100 + 50 * static_cast<int64_t>(random() % 5);
+        } else if (random() % 4 == 0) {
+            Bet& bet = market.bets[random() % market.bets.size()];
+            bet.kind = BetKind::FreeBet;
+            bet.stakeCents = 300;
+        }
+        const int64_t step = random() % 2 ? 100 : 50;
+        const int64_t investment = 300 + 100 * static_cast<int64_t>(random() % (outcomes > 3 ? 4 : 9));
+        SCOPED_TRACE(round);
+        const std::vector<WholeStakes> all = everySplitRanked(market, investment, step);
+        const std::vector<WholeStakes> five = bestWholeAlternatives({&market, investment, step}, 5);
+        if (all.empty()) {
+            ASSERT_EQ(five.size(), 1u);
+            EXPECT_EQ(five[0].status, WholeSplitStatus::NoProfit);
+            continue;
+        }
+        ASSERT_EQ(five.size(), std::min<size_t>(5, all.size()));
+        for (size_t k = 0; k < five.size(); ++k) {
+            EXPECT_EQ(five[k].stakes, all[k].stakes) << k;
+            EXPECT_EQ(five[k].money, all[k].money) << k;
+        }
+    }
+}

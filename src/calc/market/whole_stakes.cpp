@@ -22,6 +22,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
@@ -1259,6 +1260,103 @@ WholeStakes bestWholeStakes(const WholeStakesQuery& query)
     return Search(query, 1).run().front();
 }
 
+namespace {
+
+// The best count splits of a market of back rows: the best count level
+// splits and the same with fewer than count steps added, in order.
+std::vector<WholeStakes> backRowAlternatives(const WholeStakesQuery& query, const std::vector<MarketRow>& rows, size_t count)
+{
+    const Market& market = *query.market;
+    const std::vector<WholeSplit> levels = bestLevelSplits({rows, query.investmentCents, query.stepCents}, count);
+    if (levels.front().status != WholeSplitStatus::Found) {
+        WholeStakes out;
+        out.status = levels.front().status;
+        return {out};
+    }
+    std::vector<WholeStakes> ranked;
+    std::vector<std::vector<Exact>> rankedProfits;
+    Market split = market;
+    auto offer = [&](const std::vector<int64_t>& stakes) {
+        for (size_t i = 0; i < stakes.size(); ++i)
+            split.bets[i].stakeCents = stakes[i];
+        const MarketFigures figures = evaluateBets(split);
+        if (figures.money > query.investmentCents || !isProfit(figures.level))
+            return;
+        size_t at = 0;
+        while (at < ranked.size() && !splitBeats(figures, split, ranked[at], rankedProfits[at])) {
+            if (ranked[at].stakes == stakes)
+                return;
+            ++at;
+        }
+        if (at >= count)
+            return;
+        WholeStakes found;
+        found.status = WholeSplitStatus::Found;
+        found.stakes = stakes;
+        found.money = figures.money;
+        found.guaranteed = figures.guaranteed;
+        found.level = figures.level;
+        ranked.insert(ranked.begin() + static_cast<long>(at), std::move(found));
+        rankedProfits.insert(rankedProfits.begin() + static_cast<long>(at), figures.profits);
+        if (ranked.size() > count) {
+            ranked.pop_back();
+            rankedProfits.pop_back();
+        }
+    };
+    for (const WholeSplit& level : levels)
+        offer(level.stakes);
+    std::vector<size_t> open;
+    for (size_t i = 0; i < market.bets.size(); ++i)
+        if (!market.bets[i].setByUser())
+            open.push_back(i);
+    const Exact step = query.stepCents;
+    for (const WholeSplit& level : levels) {
+        // Its smallest return kept, each step added takes a step off its
+        // profit: only those that still reach the last of the best.
+        std::vector<int64_t> stakes = level.stakes;
+        for (size_t i = 0; i < stakes.size(); ++i)
+            split.bets[i].stakeCents = stakes[i];
+        const MarketFigures figures = evaluateBets(split);
+        std::vector<size_t> atLeast;
+        bool keptAtLeast = false;
+        for (size_t i = 0; i < market.bets.size(); ++i)
+            if (figures.profits[static_cast<size_t>(market.bets[i].outcome)] == figures.level) {
+                if (market.bets[i].setByUser())
+                    keptAtLeast = true;
+                else
+                    atLeast.push_back(i);
+            }
+        std::vector<size_t> added;
+        std::function<void(size_t, size_t)> add = [&](size_t from, size_t left) {
+            if (left == 0) {
+                bool kept = keptAtLeast;
+                for (size_t i : atLeast)
+                    kept = kept || std::find(added.begin(), added.end(), i) == added.end();
+                if (kept)
+                    offer(stakes);
+                return;
+            }
+            for (size_t k = from; k < open.size(); ++k) {
+                stakes[open[k]] += query.stepCents;
+                added.push_back(open[k]);
+                add(k, left - 1);
+                added.pop_back();
+                stakes[open[k]] -= query.stepCents;
+            }
+        };
+        for (size_t d = 1; d < count; ++d) {
+            const Exact reach = level.guaranteed - step * static_cast<long>(d);
+            if (!isProfit(reach) || (ranked.size() == count && reach < ranked.back().level)
+                || level.total + query.stepCents * static_cast<int64_t>(d) > query.investmentCents)
+                break;
+            add(0, d);
+        }
+    }
+    return ranked;
+}
+
+} // namespace
+
 std::vector<WholeStakes> bestWholeAlternatives(const WholeStakesQuery& query, size_t count)
 {
     if (query.market == nullptr || query.stepCents <= 0 || count == 0)
@@ -1277,6 +1375,10 @@ std::vector<WholeStakes> bestWholeAlternatives(const WholeStakesQuery& query, si
             split = givenBack(*alike, *query.market, std::move(split));
         return splits;
     }
+    const bool ownSteps =
+        std::any_of(query.market->bets.begin(), query.market->bets.end(), [](const Bet& b) { return b.stepCents != 0; });
+    if (auto rows = ownSteps ? std::nullopt : asBackRows(*query.market))
+        return backRowAlternatives(query, *rows, count);
     // Below the best, the next ones are near it: look only down to a floor
     // a few steps under it, and lower the floor until enough are found.
     const WholeStakes best = bestWholeStakes(query);
