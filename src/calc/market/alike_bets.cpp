@@ -123,6 +123,18 @@ std::vector<int64_t> AlikeBets::stakesOf(const std::vector<int64_t>& merged, siz
     return stakes;
 }
 
+std::vector<int64_t> AlikeBets::mergedStakes(const std::vector<int64_t>& stakes) const
+{
+    std::vector<int64_t> merged;
+    for (const std::vector<size_t>& set : rows) {
+        int64_t sum = 0;
+        for (size_t i : set)
+            sum += stakes[i];
+        merged.push_back(sum);
+    }
+    return merged;
+}
+
 std::optional<AlikeBets> mergeAlikeBets(const Market& market, int64_t stepCents)
 {
     const size_t count = market.bets.size();

@@ -34,6 +34,8 @@ struct AlikeBets {
 
     // Every row's stake from the merged market's stakes.
     std::vector<int64_t> stakesOf(const std::vector<int64_t>& merged, size_t rowCount) const;
+    // The merged market's stakes from every row's.
+    std::vector<int64_t> mergedStakes(const std::vector<int64_t>& stakes) const;
 };
 
 // The market with its alike open bets merged, for whole stakes in steps of

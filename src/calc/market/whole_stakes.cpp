@@ -74,6 +74,23 @@ public:
     {
     }
 
+    // Splits (every bet's stakes) known before the search, valued first so
+    // that the floor starts at the last of the best of them.
+    void startFrom(std::vector<std::vector<int64_t>> splits) { known_ = std::move(splits); }
+
+    // Work for the alternatives: nodes of the lattice and splits of the
+    // depth-first search; past them the search stops with what it found.
+    void limitWork(long nodes, long splits)
+    {
+        mostNodes_ = nodes;
+        mostLookedAt_ = splits;
+    }
+
+    // The search stopped before it had looked at every split that could
+    // come among the best: those found are real splits in order, but
+    // others may come before some of them.
+    bool gaveUp() const { return gaveUp_; }
+
     std::vector<WholeStakes> run()
     {
         WholeStakes out;
@@ -138,6 +155,13 @@ public:
             noise_ = noiseExact_.get_d();
         }
         seed(base);
+        for (const std::vector<int64_t>& split : known_) {
+            for (size_t i : open_)
+                current_.bets[i].stakeCents = split[i];
+            consider();
+        }
+        for (size_t i : open_)
+            current_.bets[i].stakeCents = 0;
         std::vector<double> profits(outcomes);
         for (size_t o = 0; o < outcomes; ++o)
             profits[o] = base.profits[o].get_d();
@@ -161,6 +185,9 @@ public:
         try {
             descend(n, profits, room);
         } catch (const GiveUp&) {
+            gaveUp_ = true;
+            if (count_ > 1)
+                return finish();
             WholeStakes stopped;
             stopped.gaveUp = true;
             return {stopped};
@@ -260,7 +287,7 @@ private:
         // Rows in the offsets from the origin.
         LatticePolytope poly;
         poly.vars = n;
-        poly.mostNodes = 1'500'000;
+        poly.mostNodes = mostNodes_;
         std::vector<double> at(outcomes);
         double spent = 0;
         for (size_t o = 0; o < outcomes; ++o) {
@@ -960,7 +987,7 @@ private:
     // alone.
     void descend(size_t left, std::vector<double>& profits, double room)
     {
-        if (++lookedAt_ > kMostSplitsLookedAt)
+        if (++lookedAt_ > mostLookedAt_)
             throw GiveUp();
         const size_t outcomes = profits.size();
         if (left == 1) {
@@ -1187,6 +1214,10 @@ private:
     std::unique_ptr<glp_prob, ProblemDeleter> lp_; // the relaxation
     double lpEps_ = 0; // GLPK's tolerances are far coarser than our doubles
     long lookedAt_ = 0;
+    long mostLookedAt_ = kMostSplitsLookedAt;
+    long mostNodes_ = 1'500'000;
+    bool gaveUp_ = false;
+    std::vector<std::vector<int64_t>> known_;
     bool wayFloor_ = false; // the floor is the best of another way of wasteful pairs
     bool tiesLeft_ = false; // splits at the best level may not all have been looked at
     const size_t count_; // how many of the best are wanted
@@ -1357,6 +1388,111 @@ std::vector<WholeStakes> backRowAlternatives(const WholeStakesQuery& query, cons
 
 } // namespace
 
+namespace {
+
+// The splits a step from the best: a step more or less on one open bet.
+std::vector<std::vector<int64_t>> besideSplit(const WholeStakesQuery& query, const std::vector<int64_t>& stakes)
+{
+    std::vector<std::vector<int64_t>> out;
+    const Market& market = *query.market;
+    for (size_t i = 0; i < market.bets.size(); ++i) {
+        const Bet& bet = market.bets[i];
+        if (bet.setByUser())
+            continue;
+        const int64_t step = bet.stepCents > 0 ? bet.stepCents : query.stepCents;
+        for (const int64_t by : {-step, step}) {
+            const int64_t stake = stakes[i] + by;
+            if (stake < 0 || (bet.maxCents >= 0 && stake > bet.maxCents))
+                continue;
+            out.push_back(stakes);
+            out.back()[i] = stake;
+        }
+    }
+    return out;
+}
+
+// Work the alternatives may take past the best: a few tens of
+// milliseconds on the markets the hunts find hardest.
+constexpr long kAlternativeNodes = 150'000;
+constexpr long kAlternativeSplits = 400;
+
+WholeAlternatives alternativesOf(const WholeStakesQuery& query, const WholeStakes& best, size_t count)
+{
+    WholeAlternatives out;
+    out.splits = {best};
+    if (best.status != WholeSplitStatus::Found || best.gaveUp || count <= 1)
+        return out;
+    const Market& market = *query.market;
+    if (auto alike = mergeAlikeBets(market, query.stepCents)) {
+        WholeStakesQuery merged = query;
+        merged.market = &alike->market;
+        WholeStakes mergedBest = best;
+        mergedBest.stakes = alike->mergedStakes(best.stakes);
+        out = alternativesOf(merged, mergedBest, count);
+        for (WholeStakes& split : out.splits)
+            split = givenBack(*alike, market, std::move(split));
+        out.splits.front() = best;
+        return out;
+    }
+    const bool ownSteps = std::any_of(market.bets.begin(), market.bets.end(), [](const Bet& b) { return b.stepCents != 0; });
+    if (auto rows = ownSteps ? std::nullopt : asBackRows(market)) {
+        std::vector<WholeStakes> found = backRowAlternatives(query, *rows, count);
+        if (found.front().status == WholeSplitStatus::Found)
+            out.splits = std::move(found);
+        return out;
+    }
+    // The splits a step from the best are as good a start as any: where
+    // count of them make a profit, the last of those is a floor that the
+    // best count all reach.
+    std::vector<std::vector<int64_t>> known = besideSplit(query, best.stakes);
+    std::vector<Exact> levels{best.level};
+    {
+        Market split = market;
+        for (const std::vector<int64_t>& stakes : known) {
+            for (size_t i = 0; i < stakes.size(); ++i)
+                split.bets[i].stakeCents = stakes[i];
+            const MarketFigures figures = evaluateBets(split);
+            if (figures.money <= query.investmentCents && figures.coversHold && isProfit(figures.level))
+                levels.push_back(figures.level);
+        }
+    }
+    known.push_back(best.stakes);
+    std::sort(levels.begin(), levels.end(), [](const Exact& a, const Exact& b) { return a > b; });
+    const bool floorKnown = levels.size() >= count;
+    const double top = best.level.get_d();
+    double below = 2.0 * static_cast<double>(query.stepCents);
+    for (;;) {
+        const double floor = floorKnown ? levels[count - 1].get_d() : top - below;
+        std::optional<std::vector<WholeStakes>> paid;
+        if (market.paidRounding)
+            paid = bestPaidStakes(query, count, floor);
+        bool gaveUp = false;
+        std::vector<WholeStakes> found;
+        if (paid) {
+            found = std::move(*paid);
+            gaveUp = found.front().gaveUp;
+        } else {
+            Search search(query, count, floor);
+            search.startFrom(known);
+            search.limitWork(kAlternativeNodes, kAlternativeSplits);
+            found = search.run();
+            gaveUp = search.gaveUp();
+        }
+        if (gaveUp || floorKnown || found.size() >= count || floor <= 0.5) {
+            out.complete = !gaveUp;
+            // The best stays first, as it was found.
+            out.splits = {best};
+            for (WholeStakes& split : found)
+                if (split.status == WholeSplitStatus::Found && split.stakes != best.stakes && out.splits.size() < count)
+                    out.splits.push_back(std::move(split));
+            return out;
+        }
+        below *= 4;
+    }
+}
+
+} // namespace
+
 std::vector<WholeStakes> bestWholeAlternatives(const WholeStakesQuery& query, size_t count)
 {
     if (query.market == nullptr || query.stepCents <= 0 || count == 0)
@@ -1367,35 +1503,20 @@ std::vector<WholeStakes> bestWholeAlternatives(const WholeStakesQuery& query, si
         out.status = WholeSplitStatus::TooLarge;
         return {out};
     }
-    if (auto alike = mergeAlikeBets(*query.market, query.stepCents)) {
-        WholeStakesQuery merged = query;
-        merged.market = &alike->market;
-        std::vector<WholeStakes> splits = bestWholeAlternatives(merged, count);
-        for (WholeStakes& split : splits)
-            split = givenBack(*alike, *query.market, std::move(split));
-        return splits;
-    }
-    const bool ownSteps =
-        std::any_of(query.market->bets.begin(), query.market->bets.end(), [](const Bet& b) { return b.stepCents != 0; });
-    if (auto rows = ownSteps ? std::nullopt : asBackRows(*query.market))
-        return backRowAlternatives(query, *rows, count);
-    // Below the best, the next ones are near it: look only down to a floor
-    // a few steps under it, and lower the floor until enough are found.
     const WholeStakes best = bestWholeStakes(query);
-    if (best.status != WholeSplitStatus::Found || count == 1)
+    WholeAlternatives found = alternativesOf(query, best, count);
+    // Where the others cannot all be told apart, the best alone.
+    if (!found.complete)
         return {best};
-    const double top = best.level.get_d();
-    double below = 2.0 * static_cast<double>(query.stepCents);
-    for (;;) {
-        const double floor = top - below;
-        std::optional<std::vector<WholeStakes>> paid;
-        if (query.market->paidRounding)
-            paid = bestPaidStakes(query, count, floor);
-        std::vector<WholeStakes> found = paid ? *paid : Search(query, count, floor).run();
-        if (found.front().gaveUp || found.size() >= count || floor <= 0.5)
-            return found;
-        below *= 4;
-    }
+    return found.splits;
+}
+
+WholeAlternatives wholeAlternativesAfter(const WholeStakesQuery& query, const WholeStakes& best, size_t count)
+{
+    if (query.market == nullptr || query.stepCents <= 0 || count == 0)
+        throw CalcError(kInvalidOperation);
+    checkMarket(*query.market);
+    return alternativesOf(query, best, count);
 }
 
 } // namespace calc

@@ -39,7 +39,20 @@ WholeStakes bestWholeStakes(const WholeStakesQuery& query);
 // The best count whole-stake splits in the order above, best first (fewer
 // when fewer make a profit); one split with the status when none does or
 // the search gives up.
+// Alike bets (alike_bets.h) are one bet: splits that differ only in how
+// they share a stake are one split, laid by the tie rule. Where the others
+// cannot all be told apart, the best alone.
 std::vector<WholeStakes> bestWholeAlternatives(const WholeStakesQuery& query, size_t count);
+// The same, where the best (bestWholeStakes' answer for the query) is
+// known: the search past it takes a few tens of milliseconds at most, and
+// where that cannot tell the others apart it says so (complete false) with
+// the best first and the others it found, which may not be the next best.
+struct WholeAlternatives {
+    std::vector<WholeStakes> splits; // best first
+    bool complete = true;            // false: the others could not be searched
+    bool stopped = false;            // when not complete: asked to stop, not given up
+};
+WholeAlternatives wholeAlternativesAfter(const WholeStakesQuery& query, const WholeStakes& best, size_t count);
 
 // The whole stakes that need the least money of all that guarantee at
 // least the target (cents, above 0) on the outcomes not covered; of those,
