@@ -87,6 +87,15 @@ public:
     {
     }
 
+    // At most this many nodes of the lattice; past them the search stops
+    // with what it found and says so.
+    void limitWork(long nodes)
+    {
+        mostNodes_ = nodes;
+        limited_ = true;
+    }
+    bool gaveUp() const { return gaveUp_; }
+
     std::optional<std::vector<WholeStakes>> run()
     {
         Market kept = market_;
@@ -607,7 +616,7 @@ private:
         // Rows in the offsets from the origin.
         LatticePolytope poly;
         poly.vars = n;
-        poly.mostNodes = 1'500'000;
+        poly.mostNodes = mostNodes_;
         std::vector<double> at(outcomes);
         double spent = 0;
         for (size_t o = 0; o < outcomes; ++o) {
@@ -690,8 +699,12 @@ private:
             const double floor = std::max(top - delta, known);
             if (floor > top)
                 return true; // none reaches the floor even in fractions
-            if (!enumeratePoints(poly, floor, eps_, score, visit))
-                return false;
+            if (!enumeratePoints(poly, floor, eps_, score, visit)) {
+                if (!limited_)
+                    return false;
+                gaveUp_ = true;
+                return true;
+            }
             if (floor <= known || (top_.size() == count_ && floorD_ >= floor))
                 return true;
         }
@@ -746,6 +759,9 @@ private:
     std::vector<bool> covered_;
     size_t failed_ = 0;
     std::vector<Found> top_;
+    long mostNodes_ = 1'500'000;
+    bool limited_ = false;
+    bool gaveUp_ = false;
 };
 
 } // namespace
@@ -753,6 +769,16 @@ private:
 std::optional<std::vector<WholeStakes>> bestPaidStakes(const WholeStakesQuery& query, size_t count, double floorCents)
 {
     return PaidSearch(query, count, floorCents).run();
+}
+
+std::optional<std::vector<WholeStakes>> bestPaidStakes(
+    const WholeStakesQuery& query, size_t count, double floorCents, long mostNodes, bool& gaveUp)
+{
+    PaidSearch search(query, count, floorCents);
+    search.limitWork(mostNodes);
+    std::optional<std::vector<WholeStakes>> found = search.run();
+    gaveUp = search.gaveUp();
+    return found;
 }
 
 } // namespace calc

@@ -80,10 +80,11 @@ public:
 
     // Work for the alternatives: nodes of the lattice and splits of the
     // depth-first search; past them the search stops with what it found.
-    void limitWork(long nodes, long splits)
+    void limitWork(long nodes, long splits, long valued)
     {
         mostNodes_ = nodes;
         mostLookedAt_ = splits;
+        mostValued_ = valued;
     }
 
     // The search stopped before it had looked at every split that could
@@ -92,6 +93,21 @@ public:
     bool gaveUp() const { return gaveUp_; }
 
     std::vector<WholeStakes> run()
+    {
+        try {
+            return search();
+        } catch (const GiveUp&) {
+            gaveUp_ = true;
+            if (count_ > 1)
+                return finish();
+            WholeStakes stopped;
+            stopped.gaveUp = true;
+            return {stopped};
+        }
+    }
+
+private:
+    std::vector<WholeStakes> search()
     {
         WholeStakes out;
         const size_t outcomes = static_cast<size_t>(market_.outcomeCount);
@@ -182,16 +198,7 @@ public:
         buildRelaxation(base, room);
         if (!market_.paidRounding && searchLattice(base, room))
             return finish();
-        try {
-            descend(n, profits, room);
-        } catch (const GiveUp&) {
-            gaveUp_ = true;
-            if (count_ > 1)
-                return finish();
-            WholeStakes stopped;
-            stopped.gaveUp = true;
-            return {stopped};
-        }
+        descend(n, profits, room);
         return finish();
     }
 
@@ -1143,7 +1150,12 @@ private:
             current_.bets[open_[k]].stakeCents = steps_[k] * stepOf(open_[k]);
     }
 
-    void consider() { consider(evaluateBets(current_)); }
+    void consider()
+    {
+        if (++valued_ > mostValued_)
+            throw GiveUp();
+        consider(evaluateBets(current_));
+    }
 
     void consider(const MarketFigures& figures)
     {
@@ -1216,6 +1228,8 @@ private:
     long lookedAt_ = 0;
     long mostLookedAt_ = kMostSplitsLookedAt;
     long mostNodes_ = 1'500'000;
+    long valued_ = 0;
+    long mostValued_ = std::numeric_limits<long>::max();
     bool gaveUp_ = false;
     std::vector<std::vector<int64_t>> known_;
     bool wayFloor_ = false; // the floor is the best of another way of wasteful pairs
@@ -1390,31 +1404,41 @@ std::vector<WholeStakes> backRowAlternatives(const WholeStakesQuery& query, cons
 
 namespace {
 
-// The splits a step from the best: a step more or less on one open bet.
+// The splits a step from the best: a step more or less on one open bet,
+// and a step moved from one to another.
 std::vector<std::vector<int64_t>> besideSplit(const WholeStakesQuery& query, const std::vector<int64_t>& stakes)
 {
     std::vector<std::vector<int64_t>> out;
     const Market& market = *query.market;
-    for (size_t i = 0; i < market.bets.size(); ++i) {
+    auto moved = [&](size_t i, int sign, std::vector<int64_t>& split) {
         const Bet& bet = market.bets[i];
-        if (bet.setByUser())
-            continue;
-        const int64_t step = bet.stepCents > 0 ? bet.stepCents : query.stepCents;
-        for (const int64_t by : {-step, step}) {
-            const int64_t stake = stakes[i] + by;
-            if (stake < 0 || (bet.maxCents >= 0 && stake > bet.maxCents))
+        const int64_t stake = split[i] + sign * (bet.stepCents > 0 ? bet.stepCents : query.stepCents);
+        if (bet.setByUser() || stake < 0 || (bet.maxCents >= 0 && stake > bet.maxCents))
+            return false;
+        split[i] = stake;
+        return true;
+    };
+    for (size_t i = 0; i < market.bets.size(); ++i)
+        for (const int sign : {-1, 1}) {
+            std::vector<int64_t> split = stakes;
+            if (!moved(i, sign, split))
                 continue;
-            out.push_back(stakes);
-            out.back()[i] = stake;
+            out.push_back(split);
+            if (sign > 0)
+                for (size_t j = 0; j < market.bets.size(); ++j) {
+                    std::vector<int64_t> both = split;
+                    if (j != i && moved(j, -1, both))
+                        out.push_back(both);
+                }
         }
-    }
     return out;
 }
 
 // Work the alternatives may take past the best: a few tens of
 // milliseconds on the markets the hunts find hardest.
-constexpr long kAlternativeNodes = 150'000;
-constexpr long kAlternativeSplits = 400;
+constexpr long kAlternativeNodes = 60'000;
+constexpr long kAlternativeSplits = 200;
+constexpr long kAlternativeValuations = 1'500;
 
 WholeAlternatives alternativesOf(const WholeStakesQuery& query, const WholeStakes& best, size_t count)
 {
@@ -1464,17 +1488,17 @@ WholeAlternatives alternativesOf(const WholeStakesQuery& query, const WholeStake
     for (;;) {
         const double floor = floorKnown ? levels[count - 1].get_d() : top - below;
         std::optional<std::vector<WholeStakes>> paid;
-        if (market.paidRounding)
-            paid = bestPaidStakes(query, count, floor);
         bool gaveUp = false;
+        if (market.paidRounding)
+            paid = bestPaidStakes(query, count, floor, kAlternativeNodes, gaveUp);
         std::vector<WholeStakes> found;
         if (paid) {
             found = std::move(*paid);
-            gaveUp = found.front().gaveUp;
+            gaveUp = gaveUp || found.front().gaveUp;
         } else {
             Search search(query, count, floor);
             search.startFrom(known);
-            search.limitWork(kAlternativeNodes, kAlternativeSplits);
+            search.limitWork(kAlternativeNodes, kAlternativeSplits, kAlternativeValuations);
             found = search.run();
             gaveUp = search.gaveUp();
         }
