@@ -1554,12 +1554,16 @@ WholeStakes stakesForTarget(const Market& market, const Exact& targetCents, int6
     // The most the best whole stakes guarantee never falls as the
     // investment grows, so the least investment that reaches the target is
     // found by halving; its best stakes then need all of it.
+    // Where a search gives up, so does the target's: nothing is claimed
+    // of a money it could not tell.
+    bool gaveUp = false;
     auto reaches = [&](int64_t investment, WholeStakes& out) {
         out = bestWholeStakes({&market, investment, stepCents});
-        if (out.gaveUp)
-            throw CalcError("This market has too many near-equal whole splits to search them all");
+        gaveUp = out.gaveUp;
         return out.status == WholeSplitStatus::Found && out.level >= targetCents;
     };
+    WholeStakes stopped;
+    stopped.gaveUp = true;
     // Where the exact split would reach the target, a little above it, is
     // where whole stakes start to; then up by doubling. With nothing kept
     // and no maximum the exact split's level is proportional to the
@@ -1590,6 +1594,8 @@ WholeStakes stakesForTarget(const Market& market, const Exact& targetCents, int6
         hi = std::min(hi, kMaxWholeInvestmentCents);
         if (reaches(hi, best))
             break;
+        if (gaveUp)
+            return stopped;
         if (hi == kMaxWholeInvestmentCents)
             return {};
         const int64_t gap = std::max<int64_t>(hi - lo, 1);
@@ -1602,6 +1608,8 @@ WholeStakes stakesForTarget(const Market& market, const Exact& targetCents, int6
         if (reaches(mid, trial)) {
             hi = mid;
             best = trial;
+        } else if (gaveUp) {
+            return stopped;
         } else {
             lo = mid;
         }

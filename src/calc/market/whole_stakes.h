@@ -58,7 +58,8 @@ WholeAlternatives wholeAlternativesAfter(const WholeStakesQuery& query, const Wh
 // least the target (cents, above 0) on the outcomes not covered; of those,
 // the first in bestWholeStakes' order. NoProfit when no investment up to
 // kMaxWholeInvestmentCents reaches it. With a step of a cent and no steps
-// of the bets' own this is the split for a target.
+// of the bets' own this is the split for a target. Where a search on the
+// way gives up, gaveUp is set and nothing else (status NoProfit).
 WholeStakes stakesForTarget(const Market& market, const Exact& targetCents, int64_t stepCents);
 
 // Whether a split (its figures and stakes) comes before the best so far in
