@@ -12,6 +12,8 @@
 #include <cmath>
 #include <limits>
 
+#include "search_control.h"
+
 namespace calc {
 
 namespace {
@@ -378,9 +380,11 @@ private:
     // Few levels: each one, with a loose filter (a gap may be off by one).
     void walk()
     {
-        for (int64_t m = q_.mLo; m <= q_.mHi; ++m)
+        for (int64_t m = q_.mLo; m <= q_.mHi; ++m) {
+            searchCheckpoint();
             if (fits(m))
                 floor_ = std::max(floor_, visit_(m));
+        }
     }
 
     bool setUp()
@@ -610,6 +614,7 @@ private:
     // Coordinate i of the reduced basis, the ones above it fixed.
     void descend(int i)
     {
+        searchCheckpoint();
         if (failed_)
             return;
         const size_t rows = a_.size();
@@ -1035,6 +1040,7 @@ private:
     {
         if (failed_)
             return;
+        searchCheckpoint();
         if ((nodes_ += 16) > p_.mostNodes) {
             failed_ = true;
             return;
@@ -1125,6 +1131,7 @@ private:
             for (int t = 0; t < n_; ++t)
                 x[t] = xAbove[t] + zi * u[t];
             floor_ = std::max(floor_, visit_(x));
+            searchCheckpoint();
             if (++nodes_ > p_.mostNodes) {
                 failed_ = true;
                 return;

@@ -29,6 +29,7 @@
 
 #include "calc_error.h"
 #include "level_lattice.h"
+#include "search_control.h"
 
 namespace calc {
 
@@ -90,6 +91,27 @@ public:
         room_ = q_.investmentCents - keptMoney_;
         if (hasKeptLevel_)
             keptLevelD_ = keptLevel_.get_d();
+        try {
+            searchOpenRows();
+        } catch (const SearchStopped&) {
+            out.stopped = true;
+        }
+        if (top_.empty())
+            return {out};
+        std::vector<WholeSplit> splits;
+        for (Level& level : top_) {
+            out.status = WholeSplitStatus::Found;
+            out.stakes = std::move(level.stakes);
+            out.total = level.total;
+            out.guaranteed = level.profit;
+            splits.push_back(out);
+        }
+        return splits;
+    }
+
+private:
+    void searchOpenRows()
+    {
         if (open_.empty()) {
             if (isProfit(keptLevel_ - keptMoney_))
                 record(keptLevel_ - keptMoney_, keptMoney_);
@@ -114,20 +136,8 @@ public:
                     descend(0, 0.0, top, 0);
             }
         }
-        if (top_.empty())
-            return {out};
-        std::vector<WholeSplit> splits;
-        for (Level& level : top_) {
-            out.status = WholeSplitStatus::Found;
-            out.stakes = std::move(level.stakes);
-            out.total = level.total;
-            out.guaranteed = level.profit;
-            splits.push_back(out);
-        }
-        return splits;
     }
 
-private:
     // Far above the rounding of the few double operations behind a bound.
     static double margin(double a, double b) { return 1e-12 * (std::fabs(a) + std::fabs(b) + 1); }
 
@@ -136,6 +146,7 @@ private:
     // row's steps found by multiplying.
     void descend(size_t k, double lo, double hi, int64_t money)
     {
+        searchCheckpoint();
         if (k == open_.size()) {
             leaf(money);
             return;
@@ -343,6 +354,10 @@ private:
             top_.pop_back();
         if (top_.size() == count_)
             floorD_ = top_.back().profit.get_d();
+        if (at == 0 && q_.onBetterSplit) {
+            q_.onBetterSplit(top_.front().stakes);
+            searchCheckpoint();
+        }
     }
 
     const WholeSplitQuery& q_;

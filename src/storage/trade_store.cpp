@@ -1,7 +1,9 @@
 #include "trade_store.h"
 
+#include "account_store.h"
 #include "file_io.h"
 #include "program_files.h"
+#include "trade_store_inserter.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -146,6 +148,65 @@ QStringList bookTotalSteps()
                        " FROM trades WHERE status <> 'open' AND saved_at IS NOT NULL GROUP BY 1")};
 }
 
+// Version 6: each block's key, which an editor's re-save of the log does
+// not change, found by its first line; and the log's length at the last
+// save, to tell when the log holds blocks the database lacks.
+QStringList blockKeySteps()
+{
+    return {QStringLiteral("ALTER TABLE trades ADD COLUMN block_key BLOB"),
+        QStringLiteral("ALTER TABLE trades ADD COLUMN head_key INTEGER"),
+        QStringLiteral("ALTER TABLE trades ADD COLUMN line_count INTEGER"),
+        QStringLiteral("CREATE INDEX trades_by_head ON trades(head_key)"),
+        QStringLiteral("CREATE TABLE trade_log (id INTEGER PRIMARY KEY CHECK (id = 1), length INTEGER NOT NULL)")};
+}
+
+// The keys of the blocks stored before version 6, worked out from their
+// text a thousand at a time.
+bool fillBlockKeys(const QSqlDatabase& db, QString* error)
+{
+    QSqlQuery read(db);
+    read.setForwardOnly(true);
+    read.prepare(QStringLiteral("SELECT id, block FROM trades WHERE id > ? ORDER BY id LIMIT 1000"));
+    QSqlQuery write(db);
+    write.prepare(QStringLiteral("UPDATE trades SET block_key = ?, head_key = ?, line_count = ? WHERE id = ?"));
+    for (qint64 last = -1;;) {
+        read.addBindValue(last);
+        if (!read.exec()) {
+            *error = read.lastError().text();
+            return false;
+        }
+        QList<QPair<qint64, BlockKey>> keys;
+        while (read.next())
+            keys.append({read.value(0).toLongLong(), blockKey(read.value(1).toString().toUtf8())});
+        if (read.lastError().isValid()) {
+            *error = read.lastError().text();
+            return false;
+        }
+        read.finish();
+        if (keys.isEmpty())
+            return true;
+        for (const auto& [id, key] : keys) {
+            write.addBindValue(key.key);
+            write.addBindValue(key.head);
+            write.addBindValue(key.lines);
+            write.addBindValue(id);
+            if (!write.exec()) {
+                *error = write.lastError().text();
+                return false;
+            }
+        }
+        last = keys.back().first;
+    }
+}
+
+// What a version's steps cannot say in SQL, run after them.
+const QList<std::function<bool(const QSqlDatabase&, QString*)>>& migrationCode()
+{
+    static const QList<std::function<bool(const QSqlDatabase&, QString*)>> code = {
+        {}, {}, {}, {}, {}, fillBlockKeys, {}};
+    return code;
+}
+
 // Each version's steps, run in one transaction with the version that
 // follows them; a database is never left between two versions.
 const QList<QStringList>& migrations()
@@ -194,6 +255,10 @@ const QList<QStringList>& migrations()
         bookTotalSteps(),
         // 4 -> 5
         baseAmountSteps(),
+        // 5 -> 6
+        blockKeySteps(),
+        // 6 -> 7
+        accountSchemaSteps(),
     };
     return steps;
 }
@@ -404,6 +469,11 @@ QString shapeDifference(const SchemaShape& file, int version)
     }
     return {};
 }
+// How many of the newest trades a text filter reads in time order before it
+// asks the trigram index: a text most trades hold fills a page long before.
+constexpr int kNewestSearched = 4000;
+// Bound values in one query, well below SQLite's limit.
+constexpr qsizetype kIdsPerQuery = 500;
 
 // A damaged page shows only when a query reaches it, as often in next()
 // as in exec(): both end the rows, and only the error tells them apart.
@@ -477,6 +547,25 @@ bool runText(QSqlDatabase db, const QString& sql, QString* error)
     return false;
 }
 
+// The account a bookmaker's name names, ignoring case: its id in account
+// and its own name in name; a null id and name as it is for none.
+bool accountNamed(QSqlDatabase db, QVariant* account, QString* name, QString* error)
+{
+    *account = QVariant(QMetaType(QMetaType::LongLong));
+    if (name->isEmpty())
+        return true;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT id, name FROM accounts WHERE name_key = ?"));
+    q.addBindValue(accountNameKey(*name));
+    if (!run(q, error))
+        return false;
+    if (q.next()) {
+        *account = q.value(0);
+        *name = q.value(1).toString();
+    }
+    return true;
+}
+
 QString searchText(const TradeRecord& trade)
 {
     QStringList parts{trade.title, trade.note};
@@ -512,7 +601,8 @@ StoredLeg legFromQuery(const QSqlQuery& q)
 
 const QString kLegColumns = QStringLiteral(
     "id, position, description, outcome, side, price_text, price_exact, commission, kind, fixed, stake_text,"
-    " stake_cents, currency, rate, result, profit_cents, bookmaker, stake_returned");
+    " stake_cents, currency, rate, result, profit_cents,"
+    " coalesce((SELECT name FROM accounts WHERE accounts.id = legs.account_id), bookmaker), stake_returned");
 
 // RFC 4180: a field with a comma, quote or line break is quoted, its
 // quotes doubled; lines end with CR LF.
@@ -922,10 +1012,13 @@ bool TradeStore::migrate(QString* error)
         *error = QStringLiteral("it names schema version %1, which no Brelkin makes").arg(version);
         return false;
     }
-    for (int v = version; v < kSchemaVersion; ++v)
+    for (int v = version; v < kSchemaVersion; ++v) {
         for (const QString& step : migrations()[v])
             if (!runText(db, step, error))
                 return false;
+        if (v < migrationCode().size() && migrationCode()[v] && !migrationCode()[v](db, error))
+            return false;
+    }
     if (!runText(db, QStringLiteral("PRAGMA application_id=%1").arg(kApplicationId), error)
         || !runText(db, QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion), error))
         return false;
@@ -950,16 +1043,22 @@ bool TradeStore::saveAll(const QList<TradeRecord>& trades, int* added, QString* 
         *added = 0;
     if (!open_ && !open(nullptr, error))
         return false;
-    WriteTransaction transaction(QSqlDatabase::database(connection_, false), path_);
+    QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    WriteTransaction transaction(db, path_);
     busy_ = transaction.busy();
     if (!transaction.started()) {
         *error = transaction.error();
         return false;
     }
+    Inserter inserter(db);
+    if (!inserter.ready()) {
+        *error = inserter.error;
+        return false;
+    }
     int count = 0;
     for (const TradeRecord& trade : trades) {
         bool one = false;
-        if (!insertTrade(trade, &one, error))
+        if (!insertTrade(inserter, trade, &one, error))
             return false;
         count += one ? 1 : 0;
     }
@@ -970,56 +1069,143 @@ bool TradeStore::saveAll(const QList<TradeRecord>& trades, int* added, QString* 
     return true;
 }
 
-bool TradeStore::insertTrade(const TradeRecord& trade, bool* added, QString* error)
+bool TradeStore::saveAppended(const TradeRecord& trade, qint64 blockStart, qint64 blockEnd, bool* logBehind, QString* error)
+{
+    QString scratch;
+    if (!error)
+        error = &scratch;
+    if (logBehind)
+        *logBehind = false;
+    if (!open_ && !open(nullptr, error))
+        return false;
+    QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    WriteTransaction transaction(db, path_);
+    busy_ = transaction.busy();
+    if (!transaction.started()) {
+        *error = transaction.error();
+        return false;
+    }
+    Inserter inserter(db);
+    if (!inserter.ready()) {
+        *error = inserter.error;
+        return false;
+    }
+    bool added = false;
+    if (!insertTrade(inserter, trade, &added, error))
+        return false;
+    // Read inside the transaction, so that two copies saving at once each
+    // see the other's length.
+    const std::optional<qint64> recorded = recordedLogLength(error);
+    if (!error->isEmpty())
+        return false;
+    const bool behind = recorded.value_or(0) != blockStart;
+    if (!behind && !recordLogLength(blockEnd, error))
+        return false;
+    if (!transaction.commit(error))
+        return false;
+    if (logBehind)
+        *logBehind = behind;
+    return true;
+}
+
+std::optional<qint64> TradeStore::recordedLogLength(QString* error)
+{
+    if (error)
+        error->clear();
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    if (!q.exec(QStringLiteral("SELECT length FROM trade_log WHERE id = 1"))) {
+        if (error)
+            *error = queryError(q);
+        return std::nullopt;
+    }
+    if (!q.next()) {
+        if (q.lastError().isValid() && error)
+            *error = queryError(q);
+        return std::nullopt;
+    }
+    return q.value(0).toLongLong();
+}
+
+bool TradeStore::recordLogLength(qint64 length, QString* error)
+{
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    q.prepare(QStringLiteral("INSERT INTO trade_log (id, length) VALUES (1, ?) ON CONFLICT (id) DO UPDATE SET length = excluded.length"));
+    q.addBindValue(length);
+    return run(q, error);
+}
+
+TradeStore::Inserter::Inserter(const QSqlDatabase& db) : find(db), trade(db), text(db), bookmaker(db), leg(db)
+{
+    const bool ok = find.prepare(QStringLiteral("SELECT 1 FROM trades WHERE head_key = ? AND block_key = ?"))
+        && trade.prepare(QStringLiteral(
+            "INSERT INTO trades (saved_at, date_text, time_text, title, note, summary, window, block, block_hash, search,"
+            " block_key, head_key, line_count) VALUES (?, coalesce(?, ''), coalesce(?, ''), coalesce(?, ''),"
+            " coalesce(?, ''), coalesce(?, ''), ?, ?, ?, coalesce(?, ''), ?, ?, ?)"))
+        && text.prepare(QStringLiteral("INSERT INTO trades_text (rowid, body) VALUES (?, ?)"))
+        && bookmaker.prepare(QStringLiteral("SELECT bookmaker FROM bookmaker_names WHERE description = ?"))
+        && leg.prepare(QStringLiteral(
+            "INSERT INTO legs (trade_id, position, description, outcome, side, price_text, price_exact, commission, kind,"
+            " fixed, stake_text, stake_cents, currency, rate, bookmaker, base_stake_cents, stake_returned) VALUES (?, ?,"
+            " coalesce(?, ''), coalesce(?, ''), ?, coalesce(?, ''), coalesce(?, ''), coalesce(?, ''), ?, ?, coalesce(?, ''), ?,"
+            " coalesce(?, ''), coalesce(?, ''), coalesce(?, ''), ?, ?)"));
+    if (!ok)
+        for (const QSqlQuery* q : {&find, &trade, &text, &bookmaker, &leg})
+            if (q->lastError().isValid()) {
+                error = queryError(*q);
+                break;
+            }
+}
+
+bool TradeStore::insertTrade(Inserter& inserter, const TradeRecord& trade, bool* added, QString* error)
 {
     *added = false;
-    QSqlDatabase db = QSqlDatabase::database(connection_, false);
-    const QString hash = QString::fromLatin1(QCryptographicHash::hash(trade.block, QCryptographicHash::Sha256).toHex());
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT 1 FROM trades WHERE block_hash = ?"));
-    q.addBindValue(hash);
-    if (!run(q, error))
+    const BlockKey key = blockKey(trade.block);
+    QSqlQuery& find = inserter.find;
+    find.addBindValue(key.head);
+    find.addBindValue(key.key);
+    if (!run(find, error))
         return false;
-    if (q.next())
+    const bool stored = find.next();
+    find.finish();
+    if (stored)
         return true;
-    q.finish();
-    q.prepare(QStringLiteral("INSERT INTO trades (saved_at, date_text, time_text, title, note, summary, window, block,"
-                             " block_hash, search) VALUES (?, coalesce(?, ''), coalesce(?, ''), coalesce(?, ''), coalesce(?, ''),"
-                             " coalesce(?, ''), ?, ?, ?, coalesce(?, ''))"));
-    q.addBindValue(trade.savedAt.isValid() ? trade.savedAt.toString(kIsoSeconds) : QVariant(QMetaType(QMetaType::QString)));
-    q.addBindValue(trade.dateText);
-    q.addBindValue(trade.timeText);
-    q.addBindValue(trade.title);
-    q.addBindValue(trade.note);
-    q.addBindValue(trade.summary);
-    q.addBindValue(trade.window);
-    q.addBindValue(QString::fromUtf8(trade.block));
-    q.addBindValue(hash);
-    q.addBindValue(searchText(trade));
-    if (!run(q, error))
-        return false;
-    const qint64 tradeId = q.lastInsertId().toLongLong();
-    q.prepare(QStringLiteral("INSERT INTO trades_text (rowid, body) VALUES (?, ?)"));
-    q.addBindValue(tradeId);
-    q.addBindValue(searchText(trade));
-    if (!run(q, error))
-        return false;
-
-    QSqlQuery bookmaker(db);
-    bookmaker.prepare(QStringLiteral("SELECT bookmaker FROM bookmaker_names WHERE description = ?"));
-    QSqlQuery leg(db);
-    leg.prepare(QStringLiteral(
-        "INSERT INTO legs (trade_id, position, description, outcome, side, price_text, price_exact, commission, kind,"
-        " fixed, stake_text, stake_cents, currency, rate, bookmaker, base_stake_cents, stake_returned) VALUES (?, ?,"
-        " coalesce(?, ''), coalesce(?, ''), ?, coalesce(?, ''), coalesce(?, ''), coalesce(?, ''), ?, ?, coalesce(?, ''), ?,"
-        " coalesce(?, ''), coalesce(?, ''), coalesce(?, ''), ?, ?)"));
-    for (qsizetype i = 0; i < trade.legs.size(); ++i) {
-        const LegRecord& l = trade.legs[i];
+    // Each leg's bookmaker as remembered for its description; their names
+    // join the searched text.
+    QStringList names;
+    QStringList bookmakers;
+    for (const LegRecord& l : trade.legs) {
+        QSqlQuery& bookmaker = inserter.bookmaker;
         bookmaker.addBindValue(l.description);
         if (!run(bookmaker, error))
             return false;
-        const QString name = bookmaker.next() ? bookmaker.value(0).toString() : QString();
+        names << (bookmaker.next() ? bookmaker.value(0).toString() : QString());
         bookmaker.finish();
+        if (!names.back().isEmpty())
+            bookmakers << names.back();
+    }
+    QString search = searchText(trade);
+    if (!bookmakers.isEmpty())
+        search += QChar(1) + bookmakers.join(QLatin1Char('\n')).toLower();
+    QSqlQuery& q = inserter.trade;
+    const QString hash = QString::fromLatin1(QCryptographicHash::hash(trade.block, QCryptographicHash::Sha256).toHex());
+    for (const QVariant& value : {trade.savedAt.isValid() ? QVariant(trade.savedAt.toString(kIsoSeconds)) : QVariant(QMetaType(QMetaType::QString)),
+             QVariant(trade.dateText), QVariant(trade.timeText), QVariant(trade.title), QVariant(trade.note),
+             QVariant(trade.summary), QVariant(trade.window), QVariant(QString::fromUtf8(trade.block)), QVariant(hash),
+             QVariant(search), QVariant(key.key), QVariant(key.head), QVariant(key.lines)})
+        q.addBindValue(value);
+    if (!run(q, error))
+        return false;
+    const qint64 tradeId = q.lastInsertId().toLongLong();
+    QSqlQuery& text = inserter.text;
+    if (!inserter.deferText) {
+        text.addBindValue(tradeId);
+        text.addBindValue(search);
+        if (!run(text, error))
+            return false;
+    }
+    QSqlQuery& leg = inserter.leg;
+    for (qsizetype i = 0; i < trade.legs.size(); ++i) {
+        const LegRecord& l = trade.legs[i];
         const std::optional<qint64> baseStake = baseCents(l.stakeCents, l.rate);
         if (!baseStake) {
             *error = QStringLiteral("the rate %1 of \"%2\" is not a number").arg(l.rate, l.description);
@@ -1028,14 +1214,14 @@ bool TradeStore::insertTrade(const TradeRecord& trade, bool* added, QString* err
         for (const QVariant& value : {QVariant(tradeId), QVariant(static_cast<int>(i) + 1), QVariant(l.description),
                  QVariant(l.outcome), QVariant(l.side), QVariant(l.priceText), QVariant(l.priceExact),
                  QVariant(l.commission), QVariant(l.kind), QVariant(l.fixed ? 1 : 0), QVariant(l.stakeText),
-                 QVariant(l.stakeCents), QVariant(l.currency), QVariant(l.rate), QVariant(name), QVariant(*baseStake),
+                 QVariant(l.stakeCents), QVariant(l.currency), QVariant(l.rate), QVariant(names[i]), QVariant(*baseStake),
                  QVariant(l.stakeReturned ? 1 : 0)})
             leg.addBindValue(value);
         if (!run(leg, error))
             return false;
     }
     *added = true;
-    return refreshSearchText(tradeId, error);
+    return true;
 }
 
 bool TradeStore::refreshSearchText(qint64 tradeId, QString* error)
@@ -1060,124 +1246,137 @@ bool TradeStore::refreshSearchText(qint64 tradeId, QString* error)
     return run(q, error);
 }
 
-ImportReport TradeStore::importLog(const QString& logPath, QString* error)
-{
-    ImportReport report;
-    QFile file(logPath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("Cannot read the trade log %1: %2").arg(logPath, file.errorString());
-        return report;
-    }
-    const QByteArray log = file.readAll();
-    // Batches of one transaction each, so that a long log is not one fsync
-    // per block; a batch that fails is saved block by block to name the
-    // block at fault.
-    QList<TradeRecord> batch;
-    QList<int> lines;
-    const auto flush = [&] {
-        int added = 0;
-        QString why;
-        if (saveAll(batch, &added, &why)) {
-            report.added += added;
-            report.skipped += static_cast<int>(batch.size()) - added;
-        } else {
-            for (qsizetype i = 0; i < batch.size(); ++i) {
-                bool one = false;
-                if (save(batch[i], &one, &why))
-                    ++(one ? report.added : report.skipped);
-                else
-                    report.unreadable << QStringLiteral("line %1: not saved: %2").arg(lines[i]).arg(why);
-            }
-        }
-        batch.clear();
-        lines.clear();
-    };
-    for (const LogPiece& piece : splitTradeLog(log)) {
-        QString why;
-        auto trade = parseTradeBlock(piece.bytes, &why);
-        if (!trade) {
-            report.unreadable << QStringLiteral("line %1: %2").arg(piece.firstLine).arg(why);
-            continue;
-        }
-        ++report.read;
-        batch << std::move(*trade);
-        lines << piece.firstLine;
-        if (batch.size() == 500)
-            flush();
-    }
-    if (!batch.isEmpty())
-        flush();
-    return report;
-}
-
 QList<StoredTrade> TradeStore::trades(const TradeFilter& filter, int limit, int offset) const
 {
     lastError_.clear();
     QList<StoredTrade> rows;
+    if (limit <= 0)
+        return rows;
+    offset = std::max(offset, 0);
+    QSqlDatabase db = QSqlDatabase::database(connection_, false);
     QStringList where;
     QVariantList values;
-    const QString text = filter.text.trimmed().toLower();
-    if (text.toUcs4().size() >= 3) {
-        // The trigram index finds any three characters or more, anywhere.
-        QString phrase = text;
-        phrase.replace(QLatin1Char('"'), QLatin1String("\"\""));
-        where << QStringLiteral("t.id IN (SELECT rowid FROM trades_text WHERE trades_text MATCH ?)");
-        values << QLatin1Char('"') + phrase + QLatin1Char('"');
-    } else if (!text.isEmpty()) {
-        where << QStringLiteral("instr(t.search, ?) > 0");
-        values << text;
-    }
     if (filter.from.isValid()) {
         where << QStringLiteral("t.saved_at >= ?");
         values << filter.from.toString(Qt::ISODate);
     }
     if (filter.to.isValid()) {
+        // Every time of the last day sorts before the day followed by 'U',
+        // the letter after the 'T' that starts a time: no day after it is
+        // needed, which beyond 9999-12-31 has no ISO text.
         where << QStringLiteral("t.saved_at < ?");
-        values << filter.to.addDays(1).toString(Qt::ISODate);
+        values << filter.to.toString(Qt::ISODate) + QLatin1Char('U');
     }
     if (!filter.status.isEmpty()) {
         // A comment has no status to filter by.
         where << QStringLiteral("t.status = ? AND EXISTS (SELECT 1 FROM legs l WHERE l.trade_id = t.id)");
         values << filter.status;
     }
-    QSqlQuery q(QSqlDatabase::database(connection_, false));
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT t.id, t.saved_at, t.title, t.window, t.status, t.profit_cents, t.note,"
-                             " (SELECT count(*) FROM legs l WHERE l.trade_id = t.id),"
-                             " (SELECT sum(CASE WHEN l.kind = 'money' THEN l.base_stake_cents ELSE 0 END >> 32)"
-                             "  FROM legs l WHERE l.trade_id = t.id),"
-                             " (SELECT group_concat(l.description, ' / ') FROM legs l WHERE l.trade_id = t.id),"
-                             " (SELECT sum(CASE WHEN l.kind = 'money' THEN l.base_stake_cents ELSE 0 END & 4294967295)"
-                             "  FROM legs l WHERE l.trade_id = t.id)"
-                             " FROM trades t %1 ORDER BY t.saved_at DESC, t.id DESC LIMIT ? OFFSET ?")
-                  .arg(where.isEmpty() ? QString() : QStringLiteral("WHERE ") + where.join(QStringLiteral(" AND "))));
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    q.addBindValue(limit);
-    q.addBindValue(offset);
-    if (!q.exec()) {
-        lastError_ = queryError(q);
-        return rows;
+    const auto whereText = [](const QStringList& terms) {
+        return terms.isEmpty() ? QString() : QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
+    };
+    const QString newestFirst = QStringLiteral(" ORDER BY t.saved_at DESC, t.id DESC");
+    // The ids of the page first, then the columns of those rows alone: the
+    // legs' sums for every match would cost more than the match itself.
+    QList<qint64> ids;
+    const auto readIds = [&](const QString& sql, const QVariantList& bound) {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.prepare(sql);
+        for (const QVariant& v : bound)
+            q.addBindValue(v);
+        if (!q.exec()) {
+            lastError_ = queryError(q);
+            return false;
+        }
+        while (q.next())
+            ids << q.value(0).toLongLong();
+        return !readFailed(q, &lastError_);
+    };
+    const QString text = filter.text.trimmed().toLower();
+    const qint64 wanted = qint64(offset) + limit;
+    bool found = false;
+    if (!text.isEmpty()) {
+        // A text that many trades hold is found among the newest trades,
+        // in time order, long before an index has listed every match; a
+        // rarer text is then looked up in the index.
+        QVariantList bound = values;
+        bound << kNewestSearched << text << wanted;
+        if (!readIds(QStringLiteral("SELECT p.id FROM (SELECT t.id, t.search FROM trades t%1%2 LIMIT ?) p"
+                                    " WHERE instr(p.search, ?) > 0 LIMIT ?")
+                         .arg(whereText(where), newestFirst),
+                bound))
+            return rows;
+        found = ids.size() == wanted;
+        if (found)
+            ids = ids.mid(offset);
+        else
+            ids.clear();
     }
-    while (q.next()) {
-        StoredTrade t;
-        t.id = q.value(0).toLongLong();
-        t.savedAt = q.value(1).toString();
-        t.title = q.value(2).toString();
-        t.window = q.value(3).toString();
-        t.status = q.value(4).toString();
-        if (!q.value(5).isNull())
-            t.profitCents = q.value(5).toLongLong();
-        t.note = q.value(6).toString();
-        t.legCount = q.value(7).toInt();
-        CentsSum staked;
-        staked.addSplit(q.value(8), q.value(10));
-        t.stakedCents = staked.cents();
-        t.legsText = q.value(9).toString();
-        rows << t;
+    if (!found) {
+        QStringList terms = where;
+        QVariantList bound = values;
+        if (text.toUcs4().size() >= 3) {
+            // The trigram index finds any three characters or more, anywhere.
+            QString phrase = text;
+            phrase.replace(QLatin1Char('"'), QLatin1String("\"\""));
+            terms << QStringLiteral("t.id IN (SELECT rowid FROM trades_text WHERE trades_text MATCH ?)");
+            bound << QLatin1Char('"') + phrase + QLatin1Char('"');
+        } else if (!text.isEmpty()) {
+            // Fewer than three characters: every text read, from the index's
+            // copy of them, whose rows hold nothing else.
+            terms << QStringLiteral("t.id IN (SELECT rowid FROM trades_text WHERE instr(body, ?) > 0)");
+            bound << text;
+        }
+        bound << limit << offset;
+        if (!readIds(QStringLiteral("SELECT t.id FROM trades t%1%2 LIMIT ? OFFSET ?").arg(whereText(terms), newestFirst), bound))
+            return rows;
     }
-    readFailed(q, &lastError_);
+    for (qsizetype first = 0; first < ids.size(); first += kIdsPerQuery) {
+        const QList<qint64> chunk = ids.mid(first, kIdsPerQuery);
+        QStringList marks;
+        marks.fill(QStringLiteral("?"), chunk.size());
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT t.id, t.saved_at, t.title, t.window, t.status, t.profit_cents, t.note,"
+                                 " (SELECT count(*) FROM legs l WHERE l.trade_id = t.id),"
+                                 " (SELECT sum(CASE WHEN l.kind = 'money' THEN l.base_stake_cents ELSE 0 END >> 32)"
+                                 "  FROM legs l WHERE l.trade_id = t.id),"
+                                 " (SELECT group_concat(d, ' / ') FROM (SELECT l.description AS d FROM legs l"
+                                 "  WHERE l.trade_id = t.id ORDER BY l.position, l.id LIMIT %1)),"
+                                 " (SELECT sum(CASE WHEN l.kind = 'money' THEN l.base_stake_cents ELSE 0 END & 4294967295)"
+                                 "  FROM legs l WHERE l.trade_id = t.id)"
+                                 " FROM trades t WHERE t.id IN (%2)%3")
+                      .arg(StoredTrade::kLegsInText)
+                      .arg(marks.join(QLatin1Char(',')), newestFirst));
+        for (const qint64 id : chunk)
+            q.addBindValue(id);
+        if (!q.exec()) {
+            lastError_ = queryError(q);
+            return rows;
+        }
+        while (q.next()) {
+            StoredTrade t;
+            t.id = q.value(0).toLongLong();
+            t.savedAt = q.value(1).toString();
+            t.title = q.value(2).toString();
+            t.window = q.value(3).toString();
+            t.status = q.value(4).toString();
+            if (!q.value(5).isNull())
+                t.profitCents = q.value(5).toLongLong();
+            t.note = q.value(6).toString();
+            t.legCount = q.value(7).toInt();
+            CentsSum staked;
+            staked.addSplit(q.value(8), q.value(10));
+            t.stakedCents = staked.cents();
+            t.legsText = q.value(9).toString();
+            if (t.legCount > StoredTrade::kLegsInText)
+                t.legsText += QStringLiteral(" / \u2026");
+            rows << t;
+        }
+        if (readFailed(q, &lastError_))
+            return rows;
+    }
     return rows;
 }
 
@@ -1206,6 +1405,41 @@ QList<StoredLeg> TradeStore::legs(qint64 tradeId) const
                 if (leg.position >= 1 && leg.position <= trade->legs.size())
                     leg.leg.paid = trade->legs[leg.position - 1].paid;
     }
+    return rows;
+}
+
+int TradeStore::legCount(qint64 tradeId) const
+{
+    lastError_.clear();
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    q.prepare(QStringLiteral("SELECT count(*) FROM legs WHERE trade_id = ?"));
+    q.addBindValue(tradeId);
+    if (!q.exec()) {
+        lastError_ = queryError(q);
+        return 0;
+    }
+    const int count = q.next() ? q.value(0).toInt() : 0;
+    readFailed(q, &lastError_);
+    return count;
+}
+
+QList<StoredLeg> TradeStore::legPage(qint64 tradeId, int limit, int offset) const
+{
+    lastError_.clear();
+    QList<StoredLeg> rows;
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT %1 FROM legs WHERE trade_id = ? ORDER BY position, id LIMIT ? OFFSET ?").arg(kLegColumns));
+    q.addBindValue(tradeId);
+    q.addBindValue(limit);
+    q.addBindValue(offset);
+    if (!q.exec()) {
+        lastError_ = queryError(q);
+        return rows;
+    }
+    while (q.next())
+        rows << legFromQuery(q);
+    readFailed(q, &lastError_);
     return rows;
 }
 
@@ -1354,16 +1588,21 @@ bool TradeStore::setBookmaker(qint64 legId, const QString& bookmaker, QString* e
             *error = transaction.error();
         return false;
     }
+    QVariant account;
+    QString name = bookmaker.trimmed();
+    if (!accountNamed(db, &account, &name, error))
+        return false;
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("UPDATE legs SET bookmaker = coalesce(?, '') WHERE id = ?"));
-    q.addBindValue(bookmaker.trimmed());
+    q.prepare(QStringLiteral("UPDATE legs SET bookmaker = coalesce(?, ''), account_id = ? WHERE id = ?"));
+    q.addBindValue(name);
+    q.addBindValue(account);
     q.addBindValue(legId);
     if (!run(q, error))
         return false;
     q.prepare(QStringLiteral("INSERT INTO bookmaker_names (description, bookmaker)"
                              " SELECT description, ? FROM legs WHERE id = ? AND description <> ''"
                              " ON CONFLICT(description) DO UPDATE SET bookmaker = excluded.bookmaker"));
-    q.addBindValue(bookmaker.trimmed());
+    q.addBindValue(name);
     q.addBindValue(legId);
     if (!run(q, error))
         return false;
@@ -1384,6 +1623,10 @@ bool TradeStore::addMovement(
             *error = transaction.error();
         return false;
     }
+    QVariant account;
+    QString name = bookmaker.trimmed();
+    if (!accountNamed(db, &account, &name, error))
+        return false;
     // The account as it is, read inside the transaction that changes it.
     const Figures now = figures();
     if (!lastError_.isEmpty()) {
@@ -1393,7 +1636,7 @@ bool TradeStore::addMovement(
     }
     BookmakerFigures book;
     for (const BookmakerFigures& b : now.bookmakers)
-        if (b.bookmaker == bookmaker.trimmed())
+        if (b.bookmaker == name)
             book = b;
     qint64& moved = deposit ? book.deposits : book.withdrawals;
     if (moved != kTooLargeCents)
@@ -1401,16 +1644,17 @@ bool TradeStore::addMovement(
     if (book.deposits == kTooLargeCents || book.withdrawals == kTooLargeCents
         || book.balanceCents() == kTooLargeCents) {
         if (error)
-            *error = QStringLiteral("This amount would take the balance of %1 beyond what Brelkin can count.").arg(bookmaker.trimmed());
+            *error = QStringLiteral("This amount would take the balance of %1 beyond what Brelkin can count.").arg(name);
         return false;
     }
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("INSERT INTO movements (bookmaker, at, kind, cents, note) VALUES (?, ?, ?, ?, coalesce(?, ''))"));
-    q.addBindValue(bookmaker.trimmed());
+    q.prepare(QStringLiteral("INSERT INTO movements (bookmaker, at, kind, cents, note, account_id) VALUES (?, ?, ?, ?, coalesce(?, ''), ?)"));
+    q.addBindValue(name);
     q.addBindValue((at.isValid() ? at : QDateTime::currentDateTime()).toString(kIsoSeconds));
     q.addBindValue(deposit ? QStringLiteral("deposit") : QStringLiteral("withdrawal"));
     q.addBindValue(cents);
     q.addBindValue(note);
+    q.addBindValue(account);
     return run(q, error) && transaction.commit(error);
 }
 

@@ -14,7 +14,9 @@
 #include "whole_amounts.h"
 
 class CaptionBar;
+class AccountDialog;
 class HistoryWindow;
+class LogImportRun;
 namespace storage {
 class TradeStore;
 }
@@ -134,6 +136,10 @@ public:
     // The trade database, opened at its first use; nothing (and why) when
     // it cannot be used. A file set aside at opening is told.
     storage::TradeStore* tradeStore(QString* error = nullptr);
+    // Where the log holds blocks the database lacks (a save that reached
+    // only the log), they are imported off the window's thread; the
+    // history then says how many.
+    void catchUpWithTradeLog();
     void saveTrade();
     void saveComment();
 
@@ -142,6 +148,7 @@ public:
     static constexpr int kMultiwayCommand = 1027;
     static constexpr int kMultiwayFromLegsCommand = 1029;
     static constexpr int kHistoryCommand = 1028;
+    static constexpr int kAccountsCommand = 1031;
     static constexpr int kScMove = 0xF010;
     static constexpr int kScMinimize = 0xF020;
     static constexpr int kScClose = 0xF060;
@@ -167,6 +174,8 @@ public:
     // The trade history: one window, made at its first opening.
     void openHistoryWindow();
     HistoryWindow* historyWindow() const { return history_; }
+    // The bookmakers and exchanges: one window, made at its first opening.
+    void openAccountDialog();
     // Tells a screen reader of each price or result whose text changed.
     void announceValueChanges();
     // A control's hint as the user sees it, with the command's shortcut.
@@ -236,7 +245,11 @@ private:
     int unrolledHeight_ = 0;
     MultiwayWindow* multiway_ = nullptr;
     HistoryWindow* history_ = nullptr;
+    AccountDialog* accounts_ = nullptr;
     std::unique_ptr<storage::TradeStore> tradeStore_;
+    std::unique_ptr<LogImportRun> catchUp_;
+    bool catchUpAgain_ = false; // asked for while one ran
+    QString caughtUpMessage_;   // for the history, once it opens
     Desktop& desktop_;
     QString programFolder_;
     // Where the settings file, the trade log and the manual are, decided

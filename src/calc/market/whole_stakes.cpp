@@ -91,6 +91,8 @@ public:
     // come among the best: those found are real splits in order, but
     // others may come before some of them.
     bool gaveUp() const { return gaveUp_; }
+    // Of those, asked to stop.
+    bool stopped() const { return stopped_; }
 
     std::vector<WholeStakes> run()
     {
@@ -98,11 +100,11 @@ public:
             return search();
         } catch (const GiveUp&) {
             gaveUp_ = true;
-            if (count_ > 1)
-                return finish();
-            WholeStakes stopped;
-            stopped.gaveUp = true;
-            return {stopped};
+            return unproven(true);
+        } catch (const SearchStopped&) {
+            gaveUp_ = true;
+            stopped_ = true;
+            return unproven(false);
         }
     }
 
@@ -996,6 +998,7 @@ private:
     {
         if (++lookedAt_ > mostLookedAt_)
             throw GiveUp();
+        searchCheckpoint();
         const size_t outcomes = profits.size();
         if (left == 1) {
             for (size_t k = 0; k < open_.size(); ++k)
@@ -1189,6 +1192,22 @@ private:
             top_.pop_back();
         if (top_.size() == count_)
             floorD_ = top_.back().split.level.get_d();
+        if (at == 0 && count_ == 1 && q_.onBestSoFar) {
+            WholeStakes soFar = top_.front().split;
+            soFar.proof = SearchProof::BestSoFar;
+            q_.onBestSoFar(soFar);
+            searchCheckpoint();
+        }
+    }
+
+    // The splits found before the search gave up or was stopped, in order.
+    std::vector<WholeStakes> unproven(bool gaveUp)
+    {
+        std::vector<WholeStakes> out = finish();
+        for (WholeStakes& split : out)
+            split.proof = SearchProof::Stopped;
+        out.front().gaveUp = gaveUp;
+        return out;
     }
 
     std::vector<WholeStakes> finish()
@@ -1231,6 +1250,7 @@ private:
     long valued_ = 0;
     long mostValued_ = std::numeric_limits<long>::max();
     bool gaveUp_ = false;
+    bool stopped_ = false;
     std::vector<std::vector<int64_t>> known_;
     bool wayFloor_ = false; // the floor is the best of another way of wasteful pairs
     bool tiesLeft_ = false; // splits at the best level may not all have been looked at
@@ -1252,57 +1272,146 @@ WholeStakes givenBack(const AlikeBets& alike, const Market& market, WholeStakes 
     return split;
 }
 
+// How much more than its level the best split may make: the exact split's
+// bound for the investment, raised by what paid rounding may add.
+std::optional<Exact> boundOfBest(const Market& market, int64_t investmentCents)
+{
+    Exact rounding = 0;
+    if (market.paidRounding)
+        for (const Bet& bet : market.bets)
+            rounding += Exact((bet.roundNearest ? 1 : 0) + (sgn(bet.commPercent) != 0 ? 1 : 0), 2) * bet.rate;
+    try {
+        if (const auto most = mostGuaranteed(market, Exact(investmentCents)))
+            return *most + rounding;
+    } catch (const CalcError&) {
+        // Kept stakes over the investment: no split to measure.
+    }
+    return std::nullopt;
+}
+
+class BestSearch {
+public:
+    explicit BestSearch(const WholeStakesQuery& query) : query_(query), market_(*query.market) {}
+
+    WholeStakes run()
+    {
+        const SearchScope scope(query_.control);
+        WholeStakes out;
+        try {
+            out = search();
+        } catch (const SearchStopped&) {
+            out = WholeStakes();
+            out.proof = SearchProof::Stopped;
+        }
+        if (out.proof == SearchProof::Proven && out.status != WholeSplitStatus::Found)
+            out.proof = SearchProof::NoProfit;
+        if (out.proof != SearchProof::Proven && out.proof != SearchProof::NoProfit && out.status == WholeSplitStatus::Found)
+            out.mostBelowBest = below(out);
+        return out;
+    }
+
+private:
+    WholeStakes search()
+    {
+        const Market& market = market_;
+        WholeStakes out;
+        if (query_.investmentCents > kMaxWholeInvestmentCents) {
+            out.status = WholeSplitStatus::TooLarge;
+            return out;
+        }
+        const bool ownSteps =
+            std::any_of(market.bets.begin(), market.bets.end(), [](const Bet& b) { return b.stepCents != 0; });
+        if (auto rows = ownSteps ? std::nullopt : asBackRows(market)) {
+            WholeSplitQuery backs(*rows, query_.investmentCents, query_.stepCents);
+            if (query_.onBestSoFar)
+                backs.onBetterSplit = [this](const std::vector<int64_t>& stakes) { report(stakes); };
+            const WholeSplit split = bestWholeSplit(backs);
+            out.status = split.status;
+            if (split.status == WholeSplitStatus::Found) {
+                out.stakes = split.stakes;
+                out.money = split.total;
+                out.guaranteed = split.guaranteed;
+                out.level = split.guaranteed;
+            }
+            if (split.stopped)
+                out.proof = SearchProof::Stopped;
+            return out;
+        }
+        // Where even the exact split cannot make half a cent (a market with no
+        // margin at all), whole stakes cannot either. The searches work in
+        // doubles, which cannot tell so thin a gap from none, and would look
+        // until they give up. Paid rounding may add up to half a cent to a
+        // bet's winnings and as much by its commission.
+        if (const std::optional<Exact>& most = bound(); most && *most < Exact(1, 2))
+            return out;
+        WholeStakesQuery inner = query_;
+        if (query_.onBestSoFar)
+            inner.onBestSoFar = [this](const WholeStakes& soFar) {
+                WholeStakes shown = soFar;
+                shown.mostBelowBest = below(shown);
+                query_.onBestSoFar(shown);
+            };
+        if (market.paidRounding)
+            if (auto paid = bestPaidStakes(inner, 1, 0.5))
+                return paid->front();
+        return Search(inner, 1).run().front();
+    }
+
+    const std::optional<Exact>& bound()
+    {
+        if (!bound_)
+            bound_ = boundOfBest(market_, query_.investmentCents);
+        return *bound_;
+    }
+
+    std::optional<Exact> below(const WholeStakes& split)
+    {
+        const std::optional<Exact>& most = bound();
+        if (!most)
+            return std::nullopt;
+        const Exact more = *most - split.level;
+        return more > 0 ? more : Exact(0);
+    }
+
+    // A split of the back-only search, valued as every other search values
+    // its splits.
+    void report(const std::vector<int64_t>& stakes)
+    {
+        Market split = market_;
+        for (size_t i = 0; i < split.bets.size() && i < stakes.size(); ++i)
+            split.bets[i].stakeCents = stakes[i];
+        const MarketFigures figures = evaluateBets(split);
+        WholeStakes soFar;
+        soFar.status = WholeSplitStatus::Found;
+        soFar.stakes = stakes;
+        soFar.money = figures.money;
+        soFar.guaranteed = figures.guaranteed;
+        soFar.level = figures.level;
+        soFar.proof = SearchProof::BestSoFar;
+        soFar.mostBelowBest = below(soFar);
+        query_.onBestSoFar(soFar);
+    }
+
+    const WholeStakesQuery& query_;
+    const Market& market_;
+    std::optional<std::optional<Exact>> bound_;
+};
+
 } // namespace
 
 WholeStakes bestWholeStakes(const WholeStakesQuery& query)
 {
     if (query.market == nullptr || query.stepCents <= 0)
         throw CalcError(kInvalidOperation);
-    const Market& market = *query.market;
-    checkMarket(market);
-    if (auto alike = mergeAlikeBets(market, query.stepCents)) {
+    checkMarket(*query.market);
+    if (auto alike = mergeAlikeBets(*query.market, query.stepCents)) {
         WholeStakesQuery merged = query;
         merged.market = &alike->market;
-        return givenBack(*alike, market, bestWholeStakes(merged));
+        if (query.onBestSoFar)
+            merged.onBestSoFar = [&](const WholeStakes& soFar) { query.onBestSoFar(givenBack(*alike, *query.market, soFar)); };
+        return givenBack(*alike, *query.market, bestWholeStakes(merged));
     }
-    WholeStakes out;
-    if (query.investmentCents > kMaxWholeInvestmentCents) {
-        out.status = WholeSplitStatus::TooLarge;
-        return out;
-    }
-    const bool ownSteps = std::any_of(market.bets.begin(), market.bets.end(), [](const Bet& b) { return b.stepCents != 0; });
-    if (auto rows = ownSteps ? std::nullopt : asBackRows(market)) {
-        const WholeSplit split = bestWholeSplit({*rows, query.investmentCents, query.stepCents});
-        out.status = split.status;
-        if (split.status == WholeSplitStatus::Found) {
-            out.stakes = split.stakes;
-            out.money = split.total;
-            out.guaranteed = split.guaranteed;
-            out.level = split.guaranteed;
-        }
-        return out;
-    }
-    // Where even the exact split cannot make half a cent (a market with no
-    // margin at all), whole stakes cannot either. The searches work in
-    // doubles, which cannot tell so thin a gap from none, and would look
-    // until they give up. Paid rounding may add up to half a cent to a
-    // bet's winnings and as much by its commission.
-    {
-        Exact rounding = 0;
-        if (market.paidRounding)
-            for (const Bet& bet : market.bets)
-                rounding += Exact((bet.roundNearest ? 1 : 0) + (sgn(bet.commPercent) != 0 ? 1 : 0), 2) * bet.rate;
-        try {
-            if (const auto most = mostGuaranteed(market, Exact(query.investmentCents)); most && *most + rounding < Exact(1, 2))
-                return out;
-        } catch (const CalcError&) {
-            // Kept stakes over the investment: the search says so.
-        }
-    }
-    if (market.paidRounding)
-        if (auto paid = bestPaidStakes(query, 1, 0.5))
-            return paid->front();
-    return Search(query, 1).run().front();
+    return BestSearch(query).run();
 }
 
 namespace {
@@ -1440,19 +1549,38 @@ constexpr long kAlternativeNodes = 60'000;
 constexpr long kAlternativeSplits = 200;
 constexpr long kAlternativeValuations = 1'500;
 
+WholeAlternatives alternativesFrom(const WholeStakesQuery& query, const WholeStakes& best, size_t count);
+
+// The alternatives after a proven best, a stop answered as not complete.
 WholeAlternatives alternativesOf(const WholeStakesQuery& query, const WholeStakes& best, size_t count)
 {
     WholeAlternatives out;
     out.splits = {best};
-    if (best.status != WholeSplitStatus::Found || best.gaveUp || count <= 1)
+    if (best.status != WholeSplitStatus::Found || best.proof != SearchProof::Proven || best.gaveUp || count <= 1)
         return out;
+    const SearchScope scope(query.control);
+    try {
+        WholeStakesQuery inner = query;
+        inner.onBestSoFar = nullptr;
+        return alternativesFrom(inner, best, count);
+    } catch (const SearchStopped&) {
+        out.complete = false;
+        out.stopped = true;
+        return out;
+    }
+}
+
+WholeAlternatives alternativesFrom(const WholeStakesQuery& query, const WholeStakes& best, size_t count)
+{
+    WholeAlternatives out;
+    out.splits = {best};
     const Market& market = *query.market;
     if (auto alike = mergeAlikeBets(market, query.stepCents)) {
         WholeStakesQuery merged = query;
         merged.market = &alike->market;
         WholeStakes mergedBest = best;
         mergedBest.stakes = alike->mergedStakes(best.stakes);
-        out = alternativesOf(merged, mergedBest, count);
+        out = alternativesFrom(merged, mergedBest, count);
         for (WholeStakes& split : out.splits)
             split = givenBack(*alike, market, std::move(split));
         out.splits.front() = best;
@@ -1501,6 +1629,8 @@ WholeAlternatives alternativesOf(const WholeStakesQuery& query, const WholeStake
             search.limitWork(kAlternativeNodes, kAlternativeSplits, kAlternativeValuations);
             found = search.run();
             gaveUp = search.gaveUp();
+            if (search.stopped())
+                throw SearchStopped();
         }
         if (gaveUp || floorKnown || found.size() >= count || floor <= 0.5) {
             out.complete = !gaveUp;
@@ -1525,13 +1655,15 @@ std::vector<WholeStakes> bestWholeAlternatives(const WholeStakesQuery& query, si
     if (query.investmentCents > kMaxWholeInvestmentCents) {
         WholeStakes out;
         out.status = WholeSplitStatus::TooLarge;
+        out.proof = SearchProof::NoProfit;
         return {out};
     }
     const WholeStakes best = bestWholeStakes(query);
     WholeAlternatives found = alternativesOf(query, best, count);
-    // Where the others cannot all be told apart, the best alone.
-    if (!found.complete)
+    if (!found.complete) {
+        // Which are next cannot be told: the best alone, as it was found.
         return {best};
+    }
     return found.splits;
 }
 
@@ -1547,10 +1679,11 @@ WholeAlternatives wholeAlternativesAfter(const WholeStakesQuery& query, const Wh
 
 namespace calc {
 
-WholeStakes stakesForTarget(const Market& market, const Exact& targetCents, int64_t stepCents)
+namespace {
+
+WholeStakes leastStakesForTarget(const Market& market, const Exact& targetCents, int64_t stepCents,
+    const SearchControl* control)
 {
-    if (!(targetCents > 0))
-        throw CalcError("The target profit must be above 0");
     // The most the best whole stakes guarantee never falls as the
     // investment grows, so the least investment that reaches the target is
     // found by halving; its best stakes then need all of it.
@@ -1558,9 +1691,11 @@ WholeStakes stakesForTarget(const Market& market, const Exact& targetCents, int6
     // of a money it could not tell.
     bool gaveUp = false;
     auto reaches = [&](int64_t investment, WholeStakes& out) {
-        out = bestWholeStakes({&market, investment, stepCents});
+        out = bestWholeStakes({&market, investment, stepCents, control, {}});
+        if (out.proof == SearchProof::Stopped && !out.gaveUp)
+            throw SearchStopped();
         gaveUp = out.gaveUp;
-        return out.status == WholeSplitStatus::Found && out.level >= targetCents;
+        return !gaveUp && out.status == WholeSplitStatus::Found && out.level >= targetCents;
     };
     WholeStakes stopped;
     stopped.gaveUp = true;
@@ -1633,7 +1768,9 @@ WholeStakes stakesForTarget(const Market& market, const Exact& targetCents, int6
     WholeStakes fine;
     while (fineHi - fineLo > 1) {
         const int64_t mid = fineLo + (fineHi - fineLo) / 2;
-        fine = bestWholeStakes({&finer, mid, stepCents});
+        fine = bestWholeStakes({&finer, mid, stepCents, control, {}});
+        if (fine.proof == SearchProof::Stopped && !fine.gaveUp)
+            throw SearchStopped();
         if (fine.gaveUp)
             return best;
         if (fine.status == WholeSplitStatus::Found && fine.level >= targetCents * units) {
@@ -1647,6 +1784,26 @@ WholeStakes stakesForTarget(const Market& market, const Exact& targetCents, int6
         }
     }
     return best;
+}
+
+} // namespace
+
+WholeStakes stakesForTarget(const Market& market, const Exact& targetCents, int64_t stepCents, const SearchControl* control)
+{
+    if (!(targetCents > 0))
+        throw CalcError("The target profit must be above 0");
+    try {
+        WholeStakes out = leastStakesForTarget(market, targetCents, stepCents, control);
+        out.proof = out.gaveUp ? SearchProof::Stopped
+            : out.status == WholeSplitStatus::Found ? SearchProof::Proven
+                                                    : SearchProof::NoProfit;
+        out.mostBelowBest.reset();
+        return out;
+    } catch (const SearchStopped&) {
+        WholeStakes stopped;
+        stopped.proof = SearchProof::Stopped;
+        return stopped;
+    }
 }
 
 } // namespace calc
