@@ -1724,6 +1724,34 @@ WholeStakes leastStakesForTarget(const Market& market, const Exact& targetCents,
         }
     } catch (const CalcError&) {
     }
+    if (!proportional) {
+        // Otherwise no whole split reaches the target below the least
+        // investment whose bound (the most any stakes guarantee, raised by
+        // what paid rounding may add) does, and the bound grows with the
+        // investment: that least investment is found by halving over the
+        // bound, far cheaper than over whole splits.
+        Exact rounding = 0;
+        if (market.paidRounding)
+            for (const Bet& bet : market.bets)
+                rounding += Exact((bet.roundNearest ? 1 : 0) + (sgn(bet.commPercent) != 0 ? 1 : 0), 2) * bet.rate;
+        auto shortOf = [&](int64_t investment) {
+            try {
+                const std::optional<Exact> most = mostGuaranteed(market, Exact(investment));
+                return most && *most + rounding < targetCents;
+            } catch (const CalcError&) {
+                return true; // the kept stakes alone need more
+            }
+        };
+        int64_t a = lo, b = kMaxWholeInvestmentCents;
+        if (!shortOf(b) && shortOf(a)) {
+            while (b - a > 1) {
+                const int64_t mid = a + (b - a) / 2;
+                (shortOf(mid) ? a : b) = mid;
+            }
+            lo = a;
+            hi = std::min(b + 64 * static_cast<int64_t>(market.bets.size()) * stepCents, kMaxWholeInvestmentCents);
+        }
+    }
     WholeStakes best;
     for (;;) {
         hi = std::min(hi, kMaxWholeInvestmentCents);
