@@ -1422,6 +1422,8 @@ std::vector<WholeStakes> backRowAlternatives(const WholeStakesQuery& query, cons
 {
     const Market& market = *query.market;
     const std::vector<WholeSplit> levels = bestLevelSplits({rows, query.investmentCents, query.stepCents}, count);
+    if (levels.front().stopped)
+        throw SearchStopped();
     if (levels.front().status != WholeSplitStatus::Found) {
         WholeStakes out;
         out.status = levels.front().status;
