@@ -131,6 +131,18 @@ private:
     // exactly or rounded down with no commission: its steps moved there
     // keep every profit and the money, so the best split stakes nothing
     // on it.
+    static bool sameBet(const Bet& a, const Bet& b)
+    {
+        if (a.side != b.side || a.kind != b.kind || a.outcome != b.outcome || a.price != b.price || a.commPercent != b.commPercent
+            || a.rate != b.rate || a.stepCents != b.stepCents || a.maxCents != b.maxCents || a.roundNearest != b.roundNearest
+            || a.settlements.size() != b.settlements.size())
+            return false;
+        for (size_t o = 0; o < a.settlements.size(); ++o)
+            if (a.settlements[o].won != b.settlements[o].won || a.settlements[o].lost != b.settlements[o].lost)
+                return false;
+        return true;
+    }
+
     bool outdone(size_t i) const
     {
         const Bet& bet = market_.bets[i];
@@ -654,6 +666,22 @@ private:
             poly.rhs.push_back(static_cast<double>(open_[k].most - origin[k]));
             poly.perFloor.push_back(0);
         }
+        // Of two bets the same in every field, swapping their stakes
+        // changes no figure and the split with less on the earlier comes
+        // first: the best has no more on the earlier than on the later.
+        for (size_t k = 0; k < open_.size() && count_ == 1; ++k)
+            for (size_t l = 0; l < open_.size(); ++l) {
+                const OpenBet& a = open_[k];
+                const OpenBet& b = open_[l];
+                if (a.bet >= b.bet || a.most != b.most || !sameBet(market_.bets[a.bet], market_.bets[b.bet]))
+                    continue;
+                std::vector<double> row(open_.size(), 0);
+                row[k] = 1;
+                row[l] = -1;
+                poly.rows.push_back(row);
+                poly.rhs.push_back(static_cast<double>(origin[l] - origin[k]));
+                poly.perFloor.push_back(0);
+            }
         auto place = [&](const std::vector<int64_t>& d) {
             for (size_t k = 0; k < open_.size(); ++k) {
                 x_[k] = origin[k] + d[k];
