@@ -108,7 +108,8 @@ TEST(AlikeBets, MatchEverySplit)
     EXPECT_TRUE(mergeAlikeBets(paidWhole, 100).has_value());
 }
 
-// Random small markets with copies of their bets, some with limits.
+// Random small markets with copies of their bets, some with limits, a
+// covered outcome or a kept stake.
 TEST(AlikeBets, RandomCopiesMatchEverySplit)
 {
     std::mt19937 random(41);
@@ -133,6 +134,16 @@ TEST(AlikeBets, RandomCopiesMatchEverySplit)
             for (Bet& bet : market.bets)
                 if (bet.side == chosen.side && bet.outcome == chosen.outcome && bet.price == chosen.price)
                     bet.maxCents = limit;
+        }
+        if (random() % 4 == 0) {
+            market.covered.assign(static_cast<size_t>(outcomes), false);
+            market.covered[random() % static_cast<unsigned>(outcomes)] = true;
+        }
+        if (random() % 5 == 0) {
+            Bet kept = back(0, prices[random() % 8]);
+            kept.kept = true;
+            kept.stakeCents = 150;
+            market.bets.push_back(kept);
         }
         const int64_t investment = 500 + 100 * static_cast<int64_t>(random() % 7);
         SCOPED_TRACE(round);
