@@ -30,6 +30,7 @@
 #include "alike_bets.h"
 #include "calc_error.h"
 #include "level_lattice.h"
+#include "market_dispatch.h"
 #include "payoffs.h"
 #include "market_split.h"
 #include "paid_stakes.h"
@@ -1319,10 +1320,10 @@ private:
             out.status = WholeSplitStatus::TooLarge;
             return out;
         }
-        const bool ownSteps =
-            std::any_of(market.bets.begin(), market.bets.end(), [](const Bet& b) { return b.stepCents != 0; });
-        if (auto rows = ownSteps ? std::nullopt : asBackRows(market)) {
-            WholeSplitQuery backs(*rows, query_.investmentCents, query_.stepCents);
+        const MarketMethod method = methodFor(MarketQuestion::WholeStakes, market);
+        if (method == MarketMethod::BackOnly) {
+            const std::vector<MarketRow> rows = *asBackRows(market);
+            WholeSplitQuery backs(rows, query_.investmentCents, query_.stepCents);
             if (query_.onBestSoFar)
                 backs.onBetterSplit = [this](const std::vector<int64_t>& stakes) { report(stakes); };
             const WholeSplit split = bestWholeSplit(backs);
@@ -1351,7 +1352,7 @@ private:
                 shown.mostBelowBest = below(shown);
                 query_.onBestSoFar(shown);
             };
-        if (market.paidRounding)
+        if (method == MarketMethod::Paid)
             if (auto paid = bestPaidStakes(inner, 1, 0.5))
                 return paid->front();
         return Search(inner, 1).run().front();
@@ -1588,9 +1589,9 @@ WholeAlternatives alternativesFrom(const WholeStakesQuery& query, const WholeSta
         out.splits.front() = best;
         return out;
     }
-    const bool ownSteps = std::any_of(market.bets.begin(), market.bets.end(), [](const Bet& b) { return b.stepCents != 0; });
-    if (auto rows = ownSteps ? std::nullopt : asBackRows(market)) {
-        std::vector<WholeStakes> found = backRowAlternatives(query, *rows, count);
+    const MarketMethod method = methodFor(MarketQuestion::Alternatives, market);
+    if (method == MarketMethod::BackOnly) {
+        std::vector<WholeStakes> found = backRowAlternatives(query, *asBackRows(market), count);
         if (found.front().status == WholeSplitStatus::Found)
             out.splits = std::move(found);
         return out;
@@ -1619,7 +1620,7 @@ WholeAlternatives alternativesFrom(const WholeStakesQuery& query, const WholeSta
         const double floor = floorKnown ? levels[count - 1].get_d() : top - below;
         std::optional<std::vector<WholeStakes>> paid;
         bool gaveUp = false;
-        if (market.paidRounding)
+        if (method == MarketMethod::Paid)
             paid = bestPaidStakes(query, count, floor, kAlternativeNodes, gaveUp);
         std::vector<WholeStakes> found;
         if (paid) {
