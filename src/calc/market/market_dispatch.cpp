@@ -88,6 +88,7 @@ const Rule kRules[] = {
     {MarketQuestion::WholeStakes, paid, MarketMethod::Paid},
     {MarketQuestion::WholeStakes, always, MarketMethod::General},
 
+    {MarketQuestion::Alternatives, backRowsOneStep, MarketMethod::BackOnly},
     {MarketQuestion::Alternatives, paid, MarketMethod::Paid},
     {MarketQuestion::Alternatives, always, MarketMethod::General},
 
