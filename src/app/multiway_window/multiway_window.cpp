@@ -307,6 +307,8 @@ void MultiwayWindow::buildRows()
     headingBookmaker->setObjectName(QStringLiteral("MW_HeadingBookmaker"));
     headingBookmaker->setToolTip(QStringLiteral("The bookmaker or exchange the bet is placed with: its account fills the row"));
     headingBookmaker->setAccessibleName(headingBookmaker->toolTip());
+    for (QLabel* heading : {headingMin, headingBookmaker})
+        heading->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
     const Row& first = rows_.front();
     const std::pair<QLabel*, QWidget*> headings[] = {{headingBookmaker, first.bookmaker}, {ui_->MW_Heading1, first.text},
         {ui_->MW_HeadingOn, first.on}, {ui_->MW_Heading2, first.odds}, {ui_->MW_Heading3, first.decimal},
