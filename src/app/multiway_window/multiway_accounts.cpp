@@ -151,7 +151,7 @@ void MultiwayWindow::updateAccountHints(Row& row)
     const auto orNone = [&](const QString& text) { return text.isEmpty() ? none : text; };
     const AccountCells a = cells.value_or(AccountCells{});
     hint(row.currency, !sameCell(row.currency->text(), a.currency), orNone(a.currency));
-    hint(row.rate, !sameCell(row.rate->text(), a.rate), orNone(a.rate));
+    hint(row.rate, !sameCell(row.rate->text(), a.rate), a.rate.isEmpty() ? QStringLiteral("no rate kept") : a.rate);
     hint(row.comm, !sameCell(row.comm->text(), a.commission), a.commission.isEmpty() ? none : a.commission + QLatin1Char('%'));
     hint(row.step, !sameCell(row.step->text(), a.step), a.step.isEmpty() ? QStringLiteral("the window's step") : a.step);
     hint(row.min, !sameCell(row.min->text(), a.min), orNone(a.min));
@@ -172,8 +172,11 @@ void MultiwayWindow::bookmakerEntered(int index)
         row.bookmaker->setCurrentIndex(-1);
         row.bookmaker->setEditText(row.bookmakerName);
     };
-    if (typed == row.bookmakerName) {
-        keepName(); // blanks around the name go
+    // The same account again, in any case, changes nothing: the cells keep
+    // their one-off changes. A name kept while the store could not be
+    // read is looked up.
+    if ((row.account || typed.isEmpty()) && storage::accountNameKey(typed) == storage::accountNameKey(row.bookmakerName)) {
+        keepName();
         return;
     }
     if (typed.isEmpty()) {
