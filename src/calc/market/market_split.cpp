@@ -3,89 +3,22 @@
 // and is much faster. Every other market is a linear programme: stakes
 // x >= 0 and a level t, each outcome's profit at least t; GLPK finds the
 // optimal basis in doubles, and the vertex of that basis is then worked out
-// and checked in exact arithmetic, so no figure rests on GLPK's rounding.
+// and proven optimal in exact arithmetic, so no figure rests on GLPK's
+// rounding.
 #include "market_split.h"
 
-#include <glpk.h>
-
 #include <algorithm>
-#include <memory>
+#include <cmath>
 #include <optional>
 
 #include "calc_error.h"
+#include "lp.h"
 #include "multiway.h"
 #include "payoffs.h"
 
 namespace calc {
 
 namespace {
-
-
-
-struct ProblemDeleter {
-    void operator()(glp_prob* p) const { glp_delete_prob(p); }
-};
-
-// Solves a x = b exactly for the unknowns, where the equations may repeat
-// one another; nullopt when they contradict or leave an unknown open.
-// Rational elimination spends its time on gcds; each equation is scaled
-// to integers instead and eliminated fraction-free (Bareiss), whose
-// divisions are exact, so only the back substitution is rational.
-std::optional<std::vector<Exact>> solveExactly(const std::vector<std::vector<Exact>>& a, const std::vector<Exact>& b,
-    size_t unknowns)
-{
-    const size_t rows = a.size();
-    const size_t width = unknowns + 1; // b is the last column
-    std::vector<std::vector<mpz_class>> m(rows, std::vector<mpz_class>(width));
-    mpz_class scale;
-    for (size_t r = 0; r < rows; ++r) {
-        scale = b[r].get_den();
-        for (size_t c = 0; c < unknowns; ++c)
-            mpz_lcm(scale.get_mpz_t(), scale.get_mpz_t(), a[r][c].get_den_mpz_t());
-        for (size_t c = 0; c <= unknowns; ++c) {
-            const Exact& x = c < unknowns ? a[r][c] : b[r];
-            if (sgn(x) == 0)
-                continue;
-            mpz_divexact(m[r][c].get_mpz_t(), scale.get_mpz_t(), x.get_den_mpz_t());
-            m[r][c] *= x.get_num();
-        }
-    }
-    mpz_class previous = 1;
-    mpz_class t;
-    for (size_t k = 0; k < unknowns; ++k) {
-        if (k == rows)
-            return std::nullopt;
-        size_t found = k;
-        while (found < rows && sgn(m[found][k]) == 0)
-            ++found;
-        if (found == rows)
-            return std::nullopt; // an unknown the equations leave open
-        std::swap(m[found], m[k]);
-        for (size_t r = k + 1; r < rows; ++r) {
-            for (size_t c = k + 1; c < width; ++c) {
-                // m[r][c] = (m[k][k] m[r][c] - m[r][k] m[k][c]) / previous
-                m[r][c] *= m[k][k];
-                t = m[r][k] * m[k][c];
-                m[r][c] -= t;
-                mpz_divexact(m[r][c].get_mpz_t(), m[r][c].get_mpz_t(), previous.get_mpz_t());
-            }
-            m[r][k] = 0;
-        }
-        previous = m[k][k];
-    }
-    for (size_t r = unknowns; r < rows; ++r)
-        if (sgn(m[r][unknowns]) != 0)
-            return std::nullopt;
-    std::vector<Exact> x(unknowns);
-    for (size_t k = unknowns; k-- > 0;) {
-        Exact sum(m[k][unknowns]);
-        for (size_t c = k + 1; c < unknowns; ++c)
-            if (sgn(m[k][c]) != 0)
-                sum -= m[k][c] * x[c];
-        x[k] = sum / m[k][k];
-    }
-    return x;
-}
 
 // max t (or, with a fixed level, min money) over the open stakes.
 class SplitProgramme {
@@ -126,56 +59,62 @@ public:
     Answer solve(Money money, const Exact& room, bool minimiseMoney) const
     {
         Answer answer;
-        std::unique_ptr<glp_prob, ProblemDeleter> lp(glp_create_prob());
-        const int n = static_cast<int>(open_.size());
-        const int outcomes = static_cast<int>(base_.size());
-        const int tCol = n + 1;
-        glp_add_cols(lp.get(), n + 1);
-        for (int j = 1; j <= n; ++j)
-            if (const int64_t most = market_.bets[open_[static_cast<size_t>(j - 1)]].maxCents; most >= 0)
-                glp_set_col_bnds(lp.get(), j, most > 0 ? GLP_DB : GLP_FX, 0, static_cast<double>(most));
+        lp::ExactProgramme exact = exactProgramme(money, room);
+        const size_t n = open_.size();
+        // GLPK works in units of the largest amount, so that $10M and
+        // $10 are the same programme to it; a basis does not depend on
+        // units, and the exact check works in cents.
+        Exact largest = 1;
+        for (const Exact& b : base_)
+            largest = std::max(largest, Exact(abs(b)));
+        largest = std::max(largest, Exact(abs(room)));
+        const double unit = largest.get_d();
+        const auto scaled = [unit](const std::optional<Exact>& x) {
+            return x ? x->get_d() / unit : 0.0;
+        };
+        lp::Programme p(static_cast<int>(exact.rowBounds.size()), static_cast<int>(n) + 1);
+        const auto bound = [&](bool row, size_t i, const lp::ExactBound& b) {
+            const double lower = b.lower ? scaled(b.lower) : -lp::kNoBound;
+            const double upper = b.upper ? scaled(b.upper) : lp::kNoBound;
+            if (row)
+                p.boundRow(static_cast<int>(i), lower, upper);
             else
-                glp_set_col_bnds(lp.get(), j, GLP_LO, 0, 0);
-        glp_set_col_bnds(lp.get(), tCol, GLP_FR, 0, 0);
-        glp_add_rows(lp.get(), outcomes + (money == Money::Free ? 0 : 1));
-        std::vector<int> ia{0}, ja{0};
-        std::vector<double> ar{0};
-        for (int o = 1; o <= outcomes; ++o) {
-            glp_set_row_bnds(lp.get(), o, GLP_LO, -base_[static_cast<size_t>(o - 1)].get_d(), 0);
-            for (int j = 1; j <= n; ++j) {
-                ia.push_back(o), ja.push_back(j), ar.push_back(coef_[static_cast<size_t>(o - 1)][static_cast<size_t>(j - 1)].get_d());
-            }
-            if (!market_.isCovered(o - 1))
-                ia.push_back(o), ja.push_back(tCol), ar.push_back(-1);
+                p.boundColumn(static_cast<int>(i), lower, upper);
+        };
+        for (size_t j = 0; j <= n; ++j)
+            bound(false, j, exact.columnBounds[j]);
+        for (size_t i = 0; i < exact.rowBounds.size(); ++i)
+            bound(true, i, exact.rowBounds[i]);
+        std::vector<lp::Entry> entries;
+        for (size_t i = 0; i < exact.rows.size(); ++i)
+            for (size_t j = 0; j <= n; ++j)
+                if (sgn(exact.rows[i][j]) != 0)
+                    entries.push_back({static_cast<int>(i), static_cast<int>(j), exact.rows[i][j].get_d()});
+        p.setMatrix(entries);
+        p.setGoal(lp::Goal::Maximise);
+        p.setCost(static_cast<int>(n), 1);
+        const lp::Outcome outcome = p.solve(lp::Effort::Answer);
+        if (outcome == lp::Outcome::Unbounded) {
+            answer.unbounded = true;
+            return answer;
         }
-        if (money != Money::Free) {
-            const int r = outcomes + 1;
-            glp_set_row_bnds(lp.get(), r, money == Money::Equal ? GLP_FX : GLP_UP, room.get_d(), room.get_d());
-            for (int j = 1; j <= n; ++j)
-                ia.push_back(r), ja.push_back(j), ar.push_back(money_[static_cast<size_t>(j - 1)].get_d());
-        }
-        glp_load_matrix(lp.get(), static_cast<int>(ia.size()) - 1, ia.data(), ja.data(), ar.data());
-        glp_set_obj_dir(lp.get(), GLP_MAX);
-        glp_set_obj_coef(lp.get(), tCol, 1);
-        if (!runSimplex(lp.get())) {
-            if (glp_get_status(lp.get()) == GLP_UNBND) {
-                answer.unbounded = true;
-                return answer;
-            }
+        if (outcome == lp::Outcome::Infeasible)
             throw CalcError("The market could not be solved");
-        }
-        std::vector<Exact> x = exactVertex(lp.get(), money, room, std::nullopt);
+        std::vector<Exact> x = proven(exact, p);
         if (minimiseMoney && money != Money::Equal) {
-            const Exact level = x.back();
             // The level found, held exactly, with the least money.
-            glp_set_col_bnds(lp.get(), tCol, GLP_FX, level.get_d(), level.get_d());
-            glp_set_obj_coef(lp.get(), tCol, 0);
-            glp_set_obj_dir(lp.get(), GLP_MIN);
-            for (int j = 1; j <= n; ++j)
-                glp_set_obj_coef(lp.get(), j, money_[static_cast<size_t>(j - 1)].get_d());
-            if (!runSimplex(lp.get()))
+            const Exact level = x.back();
+            exact.columnBounds[n] = {level, level};
+            exact.goal = lp::Goal::Minimise;
+            exact.costs = money_;
+            exact.costs.push_back(0);
+            bound(false, n, exact.columnBounds[n]);
+            p.setGoal(lp::Goal::Minimise);
+            for (size_t j = 0; j <= n; ++j)
+                p.setCost(static_cast<int>(j), exact.costs[j].get_d());
+            if (p.solve(lp::Effort::Answer) == lp::Outcome::Infeasible)
                 throw CalcError("The market could not be solved");
-            x = exactVertex(lp.get(), money, room, level);
+            x = proven(exact, p);
         }
         answer.level = x.back();
         x.pop_back();
@@ -184,94 +123,47 @@ public:
     }
 
 private:
-    static bool runSimplex(glp_prob* lp)
-    {
-        glp_term_out(GLP_OFF);
-        glp_smcp parm;
-        glp_init_smcp(&parm);
-        parm.msg_lev = GLP_MSG_OFF;
-        parm.presolve = GLP_OFF; // the basis is what is checked
-        parm.it_lim = 5000;
-        const int ret = glp_simplex(lp, &parm);
-        return ret == 0 && glp_get_status(lp) == GLP_OPT;
-    }
-
-    // The vertex of GLPK's final basis, in exact arithmetic, checked
-    // against every constraint; once more from an exact simplex when the
-    // doubles led to a basis that is not feasible.
-    std::vector<Exact> exactVertex(glp_prob* lp, Money money, const Exact& room, const std::optional<Exact>& level) const
-    {
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            if (auto x = vertexOfBasis(lp, money, room, level); x && feasible(*x, money, room, level))
-                return *x;
-            glp_smcp parm;
-            glp_init_smcp(&parm);
-            parm.msg_lev = GLP_MSG_OFF;
-            if (glp_exact(lp, &parm) != 0)
-                break;
-        }
-        throw CalcError("The market could not be solved exactly");
-    }
-
-    std::optional<std::vector<Exact>> vertexOfBasis(glp_prob* lp, Money money, const Exact& room,
-        const std::optional<Exact>& level) const
+    // Columns: the open stakes, then the level. Rows: each outcome's
+    // profit at least the level (at least nothing where covered), then
+    // the money unless it is free.
+    lp::ExactProgramme exactProgramme(Money money, const Exact& room) const
     {
         const size_t n = open_.size();
-        const size_t unknowns = n + 1;
-        std::vector<std::vector<Exact>> a;
-        std::vector<Exact> b;
-        auto unit = [&](size_t col, const Exact& value) {
-            std::vector<Exact> row(unknowns);
-            row[col] = 1;
-            a.push_back(std::move(row));
-            b.push_back(value);
-        };
-        for (size_t j = 0; j < n; ++j)
-            if (const int stat = glp_get_col_stat(lp, static_cast<int>(j) + 1); stat != GLP_BS)
-                unit(j, stat == GLP_NU ? Exact(market_.bets[open_[j]].maxCents) : Exact(0));
-        if (level)
-            unit(n, *level);
-        else if (glp_get_col_stat(lp, static_cast<int>(n) + 1) != GLP_BS)
-            unit(n, 0);
-        for (size_t o = 0; o < base_.size(); ++o) {
-            if (glp_get_row_stat(lp, static_cast<int>(o) + 1) == GLP_BS)
-                continue;
-            std::vector<Exact> row(coef_[o]);
-            row.push_back(market_.isCovered(static_cast<int>(o)) ? 0 : -1);
-            a.push_back(std::move(row));
-            b.push_back(-base_[o]);
-        }
-        if (money != Money::Free && glp_get_row_stat(lp, static_cast<int>(base_.size()) + 1) != GLP_BS) {
-            std::vector<Exact> row(money_);
-            row.push_back(0);
-            a.push_back(std::move(row));
-            b.push_back(room);
-        }
-        return solveExactly(a, b, unknowns);
-    }
-
-    bool feasible(const std::vector<Exact>& x, Money money, const Exact& room, const std::optional<Exact>& level) const
-    {
-        const size_t n = open_.size();
-        Exact spent = 0;
+        lp::ExactProgramme exact;
         for (size_t j = 0; j < n; ++j) {
             const int64_t most = market_.bets[open_[j]].maxCents;
-            if (sgn(x[j]) < 0 || (most >= 0 && x[j] > most))
-                return false;
-            spent += money_[j] * x[j];
+            exact.columnBounds.push_back({Exact(0), most >= 0 ? std::optional<Exact>(Exact(most)) : std::nullopt});
         }
-        if ((money == Money::Equal && spent != room) || (money == Money::AtMost && spent > room))
-            return false;
-        if (level && x[n] != *level)
-            return false;
+        exact.columnBounds.push_back({});
         for (size_t o = 0; o < base_.size(); ++o) {
-            Exact profit = base_[o];
-            for (size_t j = 0; j < n; ++j)
-                profit += coef_[o][j] * x[j];
-            if (profit < (market_.isCovered(static_cast<int>(o)) ? Exact(0) : x[n]))
-                return false;
+            std::vector<Exact> row(coef_[o]);
+            row.push_back(market_.isCovered(static_cast<int>(o)) ? 0 : -1);
+            exact.rows.push_back(std::move(row));
+            exact.rowBounds.push_back({Exact(-base_[o]), std::nullopt});
         }
-        return true;
+        if (money != Money::Free) {
+            std::vector<Exact> row(money_);
+            row.push_back(0);
+            exact.rows.push_back(std::move(row));
+            exact.rowBounds.push_back({money == Money::Equal ? std::optional<Exact>(room) : std::nullopt, room});
+        }
+        exact.costs.assign(n + 1, Exact(0));
+        exact.costs[n] = 1;
+        exact.goal = lp::Goal::Maximise;
+        return exact;
+    }
+
+    // The vertex of the final basis, proven optimal in exact arithmetic;
+    // once more from GLPK's rational simplex when the doubles ended at a
+    // basis that is not.
+    static std::vector<Exact> proven(const lp::ExactProgramme& exact, lp::Programme& p)
+    {
+        if (auto x = lp::provenOptimum(exact, p))
+            return *x;
+        if (p.solveExactly() == lp::Outcome::Optimal)
+            if (auto x = lp::provenOptimum(exact, p))
+                return *x;
+        throw CalcError("The market could not be solved exactly");
     }
 
     const Market& market_;

@@ -1,0 +1,360 @@
+#include "lp.h"
+
+#include <glpk.h>
+
+#include <cmath>
+#include <utility>
+
+namespace calc::lp {
+
+namespace {
+
+// Far above the few dozen pivots a market of up to a dozen bets over a
+// few dozen outcomes takes; reached only where GLPK cycles on a
+// degenerate vertex (line markets have many), and then the retry from
+// the standard basis by the dual simplex usually ends it.
+constexpr int kAnswerIterations = 2000;
+// A cut is one of many solves inside a search, each warm-started from the
+// last; one that has not ended in this many is stalled.
+constexpr int kCutIterations = 400;
+
+int glpkType(double lower, double upper)
+{
+    const bool low = std::isfinite(lower);
+    const bool high = std::isfinite(upper);
+    if (low && high)
+        return lower == upper ? GLP_FX : GLP_DB;
+    if (low)
+        return GLP_LO;
+    return high ? GLP_UP : GLP_FR;
+}
+
+Standing standingOf(int stat)
+{
+    switch (stat) {
+    case GLP_BS:
+        return Standing::Basic;
+    case GLP_NL:
+        return Standing::AtLower;
+    case GLP_NU:
+        return Standing::AtUpper;
+    case GLP_NS:
+        return Standing::Fixed;
+    default:
+        return Standing::Free;
+    }
+}
+
+glp_smcp parameters(int iterations)
+{
+    glp_smcp parm;
+    glp_init_smcp(&parm);
+    parm.msg_lev = GLP_MSG_OFF;
+    parm.presolve = GLP_OFF; // the final basis is what callers read
+    parm.tol_bnd = kPrimalTolerance;
+    parm.tol_dj = kDualTolerance;
+    parm.tol_piv = kPivotTolerance;
+    parm.it_lim = iterations;
+    return parm;
+}
+
+Outcome outcomeOf(glp_prob* p, int ret)
+{
+    if (ret != 0)
+        return Outcome::Failed;
+    switch (glp_get_status(p)) {
+    case GLP_OPT:
+        return Outcome::Optimal;
+    case GLP_NOFEAS:
+        return Outcome::Infeasible;
+    case GLP_UNBND:
+        return Outcome::Unbounded;
+    default:
+        return Outcome::Failed;
+    }
+}
+
+} // namespace
+
+Programme::Programme(int rows, int columns) : p_(glp_create_prob()), rows_(rows), columns_(columns)
+{
+    glp_term_out(GLP_OFF);
+    if (rows > 0)
+        glp_add_rows(p_, rows);
+    if (columns > 0)
+        glp_add_cols(p_, columns);
+}
+
+Programme::~Programme()
+{
+    if (p_ != nullptr)
+        glp_delete_prob(p_);
+}
+
+Programme::Programme(Programme&& other) noexcept
+    : p_(std::exchange(other.p_, nullptr)), rows_(other.rows_), columns_(other.columns_)
+{
+}
+
+Programme& Programme::operator=(Programme&& other) noexcept
+{
+    if (this != &other) {
+        if (p_ != nullptr)
+            glp_delete_prob(p_);
+        p_ = std::exchange(other.p_, nullptr);
+        rows_ = other.rows_;
+        columns_ = other.columns_;
+    }
+    return *this;
+}
+
+void Programme::boundColumn(int column, double lower, double upper)
+{
+    glp_set_col_bnds(p_, column + 1, glpkType(lower, upper), std::isfinite(lower) ? lower : 0,
+        std::isfinite(upper) ? upper : 0);
+}
+
+void Programme::boundRow(int row, double lower, double upper)
+{
+    glp_set_row_bnds(p_, row + 1, glpkType(lower, upper), std::isfinite(lower) ? lower : 0,
+        std::isfinite(upper) ? upper : 0);
+}
+
+void Programme::setMatrix(const std::vector<Entry>& entries)
+{
+    std::vector<int> ia{0}, ja{0};
+    std::vector<double> ar{0};
+    for (const Entry& e : entries) {
+        ia.push_back(e.row + 1);
+        ja.push_back(e.column + 1);
+        ar.push_back(e.value);
+    }
+    glp_load_matrix(p_, static_cast<int>(entries.size()), ia.data(), ja.data(), ar.data());
+    // Prices near 1 and near 1000 in one programme: equilibrated rows and
+    // columns keep the pivots in range.
+    glp_scale_prob(p_, GLP_SF_AUTO);
+}
+
+void Programme::setCost(int column, double cost) { glp_set_obj_coef(p_, column + 1, cost); }
+
+void Programme::clearCosts()
+{
+    for (int j = 1; j <= columns_; ++j)
+        glp_set_obj_coef(p_, j, 0);
+}
+
+void Programme::setGoal(Goal goal) { glp_set_obj_dir(p_, goal == Goal::Maximise ? GLP_MAX : GLP_MIN); }
+
+Outcome Programme::solve(Effort effort)
+{
+    glp_smcp parm = parameters(effort == Effort::Answer ? kAnswerIterations : kCutIterations);
+    const Outcome first = outcomeOf(p_, glp_simplex(p_, &parm));
+    if (first != Outcome::Failed)
+        return first;
+    glp_std_basis(p_);
+    parm.meth = GLP_DUALP;
+    return outcomeOf(p_, glp_simplex(p_, &parm));
+}
+
+Outcome Programme::solveExactly()
+{
+    glp_smcp parm = parameters(kAnswerIterations);
+    return outcomeOf(p_, glp_exact(p_, &parm));
+}
+
+double Programme::objective() const { return glp_get_obj_val(p_); }
+double Programme::value(int column) const { return glp_get_col_prim(p_, column + 1); }
+Standing Programme::columnStanding(int column) const { return standingOf(glp_get_col_stat(p_, column + 1)); }
+Standing Programme::rowStanding(int row) const { return standingOf(glp_get_row_stat(p_, row + 1)); }
+
+// Each equation is scaled to integers and eliminated fraction-free
+// (Bareiss), whose divisions are exact: rational elimination would spend
+// its time on gcds. Only the back substitution is rational.
+std::optional<std::vector<Exact>> solveLinear(const std::vector<std::vector<Exact>>& a, const std::vector<Exact>& b,
+    size_t unknowns)
+{
+    const size_t rows = a.size();
+    const size_t width = unknowns + 1; // b is the last column
+    std::vector<std::vector<mpz_class>> m(rows, std::vector<mpz_class>(width));
+    mpz_class scale;
+    for (size_t r = 0; r < rows; ++r) {
+        scale = b[r].get_den();
+        for (size_t c = 0; c < unknowns; ++c)
+            mpz_lcm(scale.get_mpz_t(), scale.get_mpz_t(), a[r][c].get_den_mpz_t());
+        for (size_t c = 0; c <= unknowns; ++c) {
+            const Exact& x = c < unknowns ? a[r][c] : b[r];
+            if (sgn(x) == 0)
+                continue;
+            mpz_divexact(m[r][c].get_mpz_t(), scale.get_mpz_t(), x.get_den_mpz_t());
+            m[r][c] *= x.get_num();
+        }
+    }
+    mpz_class previous = 1;
+    mpz_class t;
+    for (size_t k = 0; k < unknowns; ++k) {
+        if (k == rows)
+            return std::nullopt;
+        size_t found = k;
+        while (found < rows && sgn(m[found][k]) == 0)
+            ++found;
+        if (found == rows)
+            return std::nullopt; // an unknown the equations leave open
+        std::swap(m[found], m[k]);
+        for (size_t r = k + 1; r < rows; ++r) {
+            for (size_t c = k + 1; c < width; ++c) {
+                // m[r][c] = (m[k][k] m[r][c] - m[r][k] m[k][c]) / previous
+                m[r][c] *= m[k][k];
+                t = m[r][k] * m[k][c];
+                m[r][c] -= t;
+                mpz_divexact(m[r][c].get_mpz_t(), m[r][c].get_mpz_t(), previous.get_mpz_t());
+            }
+            m[r][k] = 0;
+        }
+        previous = m[k][k];
+    }
+    for (size_t r = unknowns; r < rows; ++r)
+        if (sgn(m[r][unknowns]) != 0)
+            return std::nullopt;
+    std::vector<Exact> x(unknowns);
+    for (size_t k = unknowns; k-- > 0;) {
+        Exact sum(m[k][unknowns]);
+        for (size_t c = k + 1; c < unknowns; ++c)
+            if (sgn(m[k][c]) != 0)
+                sum -= m[k][c] * x[c];
+        x[k] = sum / m[k][k];
+    }
+    return x;
+}
+
+namespace {
+
+// The value a nonbasic variable sits at; nullopt for a bound it lacks.
+std::optional<Exact> restingValue(Standing standing, const ExactBound& bound)
+{
+    switch (standing) {
+    case Standing::AtLower:
+    case Standing::Fixed:
+        return bound.lower ? bound.lower : bound.upper;
+    case Standing::AtUpper:
+        return bound.upper;
+    case Standing::Free:
+        return Exact(0);
+    case Standing::Basic:
+        break;
+    }
+    return std::nullopt;
+}
+
+bool within(const Exact& x, const ExactBound& bound)
+{
+    return (!bound.lower || x >= *bound.lower) && (!bound.upper || x <= *bound.upper);
+}
+
+// A nonbasic variable's multiplier d (reduced cost, or row dual) in a
+// maximisation: at a lower bound raising it must not gain, at an upper
+// bound lowering it must not, free it must be zero.
+bool dualHolds(Standing standing, const Exact& d)
+{
+    switch (standing) {
+    case Standing::AtLower:
+        return sgn(d) <= 0;
+    case Standing::AtUpper:
+        return sgn(d) >= 0;
+    case Standing::Free:
+        return sgn(d) == 0;
+    default:
+        return true;
+    }
+}
+
+} // namespace
+
+std::optional<std::vector<Exact>> provenOptimum(const ExactProgramme& exact, const Programme& solved)
+{
+    const size_t n = exact.columnBounds.size();
+    const size_t m = exact.rowBounds.size();
+    std::vector<Standing> column(n), row(m);
+    std::vector<size_t> basic, tight; // basic columns; nonbasic rows
+    std::vector<Exact> x(n);
+    for (size_t j = 0; j < n; ++j) {
+        column[j] = solved.columnStanding(static_cast<int>(j));
+        if (column[j] == Standing::Basic) {
+            basic.push_back(j);
+        } else if (auto v = restingValue(column[j], exact.columnBounds[j])) {
+            x[j] = *v;
+        } else {
+            return std::nullopt;
+        }
+    }
+    for (size_t i = 0; i < m; ++i) {
+        row[i] = solved.rowStanding(static_cast<int>(i));
+        if (row[i] != Standing::Basic)
+            tight.push_back(i);
+    }
+    if (tight.size() != basic.size())
+        return std::nullopt; // not a basis
+    // Primal: the nonbasic rows at their bounds fix the basic columns.
+    {
+        std::vector<std::vector<Exact>> a;
+        std::vector<Exact> b;
+        for (size_t i : tight) {
+            std::optional<Exact> target = restingValue(row[i], exact.rowBounds[i]);
+            if (!target)
+                return std::nullopt;
+            std::vector<Exact> coefficients;
+            for (size_t j : basic)
+                coefficients.push_back(exact.rows[i][j]);
+            for (size_t j = 0; j < n; ++j)
+                if (column[j] != Standing::Basic && sgn(x[j]) != 0)
+                    *target -= exact.rows[i][j] * x[j];
+            a.push_back(std::move(coefficients));
+            b.push_back(std::move(*target));
+        }
+        const auto solvedBasic = solveLinear(a, b, basic.size());
+        if (!solvedBasic)
+            return std::nullopt;
+        for (size_t k = 0; k < basic.size(); ++k)
+            x[basic[k]] = (*solvedBasic)[k];
+    }
+    for (size_t j = 0; j < n; ++j)
+        if (!within(x[j], exact.columnBounds[j]))
+            return std::nullopt;
+    for (size_t i = 0; i < m; ++i) {
+        Exact sum = 0;
+        for (size_t j = 0; j < n; ++j)
+            if (sgn(x[j]) != 0 && sgn(exact.rows[i][j]) != 0)
+                sum += exact.rows[i][j] * x[j];
+        if (!within(sum, exact.rowBounds[i]))
+            return std::nullopt;
+    }
+    // Dual: duals y of the nonbasic rows that price every basic column at
+    // its cost; then no nonbasic row or column may gain.
+    const Exact direction = exact.goal == Goal::Maximise ? 1 : -1;
+    std::vector<std::vector<Exact>> a;
+    std::vector<Exact> b;
+    for (size_t j : basic) {
+        std::vector<Exact> coefficients;
+        for (size_t i : tight)
+            coefficients.push_back(exact.rows[i][j]);
+        a.push_back(std::move(coefficients));
+        b.push_back(exact.costs[j]);
+    }
+    const auto y = solveLinear(a, b, tight.size());
+    if (!y)
+        return std::nullopt;
+    for (size_t k = 0; k < tight.size(); ++k)
+        if (!dualHolds(row[tight[k]], direction * (*y)[k]))
+            return std::nullopt;
+    for (size_t j = 0; j < n; ++j) {
+        if (column[j] == Standing::Basic)
+            continue;
+        Exact d = exact.costs[j];
+        for (size_t k = 0; k < tight.size(); ++k)
+            d -= (*y)[k] * exact.rows[tight[k]][j];
+        if (!dualHolds(column[j], direction * d))
+            return std::nullopt;
+    }
+    return x;
+}
+
+} // namespace calc::lp

@@ -1,0 +1,113 @@
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "../../bench/hunt_market.h"
+#include "calc_error.h"
+#include "market/lp.h"
+#include "market/market_split.h"
+#include "market/payoffs.h"
+
+using namespace calc;
+
+namespace {
+
+// max x + y over x + 2y <= 4, 3x + y <= 6, x, y >= 0: (8/5, 6/5).
+lp::ExactProgramme smallProgramme()
+{
+    lp::ExactProgramme p;
+    p.rows = {{Exact(1), Exact(2)}, {Exact(3), Exact(1)}};
+    p.rowBounds = {{std::nullopt, Exact(4)}, {std::nullopt, Exact(6)}};
+    p.columnBounds = {{Exact(0), std::nullopt}, {Exact(0), std::nullopt}};
+    p.costs = {Exact(1), Exact(1)};
+    return p;
+}
+
+lp::Programme solved(const lp::ExactProgramme& exact)
+{
+    lp::Programme p(2, 2);
+    for (int j = 0; j < 2; ++j) {
+        p.boundColumn(j, 0, lp::kNoBound);
+        p.setCost(j, exact.costs[static_cast<size_t>(j)].get_d());
+    }
+    for (int i = 0; i < 2; ++i)
+        p.boundRow(i, -lp::kNoBound, exact.rowBounds[static_cast<size_t>(i)].upper->get_d());
+    std::vector<lp::Entry> entries;
+    for (int i = 0; i < 2; ++i)
+        for (int j = 0; j < 2; ++j)
+            entries.push_back({i, j, exact.rows[static_cast<size_t>(i)][static_cast<size_t>(j)].get_d()});
+    p.setMatrix(entries);
+    p.setGoal(lp::Goal::Maximise);
+    EXPECT_EQ(p.solve(lp::Effort::Answer), lp::Outcome::Optimal);
+    return p;
+}
+
+} // namespace
+
+TEST(LinearProgramme, TheBasisIsProvenOptimalOnlyWhenItIs)
+{
+    const lp::ExactProgramme exact = smallProgramme();
+    const lp::Programme p = solved(exact);
+    const auto x = lp::provenOptimum(exact, p);
+    ASSERT_TRUE(x.has_value());
+    EXPECT_EQ(*x, (std::vector<Exact>{Exact(8, 5), Exact(6, 5)}));
+    // The same vertex for other costs: still feasible, no longer optimal
+    // (x alone pays more at (2, 0)).
+    lp::ExactProgramme dearer = exact;
+    dearer.costs = {Exact(4), Exact(1)};
+    EXPECT_FALSE(lp::provenOptimum(dearer, p).has_value());
+    // A bound a hair tighter than the doubles saw: optimal no more, as the
+    // vertex breaks it.
+    lp::ExactProgramme tighter = exact;
+    tighter.columnBounds[0].upper = Exact(8, 5) - Exact(1, 1000000000);
+    EXPECT_FALSE(lp::provenOptimum(tighter, p).has_value());
+    // A minimisation reads the duals' signs the other way.
+    lp::ExactProgramme least = exact;
+    least.goal = lp::Goal::Minimise;
+    EXPECT_FALSE(lp::provenOptimum(least, p).has_value());
+}
+
+// Markets the hunts found where the split said "The market could not be
+// solved": line markets at $10M (GLPK's doubles in cents lost the
+// programme's feasibility), covers with maxima and kept rows (the least
+// money at the best level, held in doubles, was found infeasible).
+TEST(MarketSplit, EveryHuntedMarketIsSolved)
+{
+    const char* const markets[] = {
+        "inv=1000000000 step=100 B[away_+0.25]@1.71/0 B[home_-0.25]@3.21/0 B[X2]@4.00/0 B[under_2.75]@2.78/0 B[home_-1.5]@3.22/0",
+        "inv=1000000000 step=100 B[away]@4.26/0 B[under_2.25]@3.46/0 B[away_+0.25]@3.76/0 B[1X]@4.07/0 B[home_-0.75]@2.18/0 "
+        "B[away_0]@3.98/0 B[under_2.5]@4.39/0 B[home]@3.61/0 B[home_-1.5]@3.39/0 B[home_-0.75]@4.36/0 B[1X]@4.35/0 B[under_2.5]@2.84/0",
+        "inv=1000000000 step=100 B[draw]@2.01/0 B[over_2.75]@2.29/0 B[home_-1.5]@4.13/0 B[away_0]@2.27/0 B[away_+0.75]@3.23/0 "
+        "B[draw]@1.55/0 B[under_2.25]@2.87/0 B[1X]@1.76/0 B[draw]@2.01/0",
+        "inv=1000000000 step=1 B[home_-1.5]@2.41/0 B[under_2.5]@1.93/0 B[under_2]@1.51/0 B[away_-0.25]@2.53/0 B[over_2]@2.67/0 "
+        "B[under_3.5]@2.02/0 B[away_+1.5]@1.66/0 B[over_2.5]@1.88/0 B[over_2.25]@1.57/0 B[under_2.25]@2.51/0 B[home_+0.25]@1.58/0 "
+        "B[over_3.5]@2.00/0",
+        "inv=99999900 step=1 outcomes=7 cover=3 B0@8.66/0m2793495 B1@5.46/0m3855058 B2@7.72/0 B3@5.76/0 B4@6.03/0 B5@14.68/0 "
+        "B6@6.44/0 L5@14.42/2 L3@5.65/2",
+        "inv=99999900 step=1 outcomes=9 cover=0,3 B0@19.85/0 B1@7.47/0m11167606 B2@8.42/0 B3@9.28/0 B4@6.54/0 B5@12.20/0 B6@8.28/0 "
+        "B7@8.36/0 B8@8.79/0 B1@7.47/0 B4@6.54/0",
+        "inv=99999900 step=1 outcomes=9 cover=0 B0@17.27/0m5098868 B1@7.29/0 B2@7.59/0 B3@8.46/0m8015524 B4@9.24/0 B5@9.25/0 "
+        "B6@6.26/0 B7@7.99/0 B8@20.94/0 L0@17.07/2",
+    };
+    for (const char* text : markets) {
+        SCOPED_TRACE(text);
+        const hunt::MarketQuery q = hunt::readMarket(text);
+        std::vector<int64_t> stakes;
+        ASSERT_NO_THROW(stakes = splitBets(q.market, Exact(q.investmentCents)));
+        Market placed = q.market;
+        for (size_t i = 0; i < stakes.size(); ++i) {
+            const int64_t most = q.market.bets[i].maxCents;
+            EXPECT_TRUE(most < 0 || stakes[i] <= most) << "row " << i;
+            placed.bets[i].stakeCents = stakes[i];
+        }
+        const MarketFigures figures = evaluateBets(placed);
+        EXPECT_TRUE(figures.coversHold);
+        // Rounding to the cent costs at most a cent a row at each price.
+        const Exact slack(static_cast<long>(stakes.size()) * 3000, 100);
+        EXPECT_LE(figures.money, Exact(q.investmentCents) + slack);
+        const std::optional<Exact> most = mostGuaranteed(q.market, Exact(q.investmentCents) + slack);
+        ASSERT_TRUE(most.has_value());
+        EXPECT_LE(figures.level, *most);
+    }
+}
