@@ -14,19 +14,19 @@ struct glp_prob;
 
 namespace calc::lp {
 
-// GLPK's tolerances, the same for every programme. The programmes are
-// small (at most a few dozen rows) and their coefficients are prices and
-// shares of a stake, within about six orders of magnitude after GLPK's
-// scaling, so doubles carry far more digits than these tolerances use.
+// GLPK's tolerances, the same for every programme: GLPK's own defaults,
+// which the searches' margins over a relaxation's optimum are measured
+// against. They only steer GLPK to a basis; where a figure rests on it,
+// the basis is proven exactly (provenOptimum), so none is tightened.
 //
-// A bound may be missed by this much, relative to the bound, and still
-// count as held: a thousand times the rounding of a sum of a few dozen
-// products, so a vertex that holds exactly is never refused for rounding.
-inline constexpr double kPrimalTolerance = 1e-9;
+// A bound may be missed by this much (relative to the bound, after
+// scaling) and count as held: seven digits of the sixteen a double
+// carries, room for the rounding of a few dozen pivots.
+inline constexpr double kPrimalTolerance = 1e-7;
 // A reduced cost this near zero counts as zero: as above, for the duals.
-inline constexpr double kDualTolerance = 1e-9;
+inline constexpr double kDualTolerance = 1e-7;
 // No pivot smaller than this (relative to its column): below it the basis
-// inverse loses most of its digits.
+// inverse keeps too few digits to be trusted.
 inline constexpr double kPivotTolerance = 1e-10;
 // How far a range read from a solve's objective is widened before it is
 // rounded to whole steps: what the tolerances above can leave in an
