@@ -167,28 +167,62 @@ double Programme::value(int column) const { return glp_get_col_prim(p_, column +
 Standing Programme::columnStanding(int column) const { return standingOf(glp_get_col_stat(p_, column + 1)); }
 Standing Programme::rowStanding(int row) const { return standingOf(glp_get_row_stat(p_, row + 1)); }
 
-// Each equation is scaled to integers and eliminated fraction-free
-// (Bareiss), whose divisions are exact: rational elimination would spend
-// its time on gcds. Only the back substitution is rational.
-std::optional<std::vector<Exact>> solveLinear(const std::vector<std::vector<Exact>>& a, const std::vector<Exact>& b,
-    size_t unknowns)
+namespace {
+
+// The value a nonbasic variable sits at; nullopt for a bound it lacks.
+std::optional<Exact> restingValue(Standing standing, const ExactBound& bound)
 {
-    const size_t rows = a.size();
-    const size_t width = unknowns + 1; // b is the last column
-    std::vector<std::vector<mpz_class>> m(rows, std::vector<mpz_class>(width));
-    mpz_class scale;
-    for (size_t r = 0; r < rows; ++r) {
-        scale = b[r].get_den();
-        for (size_t c = 0; c < unknowns; ++c)
-            mpz_lcm(scale.get_mpz_t(), scale.get_mpz_t(), a[r][c].get_den_mpz_t());
-        for (size_t c = 0; c <= unknowns; ++c) {
-            const Exact& x = c < unknowns ? a[r][c] : b[r];
-            if (sgn(x) == 0)
-                continue;
-            mpz_divexact(m[r][c].get_mpz_t(), scale.get_mpz_t(), x.get_den_mpz_t());
-            m[r][c] *= x.get_num();
-        }
+    switch (standing) {
+    case Standing::AtLower:
+    case Standing::Fixed:
+        return bound.lower ? bound.lower : bound.upper;
+    case Standing::AtUpper:
+        return bound.upper;
+    case Standing::Free:
+        return Exact(0);
+    case Standing::Basic:
+        break;
     }
+    return std::nullopt;
+}
+
+bool within(const Exact& x, const ExactBound& bound)
+{
+    return (!bound.lower || x >= *bound.lower) && (!bound.upper || x <= *bound.upper);
+}
+
+// A nonbasic variable's multiplier of sign s (reduced cost, or row dual)
+// in a maximisation: at a lower bound raising it must not gain, at an
+// upper bound lowering it must not, free it must be zero.
+bool dualHolds(Standing standing, int s)
+{
+    switch (standing) {
+    case Standing::AtLower:
+        return s <= 0;
+    case Standing::AtUpper:
+        return s >= 0;
+    case Standing::Free:
+        return s == 0;
+    default:
+        return true;
+    }
+}
+
+// x = numerators / denominator, the denominator above 0.
+struct Fractions {
+    std::vector<mpz_class> numerators;
+    mpz_class denominator;
+};
+
+// Fraction-free elimination (Bareiss) of m, each row an integer equation
+// with its right-hand side last, square or taller (the extra equations
+// must repeat the others). Cramer's rule makes every unknown an integer
+// over the last pivot (the determinant), so the back substitution divides
+// exactly too and no gcd is ever taken.
+std::optional<Fractions> eliminate(std::vector<std::vector<mpz_class>>& m, size_t unknowns)
+{
+    const size_t rows = m.size();
+    const size_t width = unknowns + 1;
     mpz_class previous = 1;
     mpz_class t;
     for (size_t k = 0; k < unknowns; ++k) {
@@ -215,59 +249,65 @@ std::optional<std::vector<Exact>> solveLinear(const std::vector<std::vector<Exac
     for (size_t r = unknowns; r < rows; ++r)
         if (sgn(m[r][unknowns]) != 0)
             return std::nullopt;
-    std::vector<Exact> x(unknowns);
+    Fractions x;
+    x.denominator = previous;
+    x.numerators.resize(unknowns);
     for (size_t k = unknowns; k-- > 0;) {
-        Exact sum(m[k][unknowns]);
+        mpz_class sum = x.denominator * m[k][unknowns];
         for (size_t c = k + 1; c < unknowns; ++c)
-            if (sgn(m[k][c]) != 0)
-                sum -= m[k][c] * x[c];
-        x[k] = sum / m[k][k];
+            if (sgn(m[k][c]) != 0) {
+                t = m[k][c] * x.numerators[c];
+                sum -= t;
+            }
+        mpz_divexact(x.numerators[k].get_mpz_t(), sum.get_mpz_t(), m[k][k].get_mpz_t());
+    }
+    if (sgn(x.denominator) < 0) {
+        x.denominator = -x.denominator;
+        for (mpz_class& v : x.numerators)
+            v = -v;
     }
     return x;
 }
 
-namespace {
-
-// The value a nonbasic variable sits at; nullopt for a bound it lacks.
-std::optional<Exact> restingValue(Standing standing, const ExactBound& bound)
+// An equation's rational coefficients and right-hand side as integers.
+void appendScaled(std::vector<std::vector<mpz_class>>& m, const std::vector<const Exact*>& coefficients, const Exact& rhs)
 {
-    switch (standing) {
-    case Standing::AtLower:
-    case Standing::Fixed:
-        return bound.lower ? bound.lower : bound.upper;
-    case Standing::AtUpper:
-        return bound.upper;
-    case Standing::Free:
-        return Exact(0);
-    case Standing::Basic:
-        break;
-    }
-    return std::nullopt;
-}
-
-bool within(const Exact& x, const ExactBound& bound)
-{
-    return (!bound.lower || x >= *bound.lower) && (!bound.upper || x <= *bound.upper);
-}
-
-// A nonbasic variable's multiplier d (reduced cost, or row dual) in a
-// maximisation: at a lower bound raising it must not gain, at an upper
-// bound lowering it must not, free it must be zero.
-bool dualHolds(Standing standing, const Exact& d)
-{
-    switch (standing) {
-    case Standing::AtLower:
-        return sgn(d) <= 0;
-    case Standing::AtUpper:
-        return sgn(d) >= 0;
-    case Standing::Free:
-        return sgn(d) == 0;
-    default:
-        return true;
+    mpz_class scale = rhs.get_den();
+    for (const Exact* a : coefficients)
+        if (sgn(*a) != 0)
+            mpz_lcm(scale.get_mpz_t(), scale.get_mpz_t(), a->get_den_mpz_t());
+    std::vector<mpz_class>& row = m.emplace_back(coefficients.size() + 1);
+    for (size_t c = 0; c <= coefficients.size(); ++c) {
+        const Exact& x = c < coefficients.size() ? *coefficients[c] : rhs;
+        if (sgn(x) == 0)
+            continue;
+        mpz_divexact(row[c].get_mpz_t(), scale.get_mpz_t(), x.get_den_mpz_t());
+        row[c] *= x.get_num();
     }
 }
 
 } // namespace
+
+std::optional<std::vector<Exact>> solveLinear(const std::vector<std::vector<Exact>>& a, const std::vector<Exact>& b,
+    size_t unknowns)
+{
+    std::vector<std::vector<mpz_class>> m;
+    std::vector<const Exact*> coefficients(unknowns);
+    for (size_t r = 0; r < a.size(); ++r) {
+        for (size_t c = 0; c < unknowns; ++c)
+            coefficients[c] = &a[r][c];
+        appendScaled(m, coefficients, b[r]);
+    }
+    const std::optional<Fractions> f = eliminate(m, unknowns);
+    if (!f)
+        return std::nullopt;
+    std::vector<Exact> x;
+    for (const mpz_class& v : f->numerators) {
+        x.emplace_back(v, f->denominator);
+        x.back().canonicalize();
+    }
+    return x;
+}
 
 std::optional<std::vector<Exact>> provenOptimum(const ExactProgramme& exact, const Programme& solved)
 {
@@ -293,65 +333,76 @@ std::optional<std::vector<Exact>> provenOptimum(const ExactProgramme& exact, con
     }
     if (tight.size() != basic.size())
         return std::nullopt; // not a basis
-    // Primal: the nonbasic rows at their bounds fix the basic columns.
-    {
-        std::vector<std::vector<Exact>> a;
-        std::vector<Exact> b;
-        for (size_t i : tight) {
-            std::optional<Exact> target = restingValue(row[i], exact.rowBounds[i]);
-            if (!target)
-                return std::nullopt;
-            std::vector<Exact> coefficients;
-            for (size_t j : basic)
-                coefficients.push_back(exact.rows[i][j]);
-            for (size_t j = 0; j < n; ++j)
-                if (column[j] != Standing::Basic && sgn(x[j]) != 0)
-                    *target -= exact.rows[i][j] * x[j];
-            a.push_back(std::move(coefficients));
-            b.push_back(std::move(*target));
-        }
-        const auto solvedBasic = solveLinear(a, b, basic.size());
-        if (!solvedBasic)
-            return std::nullopt;
-        for (size_t k = 0; k < basic.size(); ++k)
-            x[basic[k]] = (*solvedBasic)[k];
-    }
-    for (size_t j = 0; j < n; ++j)
-        if (!within(x[j], exact.columnBounds[j]))
-            return std::nullopt;
-    for (size_t i = 0; i < m; ++i) {
-        Exact sum = 0;
+    // What the nonbasic columns add to each row.
+    std::vector<Exact> resting(m);
+    for (size_t i = 0; i < m; ++i)
         for (size_t j = 0; j < n; ++j)
+            if (column[j] != Standing::Basic && sgn(x[j]) != 0 && sgn(exact.rows[i][j]) != 0)
+                resting[i] += exact.rows[i][j] * x[j];
+
+    // Primal: the nonbasic rows at their bounds fix the basic columns;
+    // those rows and the nonbasic columns then hold by construction.
+    std::vector<std::vector<mpz_class>> system;
+    std::vector<const Exact*> coefficients(basic.size());
+    for (size_t i : tight) {
+        std::optional<Exact> target = restingValue(row[i], exact.rowBounds[i]);
+        if (!target)
+            return std::nullopt;
+        *target -= resting[i];
+        for (size_t k = 0; k < basic.size(); ++k)
+            coefficients[k] = &exact.rows[i][basic[k]];
+        appendScaled(system, coefficients, *target);
+    }
+    const std::optional<Fractions> primal = eliminate(system, basic.size());
+    if (!primal)
+        return std::nullopt;
+    for (size_t k = 0; k < basic.size(); ++k) {
+        x[basic[k]] = Exact(primal->numerators[k], primal->denominator);
+        x[basic[k]].canonicalize();
+        if (!within(x[basic[k]], exact.columnBounds[basic[k]]))
+            return std::nullopt;
+    }
+    for (size_t i = 0; i < m; ++i) {
+        if (row[i] != Standing::Basic)
+            continue;
+        Exact sum = resting[i];
+        for (size_t j : basic)
             if (sgn(x[j]) != 0 && sgn(exact.rows[i][j]) != 0)
                 sum += exact.rows[i][j] * x[j];
         if (!within(sum, exact.rowBounds[i]))
             return std::nullopt;
     }
+
     // Dual: duals y of the nonbasic rows that price every basic column at
     // its cost; then no nonbasic row or column may gain.
-    const Exact direction = exact.goal == Goal::Maximise ? 1 : -1;
-    std::vector<std::vector<Exact>> a;
-    std::vector<Exact> b;
+    system.clear();
+    coefficients.assign(tight.size(), nullptr);
     for (size_t j : basic) {
-        std::vector<Exact> coefficients;
-        for (size_t i : tight)
-            coefficients.push_back(exact.rows[i][j]);
-        a.push_back(std::move(coefficients));
-        b.push_back(exact.costs[j]);
+        for (size_t k = 0; k < tight.size(); ++k)
+            coefficients[k] = &exact.rows[tight[k]][j];
+        appendScaled(system, coefficients, exact.costs[j]);
     }
-    const auto y = solveLinear(a, b, tight.size());
-    if (!y)
+    const std::optional<Fractions> dual = eliminate(system, tight.size());
+    if (!dual)
         return std::nullopt;
+    const int direction = exact.goal == Goal::Maximise ? 1 : -1;
     for (size_t k = 0; k < tight.size(); ++k)
-        if (!dualHolds(row[tight[k]], direction * (*y)[k]))
+        if (!dualHolds(row[tight[k]], direction * sgn(dual->numerators[k])))
             return std::nullopt;
+    std::vector<Exact> y(tight.size());
+    for (size_t k = 0; k < tight.size(); ++k)
+        if (sgn(dual->numerators[k]) != 0) {
+            y[k] = Exact(dual->numerators[k], dual->denominator);
+            y[k].canonicalize();
+        }
     for (size_t j = 0; j < n; ++j) {
-        if (column[j] == Standing::Basic)
+        if (column[j] == Standing::Basic || column[j] == Standing::Fixed)
             continue;
         Exact d = exact.costs[j];
         for (size_t k = 0; k < tight.size(); ++k)
-            d -= (*y)[k] * exact.rows[tight[k]][j];
-        if (!dualHolds(column[j], direction * d))
+            if (sgn(y[k]) != 0 && sgn(exact.rows[tight[k]][j]) != 0)
+                d -= y[k] * exact.rows[tight[k]][j];
+        if (!dualHolds(column[j], direction * sgn(d)))
             return std::nullopt;
     }
     return x;
