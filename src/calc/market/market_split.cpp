@@ -25,21 +25,31 @@ class SplitProgramme {
 public:
     SplitProgramme(const Market& market) : market_(market)
     {
-        for (size_t i = 0; i < market.bets.size(); ++i)
-            if (!market.bets[i].setByUser())
+        const size_t outcomes = static_cast<size_t>(market.outcomeCount);
+        base_.assign(outcomes, Exact(0));
+        for (size_t i = 0; i < market.bets.size(); ++i) {
+            const Bet& bet = market.bets[i];
+            if (!bet.setByUser()) {
                 open_.push_back(i);
-        base_.assign(static_cast<size_t>(market.outcomeCount), Exact(0));
-        coef_.assign(base_.size(), std::vector<Exact>(open_.size()));
-        Market kept = market;
-        for (size_t k = 0; k < open_.size(); ++k)
-            kept.bets[open_[k]].stakeCents = 0;
-        const MarketFigures figures = evaluateBets(kept);
-        base_ = figures.profits;
-        keptMoney_ = figures.money;
+                continue;
+            }
+            // What evaluateBets counts, for the kept bets alone.
+            for (size_t o = 0; o < outcomes; ++o)
+                base_[o] += betNetCentsIn(bet, static_cast<int>(o), market.paidRounding);
+            keptMoney_ += moneyNeeded(bet);
+        }
+        coef_.assign(outcomes, std::vector<Exact>(open_.size()));
         for (size_t k = 0; k < open_.size(); ++k) {
             const Bet& bet = market.bets[open_[k]];
-            for (size_t o = 0; o < base_.size(); ++o)
-                coef_[o][k] = netPerUnitIn(bet, static_cast<int>(o));
+            if (bet.settlements.empty()) {
+                // One figure where it wins, one everywhere else.
+                const Exact loses = netIfLosesPerUnit(bet) * bet.rate;
+                for (size_t o = 0; o < outcomes; ++o)
+                    coef_[o][k] = static_cast<int>(o) == bet.outcome ? netPerUnitIn(bet, bet.outcome) : loses;
+            } else {
+                for (size_t o = 0; o < outcomes; ++o)
+                    coef_[o][k] = netPerUnitIn(bet, static_cast<int>(o));
+            }
             money_.push_back(moneyPerUnit(bet));
         }
     }
@@ -182,6 +192,11 @@ namespace {
 // each returns the same in the base currency, staked in its own.
 std::optional<std::vector<int64_t>> splitInCurrencies(const Market& market, const Exact& investmentCents)
 {
+    if (market.bets.size() != static_cast<size_t>(market.outcomeCount))
+        return std::nullopt;
+    for (const Bet& bet : market.bets)
+        if (bet.side != BetSide::Back || !bet.settlements.empty())
+            return std::nullopt;
     Market base = market;
     for (Bet& bet : base.bets) {
         if (bet.kept || bet.isFree())
