@@ -186,11 +186,6 @@ std::optional<Exact> restingValue(Standing standing, const ExactBound& bound)
     return std::nullopt;
 }
 
-bool within(const Exact& x, const ExactBound& bound)
-{
-    return (!bound.lower || x >= *bound.lower) && (!bound.upper || x <= *bound.upper);
-}
-
 // A nonbasic variable's multiplier of sign s (reduced cost, or row dual)
 // in a maximisation: at a lower bound raising it must not gain, at an
 // upper bound lowering it must not, free it must be zero.
@@ -234,13 +229,24 @@ std::optional<Fractions> eliminate(std::vector<std::vector<mpz_class>>& m, size_
         if (found == rows)
             return std::nullopt; // an unknown the equations leave open
         std::swap(m[found], m[k]);
+        const mpz_srcptr pivot = m[k][k].get_mpz_t();
+        const bool first = previous == 1;
         for (size_t r = k + 1; r < rows; ++r) {
+            const mpz_srcptr lead = m[r][k].get_mpz_t();
+            const bool zeroLead = mpz_sgn(lead) == 0;
             for (size_t c = k + 1; c < width; ++c) {
                 // m[r][c] = (m[k][k] m[r][c] - m[r][k] m[k][c]) / previous
-                m[r][c] *= m[k][k];
-                t = m[r][k] * m[k][c];
-                m[r][c] -= t;
-                mpz_divexact(m[r][c].get_mpz_t(), m[r][c].get_mpz_t(), previous.get_mpz_t());
+                mpz_ptr out = m[r][c].get_mpz_t();
+                const mpz_srcptr above = m[k][c].get_mpz_t();
+                if (mpz_sgn(out) == 0 && (zeroLead || mpz_sgn(above) == 0))
+                    continue;
+                mpz_mul(t.get_mpz_t(), out, pivot);
+                if (!zeroLead && mpz_sgn(above) != 0)
+                    mpz_submul(t.get_mpz_t(), lead, above);
+                if (first)
+                    mpz_swap(out, t.get_mpz_t());
+                else
+                    mpz_divexact(out, t.get_mpz_t(), previous.get_mpz_t());
             }
             m[r][k] = 0;
         }
@@ -269,36 +275,65 @@ std::optional<Fractions> eliminate(std::vector<std::vector<mpz_class>>& m, size_
     return x;
 }
 
-// An equation's rational coefficients and right-hand side as integers.
-void appendScaled(std::vector<std::vector<mpz_class>>& m, const std::vector<const Exact*>& coefficients, const Exact& rhs)
-{
-    mpz_class scale = rhs.get_den();
-    for (const Exact* a : coefficients)
-        if (sgn(*a) != 0)
-            mpz_lcm(scale.get_mpz_t(), scale.get_mpz_t(), a->get_den_mpz_t());
-    std::vector<mpz_class>& row = m.emplace_back(coefficients.size() + 1);
-    for (size_t c = 0; c <= coefficients.size(); ++c) {
-        const Exact& x = c < coefficients.size() ? *coefficients[c] : rhs;
-        if (sgn(x) == 0)
-            continue;
-        mpz_divexact(row[c].get_mpz_t(), scale.get_mpz_t(), x.get_den_mpz_t());
-        row[c] *= x.get_num();
+// Equations with rational coefficients, each scaled to whole numbers by
+// its coefficients' common denominator; the right-hand sides are put over
+// one denominator of their own at the end, so that a large one (a level
+// worked out before) stays in the last column instead of scaling every
+// coefficient of its row.
+class IntegerSystem {
+public:
+    void add(const std::vector<const Exact*>& coefficients, const Exact& rhs)
+    {
+        mpz_class& scale = scale_;
+        scale = 1;
+        for (const Exact* a : coefficients)
+            if (sgn(*a) != 0)
+                mpz_lcm(scale.get_mpz_t(), scale.get_mpz_t(), a->get_den_mpz_t());
+        std::vector<mpz_class>& row = m_.emplace_back(coefficients.size() + 1);
+        for (size_t c = 0; c < coefficients.size(); ++c) {
+            const Exact& x = *coefficients[c];
+            if (sgn(x) == 0)
+                continue;
+            mpz_divexact(row[c].get_mpz_t(), scale.get_mpz_t(), x.get_den_mpz_t());
+            row[c] *= x.get_num();
+        }
+        rhs_.push_back(rhs * scale);
     }
-}
+
+    std::optional<Fractions> solve(size_t unknowns)
+    {
+        mpz_class common = 1;
+        for (const Exact& b : rhs_)
+            mpz_lcm(common.get_mpz_t(), common.get_mpz_t(), b.get_den_mpz_t());
+        for (size_t r = 0; r < m_.size(); ++r) {
+            mpz_divexact(m_[r][unknowns].get_mpz_t(), common.get_mpz_t(), rhs_[r].get_den_mpz_t());
+            m_[r][unknowns] *= rhs_[r].get_num();
+        }
+        std::optional<Fractions> x = eliminate(m_, unknowns);
+        if (x)
+            x->denominator *= common;
+        return x;
+    }
+
+private:
+    std::vector<std::vector<mpz_class>> m_;
+    std::vector<Exact> rhs_;
+    mpz_class scale_;
+};
 
 } // namespace
 
 std::optional<std::vector<Exact>> solveLinear(const std::vector<std::vector<Exact>>& a, const std::vector<Exact>& b,
     size_t unknowns)
 {
-    std::vector<std::vector<mpz_class>> m;
+    IntegerSystem system;
     std::vector<const Exact*> coefficients(unknowns);
     for (size_t r = 0; r < a.size(); ++r) {
         for (size_t c = 0; c < unknowns; ++c)
             coefficients[c] = &a[r][c];
-        appendScaled(m, coefficients, b[r]);
+        system.add(coefficients, b[r]);
     }
-    const std::optional<Fractions> f = eliminate(m, unknowns);
+    const std::optional<Fractions> f = system.solve(unknowns);
     if (!f)
         return std::nullopt;
     std::vector<Exact> x;
@@ -342,7 +377,7 @@ std::optional<std::vector<Exact>> provenOptimum(const ExactProgramme& exact, con
 
     // Primal: the nonbasic rows at their bounds fix the basic columns;
     // those rows and the nonbasic columns then hold by construction.
-    std::vector<std::vector<mpz_class>> system;
+    IntegerSystem system;
     std::vector<const Exact*> coefficients(basic.size());
     for (size_t i : tight) {
         std::optional<Exact> target = restingValue(row[i], exact.rowBounds[i]);
@@ -351,58 +386,93 @@ std::optional<std::vector<Exact>> provenOptimum(const ExactProgramme& exact, con
         *target -= resting[i];
         for (size_t k = 0; k < basic.size(); ++k)
             coefficients[k] = &exact.rows[i][basic[k]];
-        appendScaled(system, coefficients, *target);
+        system.add(coefficients, *target);
     }
-    const std::optional<Fractions> primal = eliminate(system, basic.size());
+    const std::optional<Fractions> primal = system.solve(basic.size());
     if (!primal)
         return std::nullopt;
+    // x = X / D: each check multiplied through by D (and by the least
+    // common denominator of the coefficients it weighs), so that only
+    // whole numbers are added.
+    const mpz_class& d = primal->denominator;
+    mpz_class lcd, sum, t;
     for (size_t k = 0; k < basic.size(); ++k) {
-        x[basic[k]] = Exact(primal->numerators[k], primal->denominator);
-        x[basic[k]].canonicalize();
-        if (!within(x[basic[k]], exact.columnBounds[basic[k]]))
+        const ExactBound& bound = exact.columnBounds[basic[k]];
+        const mpz_class& v = primal->numerators[k];
+        if (bound.lower && cmp(Exact(v), d * *bound.lower) < 0)
+            return std::nullopt;
+        if (bound.upper && cmp(Exact(v), d * *bound.upper) > 0)
             return std::nullopt;
     }
     for (size_t i = 0; i < m; ++i) {
         if (row[i] != Standing::Basic)
             continue;
-        Exact sum = resting[i];
+        lcd = 1;
         for (size_t j : basic)
-            if (sgn(x[j]) != 0 && sgn(exact.rows[i][j]) != 0)
-                sum += exact.rows[i][j] * x[j];
-        if (!within(sum, exact.rowBounds[i]))
+            if (sgn(exact.rows[i][j]) != 0)
+                mpz_lcm(lcd.get_mpz_t(), lcd.get_mpz_t(), exact.rows[i][j].get_den_mpz_t());
+        sum = 0;
+        for (size_t k = 0; k < basic.size(); ++k) {
+            const Exact& a = exact.rows[i][basic[k]];
+            if (sgn(a) == 0 || sgn(primal->numerators[k]) == 0)
+                continue;
+            mpz_divexact(t.get_mpz_t(), lcd.get_mpz_t(), a.get_den_mpz_t());
+            t *= a.get_num();
+            t *= primal->numerators[k];
+            sum += t;
+        }
+        // sum / (D lcd) + resting against the row's bounds.
+        const mpz_class scale = d * lcd;
+        const ExactBound& bound = exact.rowBounds[i];
+        if (bound.lower && cmp(Exact(sum), scale * Exact(*bound.lower - resting[i])) < 0)
             return std::nullopt;
+        if (bound.upper && cmp(Exact(sum), scale * Exact(*bound.upper - resting[i])) > 0)
+            return std::nullopt;
+    }
+    for (size_t k = 0; k < basic.size(); ++k) {
+        x[basic[k]] = Exact(primal->numerators[k], d);
+        x[basic[k]].canonicalize();
     }
 
     // Dual: duals y of the nonbasic rows that price every basic column at
     // its cost; then no nonbasic row or column may gain.
-    system.clear();
+    IntegerSystem prices;
     coefficients.assign(tight.size(), nullptr);
     for (size_t j : basic) {
         for (size_t k = 0; k < tight.size(); ++k)
             coefficients[k] = &exact.rows[tight[k]][j];
-        appendScaled(system, coefficients, exact.costs[j]);
+        prices.add(coefficients, exact.costs[j]);
     }
-    const std::optional<Fractions> dual = eliminate(system, tight.size());
+    const std::optional<Fractions> dual = prices.solve(tight.size());
     if (!dual)
         return std::nullopt;
     const int direction = exact.goal == Goal::Maximise ? 1 : -1;
     for (size_t k = 0; k < tight.size(); ++k)
         if (!dualHolds(row[tight[k]], direction * sgn(dual->numerators[k])))
             return std::nullopt;
-    std::vector<Exact> y(tight.size());
-    for (size_t k = 0; k < tight.size(); ++k)
-        if (sgn(dual->numerators[k]) != 0) {
-            y[k] = Exact(dual->numerators[k], dual->denominator);
-            y[k].canonicalize();
-        }
+    // The reduced costs c - y A of the nonbasic columns, y = Z / E, each
+    // multiplied through by E and its column's common denominator.
+    const mpz_class& e = dual->denominator;
     for (size_t j = 0; j < n; ++j) {
         if (column[j] == Standing::Basic || column[j] == Standing::Fixed)
             continue;
-        Exact d = exact.costs[j];
-        for (size_t k = 0; k < tight.size(); ++k)
-            if (sgn(y[k]) != 0 && sgn(exact.rows[tight[k]][j]) != 0)
-                d -= y[k] * exact.rows[tight[k]][j];
-        if (!dualHolds(column[j], direction * sgn(d)))
+        lcd = exact.costs[j].get_den();
+        for (size_t i : tight)
+            if (sgn(exact.rows[i][j]) != 0)
+                mpz_lcm(lcd.get_mpz_t(), lcd.get_mpz_t(), exact.rows[i][j].get_den_mpz_t());
+        mpz_divexact(sum.get_mpz_t(), lcd.get_mpz_t(), exact.costs[j].get_den_mpz_t());
+        sum *= exact.costs[j].get_num();
+        sum *= e;
+        for (size_t k = 0; k < tight.size(); ++k) {
+            const Exact& a = exact.rows[tight[k]][j];
+            if (sgn(a) == 0 || sgn(dual->numerators[k]) == 0)
+                continue;
+            mpz_divexact(t.get_mpz_t(), lcd.get_mpz_t(), a.get_den_mpz_t());
+            t *= a.get_num();
+            t *= dual->numerators[k];
+            sum -= t;
+        }
+        if (!dualHolds(column[j], direction * sgn(sum)))
             return std::nullopt;
     }
     return x;

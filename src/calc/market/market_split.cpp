@@ -10,6 +10,9 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
 
 #include "calc_error.h"
 #include "lp.h"
@@ -68,6 +71,7 @@ public:
     // the least money at that level.
     Answer solve(Money money, const Exact& room, bool minimiseMoney) const
     {
+        if (getenv("LPDBG")) fprintf(stderr, "solve money=%d minimise=%d open=%zu\n", int(money), int(minimiseMoney), open_.size());
         Answer answer;
         lp::ExactProgramme exact = exactProgramme(money, room);
         const size_t n = open_.size();
@@ -168,8 +172,10 @@ private:
     // basis that is not.
     static std::vector<Exact> proven(const lp::ExactProgramme& exact, lp::Programme& p)
     {
-        if (auto x = lp::provenOptimum(exact, p))
-            return *x;
+        auto t0 = std::chrono::steady_clock::now();
+        auto xx = lp::provenOptimum(exact, p);
+        if (getenv("LPDBG")) fprintf(stderr, "proof %d %.1f us\n", int(bool(xx)), std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+        if (xx) return *xx;
         if (p.solveExactly() == lp::Outcome::Optimal)
             if (auto x = lp::provenOptimum(exact, p))
                 return *x;
@@ -254,11 +260,15 @@ std::vector<int64_t> keepCoversWhole(const Market& market, std::vector<int64_t> 
     Market placed = market;
     for (size_t i = 0; i < stakes.size(); ++i)
         placed.bets[i].stakeCents = stakes[i];
+    // Exact figures grow by a cent's figures at each cent; paid ones are
+    // worked out afresh.
+    std::vector<Exact> profits = evaluateBets(placed).profits;
     for (int round = 0; round < 1000; ++round) {
-        const MarketFigures figures = evaluateBets(placed);
+        if (market.paidRounding && round > 0)
+            profits = evaluateBets(placed).profits;
         int shortOf = -1;
         for (int o = 0; o < market.outcomeCount && shortOf < 0; ++o)
-            if (placed.isCovered(o) && figures.profits[static_cast<size_t>(o)] < 0)
+            if (placed.isCovered(o) && profits[static_cast<size_t>(o)] < 0)
                 shortOf = o;
         if (shortOf < 0)
             break;
@@ -276,7 +286,11 @@ std::vector<int64_t> keepCoversWhole(const Market& market, std::vector<int64_t> 
         }
         if (!best)
             break;
-        ++placed.bets[*best].stakeCents;
+        Bet& chosen = placed.bets[*best];
+        ++chosen.stakeCents;
+        if (!market.paidRounding)
+            for (int o = 0; o < market.outcomeCount; ++o)
+                profits[static_cast<size_t>(o)] += netPerUnitIn(chosen, o);
     }
     for (size_t i = 0; i < stakes.size(); ++i)
         stakes[i] = placed.bets[i].stakeCents;
@@ -294,7 +308,9 @@ std::vector<int64_t> splitBets(const Market& market, const Exact& investmentCent
     for (Bet& bet : held.bets)
         bet.maxCents = -1;
     for (;;) {
+        auto t0 = std::chrono::steady_clock::now();
         const std::vector<int64_t> stakes = splitOnce(held, investmentCents);
+        if (getenv("LPDBG")) fprintf(stderr, "once %.1f us\n", std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
         bool capped = false;
         for (size_t i = 0; i < stakes.size(); ++i) {
             const int64_t most = market.bets[i].maxCents;
@@ -304,8 +320,12 @@ std::vector<int64_t> splitBets(const Market& market, const Exact& investmentCent
                 capped = true;
             }
         }
-        if (!capped)
-            return keepCoversWhole(market, stakes);
+        if (!capped) {
+            auto t0 = std::chrono::steady_clock::now();
+            auto r = keepCoversWhole(market, stakes);
+            if (getenv("LPDBG")) fprintf(stderr, "keep %.1f us\n", std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+            return r;
+        }
     }
 }
 
