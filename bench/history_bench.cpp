@@ -3,6 +3,7 @@
 #include <benchmark/benchmark.h>
 
 #include <QApplication>
+#include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QTableWidget>
@@ -199,6 +200,82 @@ void BM_SwitchChartsToOneBookmaker(benchmark::State& state)
 }
 BENCHMARK(BM_SwitchChartsToOneBookmaker)->Unit(benchmark::kMillisecond);
 
+// A trade log of kTrades blocks as the windows write them: two- and
+// three-way trades and comments, a day's trades under one date.
+struct TradeLogFile {
+    QTemporaryDir folder;
+    QString path = folder.filePath(QStringLiteral("TradeLog.txt"));
+    qint64 bytes = 0;
+
+    TradeLogFile()
+    {
+        QFile file(path);
+        file.open(QIODevice::WriteOnly);
+        const QDateTime start(QDate(2024, 1, 1), QTime(9, 0));
+        for (int i = 0; i < kTrades; ++i) {
+            const QDateTime when = start.addSecs(i * 900LL);
+            QString entry;
+            if (i % 10 == 9) {
+                entry = QStringLiteral("Comment %1\r\nWaited for the price to move.\r\n").arg(i);
+            } else {
+                entry = QStringLiteral("Match %1\r\n").arg(i)
+                    + legLine(QStringLiteral("Team %1").arg(i % 997), QStringLiteral("2.10"), QStringLiteral("$49.40"))
+                    + QStringLiteral("\r\n") + legLine(QStringLiteral("Team %1").arg((i + 1) % 997), QStringLiteral("2.05"), QStringLiteral("$50.60"));
+                if (i % 3 == 0)
+                    entry += QStringLiteral("\r\n") + legLine(QStringLiteral("Draw"), QStringLiteral("9.00"), QStringLiteral("$10"));
+                entry += QStringLiteral("\r\nArbs: 96.40% - Profit: 3.60%\r\n");
+            }
+            bytes += file.write(storage::tradeLogBlock(when.date().toString(QStringLiteral("dd/MM/yyyy")),
+                when.time().toString(QStringLiteral("HH:mm:ss")), entry));
+        }
+    }
+};
+
+TradeLogFile& tradeLogFile()
+{
+    static TradeLogFile log;
+    return log;
+}
+
+// "Import trade log..." of kTrades blocks into a new database, as one
+// thread of one core does it: at least 20,000 blocks a second.
+void BM_ImportLog(benchmark::State& state)
+{
+    const TradeLogFile& log = tradeLogFile();
+    int added = 0;
+    for (auto _ : state) {
+        state.PauseTiming();
+        QTemporaryDir folder;
+        auto store = std::make_unique<storage::TradeStore>(folder.filePath(QStringLiteral("trades.sqlite")));
+        store->open(nullptr, nullptr);
+        state.ResumeTiming();
+        added = store->importLog(log.path, nullptr).added;
+        state.PauseTiming();
+        store.reset();
+        state.ResumeTiming();
+    }
+    state.counters["blocks"] = added;
+    state.counters["blocks/s"] = benchmark::Counter(double(kTrades) * double(state.iterations()), benchmark::Counter::kIsRate);
+    state.counters["MB"] = double(log.bytes) / 1e6;
+}
+BENCHMARK(BM_ImportLog)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// The same log again: every block found stored, none added.
+void BM_ImportLogAgain(benchmark::State& state)
+{
+    const TradeLogFile& log = tradeLogFile();
+    QTemporaryDir folder;
+    storage::TradeStore store(folder.filePath(QStringLiteral("trades.sqlite")));
+    store.open(nullptr, nullptr);
+    store.importLog(log.path, nullptr);
+    int skipped = 0;
+    for (auto _ : state)
+        skipped = store.importLog(log.path, nullptr).skipped;
+    state.counters["skipped"] = skipped;
+    state.counters["blocks/s"] = benchmark::Counter(double(kTrades) * double(state.iterations()), benchmark::Counter::kIsRate);
+}
+BENCHMARK(BM_ImportLogAgain)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
 } // namespace
 
 int main(int argc, char** argv)
@@ -206,7 +283,7 @@ int main(int argc, char** argv)
     qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     benchmark::Initialize(&argc, argv);
-    history();
+    // Each benchmark makes the history it reads before its timing starts.
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
     return 0;

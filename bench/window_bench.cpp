@@ -157,6 +157,9 @@ void BM_MultiwayOddsKeystroke(benchmark::State& state)
     auto press = [&](Qt::Key key, const QString& text) {
         QKeyEvent event(QEvent::KeyPress, key, Qt::NoModifier, text);
         QCoreApplication::sendEvent(odds, &event);
+        // The answers of the searches off the GUI thread that have come
+        // in, taken as the event loop takes them between keys.
+        QCoreApplication::processEvents();
     };
     for (auto _ : state) {
         press(Qt::Key_1, QStringLiteral("1"));

@@ -1,5 +1,9 @@
+#include "log_import_run.h"
 #include "script_runner.h"
 
+#include <QThread>
+
+#include <utility>
 #include <QAbstractButton>
 #include <QApplication>
 #include <QCheckBox>
@@ -29,6 +33,8 @@
 #include "click_label.h"
 #include "filter_edit.h"
 #include "main_window.h"
+#include "multiway_search.h"
+#include "multiway_window.h"
 #include "program_start.h"
 #include "radio_group.h"
 
@@ -172,6 +178,15 @@ int ScriptRunner::run(const std::string& script)
             line.chop(1);
         if (line.trimmed().isEmpty() || line.startsWith(QLatin1Char('#')))
             continue;
+        // An import of the trade log runs off the window's thread; each
+        // command sees the window as it stands once the import is done.
+        for (bool waited = false; LogImportRun::running() > 0 || std::exchange(waited, false);) {
+            if (LogImportRun::running() > 0) {
+                QThread::msleep(2);
+                waited = true;
+            }
+            QApplication::processEvents();
+        }
         const qsizetype space = line.indexOf(QLatin1Char(' '));
         const QString command = space < 0 ? line : line.left(space);
         const QString rest = space < 0 ? QString() : line.mid(space + 1);
@@ -183,6 +198,9 @@ int ScriptRunner::run(const std::string& script)
             return 2;
         }
         QApplication::processEvents();
+        // A search answers off the GUI thread: the next command sees its
+        // answer, as it saw the answer of a search that froze the window.
+        MultiwaySearches::waitUntilSettled();
         if (closedByUser_)
             close();
     }
@@ -278,6 +296,10 @@ void ScriptRunner::execute(const QString& command, const QString& rest, int line
             return;
         widget->setFocus(Qt::OtherFocusReason);
         pressKey(widget, space < 0 ? QString() : rest.mid(space + 1));
+    } else if (command == QLatin1String("hold") || command == QLatin1String("release")) {
+        if (rest != QLatin1String("searches"))
+            throw ScriptError{command + QStringLiteral(" takes searches")};
+        MultiwaySearches::hold(command == QLatin1String("hold"));
     } else if (command == QLatin1String("setclipboard")) {
         QGuiApplication::clipboard()->setText(unescapeArgument(rest));
     } else if (command == QLatin1String("click")) {
@@ -431,6 +453,10 @@ QString ScriptRunner::item(const QString& name) const
         return QGuiApplication::clipboard()->text();
     if (name == QLatin1String("SystemMenu"))
         return form_->systemMenuItems().join(QLatin1Char('|'));
+    if (name == QLatin1String("MW_SearchState")) {
+        const auto* window = form_->findChild<MultiwayWindow*>();
+        return window ? window->searchState() : QStringLiteral("none");
+    }
     if (name == QLatin1String("Focus")) {
         const QWidget* focus = QApplication::focusWidget();
         // A field inside a combo box stands for its box.

@@ -12,6 +12,8 @@
 #include <cmath>
 #include <limits>
 
+#include "search_control.h"
+
 namespace calc {
 
 namespace {
@@ -376,9 +378,11 @@ private:
     // Few levels: each one, with a loose filter (a gap may be off by one).
     void walk()
     {
-        for (int64_t m = q_.mLo; m <= q_.mHi; ++m)
+        for (int64_t m = q_.mLo; m <= q_.mHi; ++m) {
+            searchCheckpoint();
             if (fits(m))
                 floor_ = std::max(floor_, visit_(m));
+        }
     }
 
     bool setUp()
@@ -605,6 +609,7 @@ private:
     // Coordinate i of the reduced basis, the ones above it fixed.
     void descend(int i)
     {
+        searchCheckpoint();
         if (failed_)
             return;
         const size_t rows = a_.size();
@@ -1030,6 +1035,7 @@ private:
     {
         if (failed_)
             return;
+        searchCheckpoint();
         if ((nodes_ += 16) > p_.mostNodes) {
             failed_ = true;
             return;
@@ -1120,6 +1126,7 @@ private:
             for (int t = 0; t < n_; ++t)
                 x[t] = xAbove[t] + zi * u[t];
             floor_ = std::max(floor_, visit_(x));
+            searchCheckpoint();
             if (++nodes_ > p_.mostNodes) {
                 failed_ = true;
                 return;

@@ -27,6 +27,7 @@
 
 #include "calc_error.h"
 #include "level_lattice.h"
+#include "search_control.h"
 
 namespace calc {
 
@@ -78,6 +79,23 @@ public:
         room_ = q_.investmentCents - keptMoney_;
         if (hasKeptLevel_)
             keptLevelD_ = keptLevel_.get_d();
+        try {
+            searchOpenRows();
+        } catch (const SearchStopped&) {
+            out.stopped = true;
+        }
+        if (!found_)
+            return out;
+        out.status = WholeSplitStatus::Found;
+        out.stakes = bestStakes_;
+        out.total = bestTotal_;
+        out.guaranteed = bestProfit_;
+        return out;
+    }
+
+private:
+    void searchOpenRows()
+    {
         if (open_.empty()) {
             if (isProfit(keptLevel_ - keptMoney_))
                 record(keptLevel_ - keptMoney_, keptMoney_);
@@ -102,16 +120,8 @@ public:
                     descend(0, 0.0, top, 0);
             }
         }
-        if (!found_)
-            return out;
-        out.status = WholeSplitStatus::Found;
-        out.stakes = bestStakes_;
-        out.total = bestTotal_;
-        out.guaranteed = bestProfit_;
-        return out;
     }
 
-private:
     // Far above the rounding of the few double operations behind a bound.
     static double margin(double a, double b) { return 1e-12 * (std::fabs(a) + std::fabs(b) + 1); }
 
@@ -120,6 +130,7 @@ private:
     // row's steps found by multiplying.
     void descend(size_t k, double lo, double hi, int64_t money)
     {
+        searchCheckpoint();
         if (k == open_.size()) {
             leaf(money);
             return;
@@ -319,6 +330,10 @@ private:
         floorD_ = bestProfitD_;
         bestTotal_ = total;
         bestStakes_ = stakesNow();
+        if (q_.onBetterSplit) {
+            q_.onBetterSplit(bestStakes_);
+            searchCheckpoint();
+        }
     }
 
     const WholeSplitQuery& q_;

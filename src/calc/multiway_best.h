@@ -1,7 +1,9 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <span>
+#include <utility>
 #include <vector>
 
 #include "multiway.h"
@@ -19,9 +21,17 @@ enum class WholeSplitStatus {
 };
 
 struct WholeSplitQuery {
+    WholeSplitQuery(std::span<const MarketRow> rows_, int64_t investmentCents_, int64_t stepCents_ = 100,
+        std::function<void(const std::vector<int64_t>&)> onBetterSplit_ = {})
+        : rows(rows_), investmentCents(investmentCents_), stepCents(stepCents_), onBetterSplit(std::move(onBetterSplit_))
+    {
+    }
     std::span<const MarketRow> rows; // kept rows carry their stakes
     int64_t investmentCents = 0;
     int64_t stepCents = 100;         // above 0
+    // Where set, called with every row's stakes each time a better split
+    // is found, before the best is proven.
+    std::function<void(const std::vector<int64_t>& stakes)> onBetterSplit;
 };
 
 struct WholeSplit {
@@ -29,6 +39,9 @@ struct WholeSplit {
     std::vector<int64_t> stakes; // every row's stake in cents when Found
     int64_t total = 0;           // cents
     Exact guaranteed;            // cents
+    // Asked to stop (calc::SearchControl) before the best was proven: the
+    // split is the best found so far, when any.
+    bool stopped = false;
 };
 
 // A split makes a profit when its guaranteed profit is half a cent or

@@ -1,9 +1,11 @@
 #include "trade_blocks.h"
 
 #include <cstring>
+#include <functional>
 
 #include "market/odds_formats.h"
 
+#include <QCryptographicHash>
 #include <QLocale>
 #include <QRegularExpression>
 #include <QStringDecoder>
@@ -14,57 +16,196 @@ namespace {
 
 const QByteArray kSeparator(75, '=');
 
+__extension__ typedef __int128 Wide;
+
+// The bounds within which the settlement's 128-bit arithmetic is exact:
+// stake × price numerator × (100 × commission denominator) stays below
+// 2^127, and stake × price × rate fits in 64 bits.
+constexpr qint64 kMaxStakeCents = 1'000'000'000'000LL; // $10,000,000,000.00
+constexpr int kMaxPrice = 1'000'000;
+constexpr int kMaxPricePlaces = 12;
+constexpr int kMaxCommissionPlaces = 6;
+constexpr int kMaxRate = 1'000'000;
+constexpr int kMaxRatePlaces = 12;
+constexpr qint64 kMaxWinningsCents = 1'000'000'000'000'000'000LL;
+
+struct Exactly {
+    Wide numerator = 0;
+    Wide denominator = 1;
+    // The least whole number not below it.
+    Wide ceiling() const { return (numerator + denominator - 1) / denominator; }
+};
+
+// A plain decimal ("2.1") or a fraction ("21/11") exactly; nothing past
+// maxPlaces decimals or beyond 10^12 in a fraction's parts.
+std::optional<Exactly> readExactly(const QString& text, int maxPlaces)
+{
+    if (text.isEmpty() || text.size() > 40)
+        return std::nullopt;
+    const auto digitsOf = [](QStringView digits, Wide* value) {
+        if (digits.isEmpty() || digits.size() > 19)
+            return false;
+        *value = 0;
+        for (const QChar c : digits) {
+            if (c < QLatin1Char('0') || c > QLatin1Char('9'))
+                return false;
+            *value = *value * 10 + (c.unicode() - '0');
+        }
+        return true;
+    };
+    Exactly e;
+    if (const qsizetype slash = text.indexOf(QLatin1Char('/')); slash >= 0) {
+        if (!digitsOf(QStringView(text).left(slash), &e.numerator) || !digitsOf(QStringView(text).mid(slash + 1), &e.denominator)
+            || e.denominator == 0 || e.numerator > 1'000'000'000'000LL || e.denominator > 1'000'000'000'000LL)
+            return std::nullopt;
+        return e;
+    }
+    const qsizetype point = text.indexOf(QLatin1Char('.'));
+    const QStringView whole = point < 0 ? QStringView(text) : QStringView(text).left(point);
+    const QStringView places = point < 0 ? QStringView() : QStringView(text).mid(point + 1);
+    Wide fraction = 0;
+    if (places.size() > maxPlaces || !digitsOf(whole, &e.numerator) || (point >= 0 && !digitsOf(places, &fraction)))
+        return std::nullopt;
+    for (qsizetype i = 0; i < places.size(); ++i) {
+        e.numerator *= 10;
+        e.denominator *= 10;
+    }
+    e.numerator += fraction;
+    return e;
+}
+
+// Why the leg's figures cannot be kept, empty when they can; bounds as
+// above.
+QString outOfRange(const LegRecord& leg, const QString& commissionText, const QString& rateText)
+{
+    const qint64 stake = leg.stakeCents < 0 ? -leg.stakeCents : leg.stakeCents;
+    if (stake > kMaxStakeCents)
+        return QStringLiteral("the stake %1 is beyond what Brelkin can settle").arg(leg.stakeText);
+    Wide price = 1;
+    if (!leg.priceExact.isEmpty()) {
+        const auto exact = readExactly(leg.priceExact, kMaxPricePlaces);
+        if (!exact || exact->numerator > Wide(kMaxPrice) * exact->denominator)
+            return QStringLiteral("the price %1 is out of range").arg(leg.priceText);
+        price = std::max<Wide>(1, exact->ceiling());
+    }
+    if (!commissionText.isEmpty()) {
+        if (leg.commission.isEmpty())
+            return QStringLiteral("the commission %1% cannot be read").arg(commissionText);
+        const auto exact = readExactly(leg.commission, kMaxCommissionPlaces);
+        if (!exact || exact->numerator > 100 * exact->denominator)
+            return QStringLiteral("the commission %1% is out of range").arg(commissionText);
+    }
+    Wide rate = 1;
+    if (!rateText.isEmpty()) {
+        const auto exact = readExactly(leg.rate, kMaxRatePlaces);
+        if (leg.rate.isEmpty() || !exact || exact->numerator == 0 || exact->numerator > Wide(kMaxRate) * exact->denominator)
+            return QStringLiteral("the rate %1 is out of range").arg(rateText);
+        rate = std::max<Wide>(1, exact->ceiling());
+    }
+    if (Wide(stake) * price * rate > kMaxWinningsCents)
+        return QStringLiteral("the stake %1 at %2 is beyond what Brelkin can settle").arg(leg.stakeText, leg.priceText);
+    return {};
+}
+
+bool isBlank(char c) { return c == ' ' || c == '\t'; }
+
+// A date's or time's numbers: runs of digits, any script's.
+int digitRuns(QByteArrayView part)
+{
+    bool ascii = true;
+    for (const char c : part)
+        ascii = ascii && static_cast<unsigned char>(c) < 0x80;
+    if (!ascii) {
+        static const QRegularExpression number(QStringLiteral(R"(\d+)"));
+        int count = 0;
+        for (auto it = number.globalMatch(QString::fromUtf8(part)); it.hasNext(); it.next())
+            ++count;
+        return count;
+    }
+    int count = 0;
+    bool inRun = false;
+    for (const char c : part) {
+        const bool digit = c >= '0' && c <= '9';
+        count += digit && !inRun ? 1 : 0;
+        inRun = digit;
+    }
+    return count;
+}
+
+// Its length as a QString holds it: UTF-16 code units.
+qsizetype textLength(QByteArrayView part)
+{
+    qsizetype length = 0;
+    for (const char c : part) {
+        const auto b = static_cast<unsigned char>(c);
+        if ((b & 0xC0) != 0x80)
+            length += b >= 0xF0 ? 2 : 1;
+    }
+    return length;
+}
+
+// The last date read, as a log's blocks share their day.
+QDate readDateText(const QString& text);
+
 QDate readDate(const QString& text)
 {
     const QLocale system = QLocale::system();
-    QList<QDate> tries = {system.toDate(text, QLocale::ShortFormat), QLocale::c().toDate(text, QLocale::ShortFormat),
-        QDate::fromString(text, Qt::ISODate)};
-    for (const char* format : {"d MMM yyyy", "dd/MM/yyyy", "M/d/yy", "dd.MM.yy", "dd.MM.yyyy", "d/M/yy"})
-        tries << QLocale::c().toDate(text, QString::fromLatin1(format));
-    for (QDate date : tries) {
-        if (!date.isValid())
-            continue;
+    const auto usable = [](QDate date) {
         // Two-digit years are read as 19xx; no trade is that old.
-        if (date.year() < 1970)
+        if (date.isValid() && date.year() < 1970)
             date = date.addYears(100);
         return date;
-    }
+    };
+    for (const QDate date : {system.toDate(text, QLocale::ShortFormat), QLocale::c().toDate(text, QLocale::ShortFormat),
+             QDate::fromString(text, Qt::ISODate)})
+        if (date.isValid())
+            return usable(date);
+    for (const char* format : {"d MMM yyyy", "dd/MM/yyyy", "M/d/yy", "dd.MM.yy", "dd.MM.yyyy", "d/M/yy"})
+        if (const QDate date = QLocale::c().toDate(text, QString::fromLatin1(format)); date.isValid())
+            return usable(date);
     return {};
+}
+
+QDate readDateText(const QString& text)
+{
+    thread_local QString lastText;
+    thread_local QDate lastDate;
+    if (text != lastText) {
+        lastDate = readDate(text);
+        lastText = text;
+    }
+    return lastDate;
 }
 
 QTime readTime(const QString& text)
 {
+    // The writer's usual "21:07:00" (or "9:07:00") read at once; other
+    // forms tried one after the other, in the order they are preferred.
+    const qsizetype hourDigits = text.size() - 6;
+    if ((hourDigits == 1 || hourDigits == 2) && text[hourDigits] == QLatin1Char(':') && text[hourDigits + 3] == QLatin1Char(':')) {
+        int parts[3] = {0, 0, 0};
+        bool digits = true;
+        for (qsizetype i = 0, part = 0; i < text.size(); ++i) {
+            if (text[i] == QLatin1Char(':')) {
+                ++part;
+                continue;
+            }
+            digits = digits && text[i] >= QLatin1Char('0') && text[i] <= QLatin1Char('9');
+            parts[part] = parts[part] * 10 + (text[i].unicode() - '0');
+        }
+        if (digits && QTime::isValid(parts[0], parts[1], parts[2]))
+            return QTime(parts[0], parts[1], parts[2]);
+    }
     const QLocale system = QLocale::system();
-    for (const QTime time : {QTime::fromString(text, QStringLiteral("HH:mm:ss")),
-             QTime::fromString(text, QStringLiteral("H:mm:ss")), system.toTime(text, QLocale::LongFormat),
-             system.toTime(text, QLocale::ShortFormat), QLocale::c().toTime(text, QStringLiteral("h:mm:ss AP")),
-             QLocale::c().toTime(text, QStringLiteral("h:mm:ss ap"))})
-        if (time.isValid())
+    const std::function<QTime()> tries[] = {[&] { return QTime::fromString(text, QStringLiteral("HH:mm:ss")); },
+        [&] { return QTime::fromString(text, QStringLiteral("H:mm:ss")); },
+        [&] { return system.toTime(text, QLocale::LongFormat); }, [&] { return system.toTime(text, QLocale::ShortFormat); },
+        [&] { return QLocale::c().toTime(text, QStringLiteral("h:mm:ss AP")); },
+        [&] { return QLocale::c().toTime(text, QStringLiteral("h:mm:ss ap")); }};
+    for (const auto& read : tries)
+        if (const QTime time = read(); time.isValid())
             return time;
     return {};
-}
-
-// "date - time - title" as the writer formats them in any locale: a date
-// of two numbers or more (day, month, year), a time of three or more
-// (hour, minute, second); the title is the user's.
-bool isBlockHeader(const QByteArray& line)
-{
-    QStringDecoder decoder(QStringDecoder::Utf8);
-    const QString text = decoder.decode(line);
-    const qsizetype dateEnd = text.indexOf(QLatin1String(" - "));
-    const qsizetype timeEnd = dateEnd < 0 ? -1 : text.indexOf(QLatin1String(" - "), dateEnd + 3);
-    if (timeEnd < 0)
-        return false;
-    static const QRegularExpression number(QStringLiteral(R"(\d+)"));
-    const auto numbers = [](const QString& part) {
-        qsizetype count = 0;
-        for (auto it = number.globalMatch(part); it.hasNext(); it.next())
-            ++count;
-        return count;
-    };
-    const QString date = text.left(dateEnd);
-    const QString time = text.mid(dateEnd + 3, timeEnd - dateEnd - 3);
-    return date.size() <= 40 && time.size() <= 40 && numbers(date) >= 2 && numbers(time) >= 3;
 }
 
 // The exact decimal price of a price as typed, with the form it was read
@@ -119,8 +260,12 @@ const QRegularExpression& legPattern()
     return pattern;
 }
 
-std::optional<LegRecord> readLeg(const QString& line)
+// A leg's line read; nothing when the line is no leg, and nothing with
+// refused set when it is one whose figures cannot be kept.
+std::optional<LegRecord> readLeg(const QString& line, QString* refused)
 {
+    if (!line.contains(QLatin1String(" - Odds:")))
+        return std::nullopt;
     const QRegularExpressionMatch m = legPattern().match(line);
     if (!m.hasMatch())
         return std::nullopt;
@@ -133,12 +278,18 @@ std::optional<LegRecord> readLeg(const QString& line)
     leg.priceText = m.captured(2);
     leg.priceExact = plainDecimal(leg.priceText);
     leg.stakeText = m.captured(3);
-    leg.stakeCents = amountCents(leg.stakeText, &leg.currency).value_or(0);
+    const std::optional<qint64> stake = amountCents(leg.stakeText, &leg.currency);
+    if (!stake) {
+        *refused = QStringLiteral("the stake \"%1\" cannot be read").arg(leg.stakeText);
+        return std::nullopt;
+    }
+    leg.stakeCents = *stake;
     const QString notes = m.captured(7);
     static const QRegularExpression commission(QStringLiteral(R"(- Commsn\.?: *([^%\s]*)%)"));
     const QRegularExpressionMatch c = commission.match(notes);
+    const QString commissionText = c.hasMatch() ? c.captured(1) : QString();
     if (c.hasMatch())
-        leg.commission = plainDecimal(c.captured(1));
+        leg.commission = plainDecimal(commissionText);
     // The multi-way window's "on" text runs to the next note it writes.
     static const QRegularExpression on(QStringLiteral(
         R"((?:^|\s)- On: (.*?)(?= - (?:Price: |Commsn|Currency: |Step: |Max: |Paid to |Lay, liability|Free bet|Fixed)|$))"));
@@ -159,9 +310,10 @@ std::optional<LegRecord> readLeg(const QString& line)
     // and the rate turns them into the base currency.
     static const QRegularExpression currency(QStringLiteral(R"((?:^|\s)- Currency: (\S+) at (\S+))"));
     const QRegularExpressionMatch r = currency.match(notes);
-    if (r.hasMatch() && !plainDecimal(r.captured(2)).isEmpty()) {
+    const QString rateText = r.hasMatch() ? r.captured(2) : QString();
+    if (r.hasMatch()) {
         leg.currency = r.captured(1);
-        leg.rate = plainDecimal(r.captured(2));
+        leg.rate = plainDecimal(rateText);
     }
     if (notes.contains(QLatin1String("- Lay, liability")))
         leg.side = QStringLiteral("lay");
@@ -172,6 +324,10 @@ std::optional<LegRecord> readLeg(const QString& line)
     // Only a trade paid as bookmakers round makes this count (see below).
     if (notes.contains(QLatin1String("- Paid to the nearest cent")))
         leg.paid = PaidRounding::Nearest;
+    if (const QString why = outOfRange(leg, commissionText, rateText); !why.isEmpty()) {
+        *refused = why;
+        return std::nullopt;
+    }
     return leg;
 }
 
@@ -206,11 +362,13 @@ std::optional<qint64> amountCents(const QString& text, QString* currency)
     return m.captured(2).isEmpty() ? value : -value;
 }
 
-std::optional<TradeRecord> parseTradeBlock(const QByteArray& block, QString* why)
+std::optional<TradeRecord> parseTradeBlock(const QByteArray& block, QString* why, int* whyLine)
 {
-    const auto fail = [why](const QString& reason) -> std::optional<TradeRecord> {
+    const auto fail = [why, whyLine](const QString& reason, int line = 0) -> std::optional<TradeRecord> {
         if (why)
             *why = reason;
+        if (whyLine)
+            *whyLine = line;
         return std::nullopt;
     };
     QStringDecoder decoder(QStringDecoder::Utf8);
@@ -245,13 +403,19 @@ std::optional<TradeRecord> parseTradeBlock(const QByteArray& block, QString* why
     trade.dateText = header.left(dateEnd);
     trade.timeText = header.mid(dateEnd + 3, timeEnd - dateEnd - 3);
     trade.title = header.mid(timeEnd + 3);
-    const QDate date = readDate(trade.dateText);
-    if (date.isValid())
-        trade.savedAt = QDateTime(date, readTime(trade.timeText).isValid() ? readTime(trade.timeText) : QTime(0, 0));
+    const QDate date = readDateText(trade.dateText);
+    if (date.isValid()) {
+        const QTime time = readTime(trade.timeText);
+        trade.savedAt = QDateTime(date, time.isValid() ? time : QTime(0, 0));
+    }
     trade.note = lines.join(QLatin1Char('\n'));
-    for (const QString& line : lines) {
-        if (const auto leg = readLeg(line))
+    for (qsizetype i = 0; i < lines.size(); ++i) {
+        const QString& line = lines[i];
+        QString refused;
+        if (const auto leg = readLeg(line, &refused))
             trade.legs << *leg;
+        else if (!refused.isEmpty())
+            return fail(refused, static_cast<int>(i) + 3); // after the empty line and the header
         // The multi-way window leaves out the arbitrage percentage where it
         // means nothing (lays, lines): its summary then starts at the total.
         else if (line.startsWith(QLatin1String("Arbs: ")) || line.startsWith(QLatin1String("Total: ")))
@@ -267,6 +431,65 @@ std::optional<TradeRecord> parseTradeBlock(const QByteArray& block, QString* why
     else
         trade.window = QStringLiteral("two-way");
     return trade;
+}
+
+bool isBlockHeader(QByteArrayView line)
+{
+    const qsizetype dateEnd = line.indexOf(QByteArrayView(" - "));
+    const qsizetype timeEnd = dateEnd < 0 ? -1 : line.indexOf(QByteArrayView(" - "), dateEnd + 3);
+    if (timeEnd < 0)
+        return false;
+    const QByteArrayView date = line.first(dateEnd);
+    const QByteArrayView time = line.sliced(dateEnd + 3, timeEnd - dateEnd - 3);
+    return textLength(date) <= 40 && textLength(time) <= 40 && digitRuns(date) >= 2 && digitRuns(time) >= 3;
+}
+
+QByteArrayView keyLine(QByteArrayView line)
+{
+    while (!line.isEmpty() && (line.back() == '\n' || line.back() == '\r'))
+        line.chop(1);
+    while (!line.isEmpty() && isBlank(line.back()))
+        line.chop(1);
+    return line;
+}
+
+qint64 headKey(QByteArrayView keyedLine)
+{
+    const QByteArray hash = QCryptographicHash::hash(keyedLine, QCryptographicHash::Sha256);
+    qint64 head = 0;
+    std::memcpy(&head, hash.constData(), sizeof head);
+    return head;
+}
+
+BlockKey blockKey(QByteArrayView block)
+{
+    if (block.startsWith(QByteArrayView("\xEF\xBB\xBF")))
+        block = block.sliced(3);
+    QList<QByteArrayView> lines;
+    for (qsizetype pos = 0; pos < block.size();) {
+        qsizetype end = pos;
+        while (end < block.size() && block[end] != '\n' && block[end] != '\r')
+            ++end;
+        lines << keyLine(block.sliced(pos, end - pos));
+        if (end < block.size() && block[end] == '\r' && end + 1 < block.size() && block[end + 1] == '\n')
+            ++end;
+        pos = end + 1;
+    }
+    qsizetype first = 0, last = lines.size();
+    while (first < last && lines[first].isEmpty())
+        ++first;
+    while (last > first && lines[last - 1].isEmpty())
+        --last;
+    BlockKey key;
+    QCryptographicHash hash(QCryptographicHash::Sha256);
+    for (qsizetype i = first; i < last; ++i) {
+        hash.addData(lines[i]);
+        hash.addData(QByteArrayView("\n"));
+    }
+    key.key = hash.result();
+    key.head = first < last ? headKey(lines[first]) : 0;
+    key.lines = static_cast<int>(last - first);
+    return key;
 }
 
 QList<LogPiece> splitTradeLog(const QByteArray& log)

@@ -1,6 +1,7 @@
 #pragma once
 
 #include <QByteArray>
+#include <QByteArrayView>
 #include <QDateTime>
 #include <QList>
 #include <QString>
@@ -47,8 +48,30 @@ struct TradeRecord {
 };
 
 // A block as tradeLogBlock writes it, read back; nothing (and why) when
-// it is not one.
-std::optional<TradeRecord> parseTradeBlock(const QByteArray& block, QString* why = nullptr);
+// it is not one. whyLine is then the line of the block at fault, counted
+// from 1 at the block's first line, or 0 for the block as a whole. A
+// leg whose stake, price, commission or rate does not read, or lies
+// beyond what the settlement can work out exactly, is refused.
+std::optional<TradeRecord> parseTradeBlock(const QByteArray& block, QString* why = nullptr, int* whyLine = nullptr);
+
+// What a block is known by, whatever an editor's re-save did to it: its
+// lines without their line ends (CR LF, LF or CR), trailing spaces and
+// tabs or a leading UTF-8 byte order mark, and without the blank lines
+// at its ends.
+struct BlockKey {
+    QByteArray key;  // SHA-256 of those lines, each followed by "\n"
+    qint64 head = 0; // of its first line alone, to look the block up at a block start
+    int lines = 0;
+};
+BlockKey blockKey(QByteArrayView block);
+// A line as the key takes it: no line end, no trailing spaces or tabs.
+QByteArrayView keyLine(QByteArrayView line);
+qint64 headKey(QByteArrayView keyedLine);
+
+// "date - time - title" as the writer formats them in any locale: a date
+// of two numbers or more (day, month, year), a time of three or more
+// (hour, minute, second); the title is the user's.
+bool isBlockHeader(QByteArrayView line);
 
 // A trade log cut into its blocks, each ending with its separator line.
 // A block ends only where the writer ends one: at a separator line

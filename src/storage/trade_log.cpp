@@ -162,7 +162,7 @@ void takeBack(int fd, const Written& written, bool created, const QByteArray& na
 } // namespace
 
 std::optional<QString> appendToTradeLog(const QString& path, const QString& date, const QString& time,
-    const QString& entry)
+    const QString& entry, AppendedBlock* where)
 {
     if (path.isEmpty())
         return QStringLiteral("Cannot write to the trade log: %1").arg(noHomeFolderReason());
@@ -198,6 +198,11 @@ std::optional<QString> appendToTradeLog(const QString& path, const QString& date
         error = errno;
     if (error != 0)
         return failure(path, error);
+    // Pieces of another program's between ours: no place to tell.
+    if (where && written.inOnePiece) {
+        where->start = written.start;
+        where->end = written.end;
+    }
     return std::nullopt;
 }
 

@@ -22,8 +22,14 @@ QByteArray tradeLogBlock(const QString& date, const QString& time, const QString
 // text naming the file and the reason; a failed append leaves the file as
 // it was: cut back to its old length, or removed when it made the file.
 // An empty path means there is no home folder to keep the log in.
+// Where the block went: its first byte and the end of the file after it,
+// for the trade database to record how far it holds the log.
+struct AppendedBlock {
+    qint64 start = -1;
+    qint64 end = -1;
+};
 std::optional<QString> appendToTradeLog(const QString& path, const QString& date, const QString& time,
-    const QString& entry);
+    const QString& entry, AppendedBlock* where = nullptr);
 
 // The time of a block in the locale's long time format, made of its hour,
 // minute, second and AM/PM parts only: the time zone that the long

@@ -2,6 +2,7 @@
 
 #include "file_io.h"
 #include "program_files.h"
+#include "trade_store_inserter.h"
 
 #include <QCryptographicHash>
 #include <QDateTime>
@@ -146,6 +147,65 @@ QStringList bookTotalSteps()
                        " FROM trades WHERE status <> 'open' AND saved_at IS NOT NULL GROUP BY 1")};
 }
 
+// Version 6: each block's key, which an editor's re-save of the log does
+// not change, found by its first line; and the log's length at the last
+// save, to tell when the log holds blocks the database lacks.
+QStringList blockKeySteps()
+{
+    return {QStringLiteral("ALTER TABLE trades ADD COLUMN block_key BLOB"),
+        QStringLiteral("ALTER TABLE trades ADD COLUMN head_key INTEGER"),
+        QStringLiteral("ALTER TABLE trades ADD COLUMN line_count INTEGER"),
+        QStringLiteral("CREATE INDEX trades_by_head ON trades(head_key)"),
+        QStringLiteral("CREATE TABLE trade_log (id INTEGER PRIMARY KEY CHECK (id = 1), length INTEGER NOT NULL)")};
+}
+
+// The keys of the blocks stored before version 6, worked out from their
+// text a thousand at a time.
+bool fillBlockKeys(const QSqlDatabase& db, QString* error)
+{
+    QSqlQuery read(db);
+    read.setForwardOnly(true);
+    read.prepare(QStringLiteral("SELECT id, block FROM trades WHERE id > ? ORDER BY id LIMIT 1000"));
+    QSqlQuery write(db);
+    write.prepare(QStringLiteral("UPDATE trades SET block_key = ?, head_key = ?, line_count = ? WHERE id = ?"));
+    for (qint64 last = -1;;) {
+        read.addBindValue(last);
+        if (!read.exec()) {
+            *error = read.lastError().text();
+            return false;
+        }
+        QList<QPair<qint64, BlockKey>> keys;
+        while (read.next())
+            keys.append({read.value(0).toLongLong(), blockKey(read.value(1).toString().toUtf8())});
+        if (read.lastError().isValid()) {
+            *error = read.lastError().text();
+            return false;
+        }
+        read.finish();
+        if (keys.isEmpty())
+            return true;
+        for (const auto& [id, key] : keys) {
+            write.addBindValue(key.key);
+            write.addBindValue(key.head);
+            write.addBindValue(key.lines);
+            write.addBindValue(id);
+            if (!write.exec()) {
+                *error = write.lastError().text();
+                return false;
+            }
+        }
+        last = keys.back().first;
+    }
+}
+
+// What a version's steps cannot say in SQL, run after them.
+const QList<std::function<bool(const QSqlDatabase&, QString*)>>& migrationCode()
+{
+    static const QList<std::function<bool(const QSqlDatabase&, QString*)>> code = {
+        {}, {}, {}, {}, {}, fillBlockKeys};
+    return code;
+}
+
 // Each version's steps, run in one transaction with the version that
 // follows them; a database is never left between two versions.
 const QList<QStringList>& migrations()
@@ -194,6 +254,8 @@ const QList<QStringList>& migrations()
         bookTotalSteps(),
         // 4 -> 5
         baseAmountSteps(),
+        // 5 -> 6
+        blockKeySteps(),
     };
     return steps;
 }
@@ -922,10 +984,13 @@ bool TradeStore::migrate(QString* error)
         *error = QStringLiteral("it names schema version %1, which no Brelkin makes").arg(version);
         return false;
     }
-    for (int v = version; v < kSchemaVersion; ++v)
+    for (int v = version; v < kSchemaVersion; ++v) {
         for (const QString& step : migrations()[v])
             if (!runText(db, step, error))
                 return false;
+        if (const auto& code = migrationCode()[v]; code && !code(db, error))
+            return false;
+    }
     if (!runText(db, QStringLiteral("PRAGMA application_id=%1").arg(kApplicationId), error)
         || !runText(db, QStringLiteral("PRAGMA user_version=%1").arg(kSchemaVersion), error))
         return false;
@@ -950,16 +1015,22 @@ bool TradeStore::saveAll(const QList<TradeRecord>& trades, int* added, QString* 
         *added = 0;
     if (!open_ && !open(nullptr, error))
         return false;
-    WriteTransaction transaction(QSqlDatabase::database(connection_, false), path_);
+    QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    WriteTransaction transaction(db, path_);
     busy_ = transaction.busy();
     if (!transaction.started()) {
         *error = transaction.error();
         return false;
     }
+    Inserter inserter(db);
+    if (!inserter.ready()) {
+        *error = inserter.error;
+        return false;
+    }
     int count = 0;
     for (const TradeRecord& trade : trades) {
         bool one = false;
-        if (!insertTrade(trade, &one, error))
+        if (!insertTrade(inserter, trade, &one, error))
             return false;
         count += one ? 1 : 0;
     }
@@ -970,56 +1041,143 @@ bool TradeStore::saveAll(const QList<TradeRecord>& trades, int* added, QString* 
     return true;
 }
 
-bool TradeStore::insertTrade(const TradeRecord& trade, bool* added, QString* error)
+bool TradeStore::saveAppended(const TradeRecord& trade, qint64 blockStart, qint64 blockEnd, bool* logBehind, QString* error)
+{
+    QString scratch;
+    if (!error)
+        error = &scratch;
+    if (logBehind)
+        *logBehind = false;
+    if (!open_ && !open(nullptr, error))
+        return false;
+    QSqlDatabase db = QSqlDatabase::database(connection_, false);
+    WriteTransaction transaction(db, path_);
+    busy_ = transaction.busy();
+    if (!transaction.started()) {
+        *error = transaction.error();
+        return false;
+    }
+    Inserter inserter(db);
+    if (!inserter.ready()) {
+        *error = inserter.error;
+        return false;
+    }
+    bool added = false;
+    if (!insertTrade(inserter, trade, &added, error))
+        return false;
+    // Read inside the transaction, so that two copies saving at once each
+    // see the other's length.
+    const std::optional<qint64> recorded = recordedLogLength(error);
+    if (!error->isEmpty())
+        return false;
+    const bool behind = recorded.value_or(0) != blockStart;
+    if (!behind && !recordLogLength(blockEnd, error))
+        return false;
+    if (!transaction.commit(error))
+        return false;
+    if (logBehind)
+        *logBehind = behind;
+    return true;
+}
+
+std::optional<qint64> TradeStore::recordedLogLength(QString* error)
+{
+    if (error)
+        error->clear();
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    if (!q.exec(QStringLiteral("SELECT length FROM trade_log WHERE id = 1"))) {
+        if (error)
+            *error = queryError(q);
+        return std::nullopt;
+    }
+    if (!q.next()) {
+        if (q.lastError().isValid() && error)
+            *error = queryError(q);
+        return std::nullopt;
+    }
+    return q.value(0).toLongLong();
+}
+
+bool TradeStore::recordLogLength(qint64 length, QString* error)
+{
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    q.prepare(QStringLiteral("INSERT INTO trade_log (id, length) VALUES (1, ?) ON CONFLICT (id) DO UPDATE SET length = excluded.length"));
+    q.addBindValue(length);
+    return run(q, error);
+}
+
+TradeStore::Inserter::Inserter(const QSqlDatabase& db) : find(db), trade(db), text(db), bookmaker(db), leg(db)
+{
+    const bool ok = find.prepare(QStringLiteral("SELECT 1 FROM trades WHERE head_key = ? AND block_key = ?"))
+        && trade.prepare(QStringLiteral(
+            "INSERT INTO trades (saved_at, date_text, time_text, title, note, summary, window, block, block_hash, search,"
+            " block_key, head_key, line_count) VALUES (?, coalesce(?, ''), coalesce(?, ''), coalesce(?, ''),"
+            " coalesce(?, ''), coalesce(?, ''), ?, ?, ?, coalesce(?, ''), ?, ?, ?)"))
+        && text.prepare(QStringLiteral("INSERT INTO trades_text (rowid, body) VALUES (?, ?)"))
+        && bookmaker.prepare(QStringLiteral("SELECT bookmaker FROM bookmaker_names WHERE description = ?"))
+        && leg.prepare(QStringLiteral(
+            "INSERT INTO legs (trade_id, position, description, outcome, side, price_text, price_exact, commission, kind,"
+            " fixed, stake_text, stake_cents, currency, rate, bookmaker, base_stake_cents, stake_returned) VALUES (?, ?,"
+            " coalesce(?, ''), coalesce(?, ''), ?, coalesce(?, ''), coalesce(?, ''), coalesce(?, ''), ?, ?, coalesce(?, ''), ?,"
+            " coalesce(?, ''), coalesce(?, ''), coalesce(?, ''), ?, ?)"));
+    if (!ok)
+        for (const QSqlQuery* q : {&find, &trade, &text, &bookmaker, &leg})
+            if (q->lastError().isValid()) {
+                error = queryError(*q);
+                break;
+            }
+}
+
+bool TradeStore::insertTrade(Inserter& inserter, const TradeRecord& trade, bool* added, QString* error)
 {
     *added = false;
-    QSqlDatabase db = QSqlDatabase::database(connection_, false);
-    const QString hash = QString::fromLatin1(QCryptographicHash::hash(trade.block, QCryptographicHash::Sha256).toHex());
-    QSqlQuery q(db);
-    q.prepare(QStringLiteral("SELECT 1 FROM trades WHERE block_hash = ?"));
-    q.addBindValue(hash);
-    if (!run(q, error))
+    const BlockKey key = blockKey(trade.block);
+    QSqlQuery& find = inserter.find;
+    find.addBindValue(key.head);
+    find.addBindValue(key.key);
+    if (!run(find, error))
         return false;
-    if (q.next())
+    const bool stored = find.next();
+    find.finish();
+    if (stored)
         return true;
-    q.finish();
-    q.prepare(QStringLiteral("INSERT INTO trades (saved_at, date_text, time_text, title, note, summary, window, block,"
-                             " block_hash, search) VALUES (?, coalesce(?, ''), coalesce(?, ''), coalesce(?, ''), coalesce(?, ''),"
-                             " coalesce(?, ''), ?, ?, ?, coalesce(?, ''))"));
-    q.addBindValue(trade.savedAt.isValid() ? trade.savedAt.toString(kIsoSeconds) : QVariant(QMetaType(QMetaType::QString)));
-    q.addBindValue(trade.dateText);
-    q.addBindValue(trade.timeText);
-    q.addBindValue(trade.title);
-    q.addBindValue(trade.note);
-    q.addBindValue(trade.summary);
-    q.addBindValue(trade.window);
-    q.addBindValue(QString::fromUtf8(trade.block));
-    q.addBindValue(hash);
-    q.addBindValue(searchText(trade));
-    if (!run(q, error))
-        return false;
-    const qint64 tradeId = q.lastInsertId().toLongLong();
-    q.prepare(QStringLiteral("INSERT INTO trades_text (rowid, body) VALUES (?, ?)"));
-    q.addBindValue(tradeId);
-    q.addBindValue(searchText(trade));
-    if (!run(q, error))
-        return false;
-
-    QSqlQuery bookmaker(db);
-    bookmaker.prepare(QStringLiteral("SELECT bookmaker FROM bookmaker_names WHERE description = ?"));
-    QSqlQuery leg(db);
-    leg.prepare(QStringLiteral(
-        "INSERT INTO legs (trade_id, position, description, outcome, side, price_text, price_exact, commission, kind,"
-        " fixed, stake_text, stake_cents, currency, rate, bookmaker, base_stake_cents, stake_returned) VALUES (?, ?,"
-        " coalesce(?, ''), coalesce(?, ''), ?, coalesce(?, ''), coalesce(?, ''), coalesce(?, ''), ?, ?, coalesce(?, ''), ?,"
-        " coalesce(?, ''), coalesce(?, ''), coalesce(?, ''), ?, ?)"));
-    for (qsizetype i = 0; i < trade.legs.size(); ++i) {
-        const LegRecord& l = trade.legs[i];
+    // Each leg's bookmaker as remembered for its description; their names
+    // join the searched text.
+    QStringList names;
+    QStringList bookmakers;
+    for (const LegRecord& l : trade.legs) {
+        QSqlQuery& bookmaker = inserter.bookmaker;
         bookmaker.addBindValue(l.description);
         if (!run(bookmaker, error))
             return false;
-        const QString name = bookmaker.next() ? bookmaker.value(0).toString() : QString();
+        names << (bookmaker.next() ? bookmaker.value(0).toString() : QString());
         bookmaker.finish();
+        if (!names.back().isEmpty())
+            bookmakers << names.back();
+    }
+    QString search = searchText(trade);
+    if (!bookmakers.isEmpty())
+        search += QChar(1) + bookmakers.join(QLatin1Char('\n')).toLower();
+    QSqlQuery& q = inserter.trade;
+    const QString hash = QString::fromLatin1(QCryptographicHash::hash(trade.block, QCryptographicHash::Sha256).toHex());
+    for (const QVariant& value : {trade.savedAt.isValid() ? QVariant(trade.savedAt.toString(kIsoSeconds)) : QVariant(QMetaType(QMetaType::QString)),
+             QVariant(trade.dateText), QVariant(trade.timeText), QVariant(trade.title), QVariant(trade.note),
+             QVariant(trade.summary), QVariant(trade.window), QVariant(QString::fromUtf8(trade.block)), QVariant(hash),
+             QVariant(search), QVariant(key.key), QVariant(key.head), QVariant(key.lines)})
+        q.addBindValue(value);
+    if (!run(q, error))
+        return false;
+    const qint64 tradeId = q.lastInsertId().toLongLong();
+    QSqlQuery& text = inserter.text;
+    if (!inserter.deferText) {
+        text.addBindValue(tradeId);
+        text.addBindValue(search);
+        if (!run(text, error))
+            return false;
+    }
+    QSqlQuery& leg = inserter.leg;
+    for (qsizetype i = 0; i < trade.legs.size(); ++i) {
+        const LegRecord& l = trade.legs[i];
         const std::optional<qint64> baseStake = baseCents(l.stakeCents, l.rate);
         if (!baseStake) {
             *error = QStringLiteral("the rate %1 of \"%2\" is not a number").arg(l.rate, l.description);
@@ -1028,14 +1186,14 @@ bool TradeStore::insertTrade(const TradeRecord& trade, bool* added, QString* err
         for (const QVariant& value : {QVariant(tradeId), QVariant(static_cast<int>(i) + 1), QVariant(l.description),
                  QVariant(l.outcome), QVariant(l.side), QVariant(l.priceText), QVariant(l.priceExact),
                  QVariant(l.commission), QVariant(l.kind), QVariant(l.fixed ? 1 : 0), QVariant(l.stakeText),
-                 QVariant(l.stakeCents), QVariant(l.currency), QVariant(l.rate), QVariant(name), QVariant(*baseStake),
+                 QVariant(l.stakeCents), QVariant(l.currency), QVariant(l.rate), QVariant(names[i]), QVariant(*baseStake),
                  QVariant(l.stakeReturned ? 1 : 0)})
             leg.addBindValue(value);
         if (!run(leg, error))
             return false;
     }
     *added = true;
-    return refreshSearchText(tradeId, error);
+    return true;
 }
 
 bool TradeStore::refreshSearchText(qint64 tradeId, QString* error)
@@ -1058,57 +1216,6 @@ bool TradeStore::refreshSearchText(qint64 tradeId, QString* error)
     q.prepare(QStringLiteral("INSERT INTO trades_text (rowid, body) SELECT id, search FROM trades WHERE id = ?"));
     q.addBindValue(tradeId);
     return run(q, error);
-}
-
-ImportReport TradeStore::importLog(const QString& logPath, QString* error)
-{
-    ImportReport report;
-    QFile file(logPath);
-    if (!file.open(QIODevice::ReadOnly)) {
-        if (error)
-            *error = QStringLiteral("Cannot read the trade log %1: %2").arg(logPath, file.errorString());
-        return report;
-    }
-    const QByteArray log = file.readAll();
-    // Batches of one transaction each, so that a long log is not one fsync
-    // per block; a batch that fails is saved block by block to name the
-    // block at fault.
-    QList<TradeRecord> batch;
-    QList<int> lines;
-    const auto flush = [&] {
-        int added = 0;
-        QString why;
-        if (saveAll(batch, &added, &why)) {
-            report.added += added;
-            report.skipped += static_cast<int>(batch.size()) - added;
-        } else {
-            for (qsizetype i = 0; i < batch.size(); ++i) {
-                bool one = false;
-                if (save(batch[i], &one, &why))
-                    ++(one ? report.added : report.skipped);
-                else
-                    report.unreadable << QStringLiteral("line %1: not saved: %2").arg(lines[i]).arg(why);
-            }
-        }
-        batch.clear();
-        lines.clear();
-    };
-    for (const LogPiece& piece : splitTradeLog(log)) {
-        QString why;
-        auto trade = parseTradeBlock(piece.bytes, &why);
-        if (!trade) {
-            report.unreadable << QStringLiteral("line %1: %2").arg(piece.firstLine).arg(why);
-            continue;
-        }
-        ++report.read;
-        batch << std::move(*trade);
-        lines << piece.firstLine;
-        if (batch.size() == 500)
-            flush();
-    }
-    if (!batch.isEmpty())
-        flush();
-    return report;
 }
 
 QList<StoredTrade> TradeStore::trades(const TradeFilter& filter, int limit, int offset) const

@@ -6,6 +6,8 @@
 #include <QString>
 #include <QStringList>
 
+#include <atomic>
+#include <functional>
 #include <limits>
 #include <optional>
 
@@ -62,6 +64,22 @@ struct ImportReport {
     int added = 0;
     int skipped = 0;  // already in the database
     QStringList unreadable; // "line N: why"
+    // Lines that could not be read at all (NUL bytes, a line over 64 KiB,
+    // a block over 1 MiB): first and last of each run, counted from 1.
+    QList<QPair<int, int>> damaged;
+    // Past the first hundred of each, only counted.
+    int moreUnreadable = 0, moreDamaged = 0;
+    bool cancelled = false; // what was read before stays stored
+};
+
+struct ImportOptions {
+    // The program's own log: its length is recorded once it is read to
+    // its end, so that a start or save can tell when it grew without the
+    // database.
+    bool ownLog = false;
+    // Bytes read so far and the file's size, every MiB or so.
+    std::function<void(qint64 done, qint64 total)> progress;
+    const std::atomic<bool>* cancel = nullptr;
 };
 
 struct BookmakerFigures {
@@ -90,7 +108,7 @@ struct Figures {
 
 class TradeStore {
 public:
-    static constexpr int kSchemaVersion = 5;
+    static constexpr int kSchemaVersion = 6;
     static constexpr int kApplicationId = 0x42726B6E;
     static constexpr int kBusyTimeoutMs = 10000;
 
@@ -120,8 +138,20 @@ public:
     bool save(const TradeRecord& trade, bool* added, QString* error);
     // Many trades in one transaction, for imports: all or none are kept.
     bool saveAll(const QList<TradeRecord>& trades, int* added, QString* error);
-    // The blocks of the log file at logPath, each saved as above.
+    // The blocks of the log file at logPath that the database lacks. Only
+    // a regular file is read, as a stream in bounded memory, committed in
+    // batches; the blocks already stored are found in the log first (at
+    // block starts, longest first), so that a log entry quoted in a
+    // stored block is never read as one of its own.
     ImportReport importLog(const QString& logPath, QString* error);
+    ImportReport importLog(const QString& logPath, const ImportOptions& options, QString* error);
+    // A block just appended to the log at [blockStart, blockEnd), saved as
+    // save() does. The log's length is recorded with it where the database
+    // held the log up to blockStart; logBehind is set where it did not, and
+    // an import of the log (ownLog) then brings in what it lacks.
+    bool saveAppended(const TradeRecord& trade, qint64 blockStart, qint64 blockEnd, bool* logBehind, QString* error);
+    // The log's length at its last save or import; nothing before the first.
+    std::optional<qint64> recordedLogLength(QString* error = nullptr);
 
     // Newest first.
     QList<StoredTrade> trades(const TradeFilter& filter, int limit, int offset = 0) const;
@@ -179,7 +209,10 @@ private:
     bool setAside(const QString& reason, QString* notice, QString* error);
     bool migrate(QString* error);
     // Inside a write transaction; added false when the block is there.
-    bool insertTrade(const TradeRecord& trade, bool* added, QString* error);
+    // The queries are prepared once for many blocks.
+    struct Inserter;
+    bool insertTrade(Inserter& inserter, const TradeRecord& trade, bool* added, QString* error);
+    bool recordLogLength(qint64 length, QString* error);
     bool refreshSearchText(qint64 tradeId, QString* error);
     // resultOf may refuse a leg: nothing is changed then, and error says why.
     bool settleLegs(qint64 tradeId, const std::function<std::optional<LegResult>(const StoredLeg&, QString*)>& resultOf,

@@ -16,6 +16,7 @@
 #include "main_window.h"
 #include "multiway_edit.h"
 #include "multiway_picture.h"
+#include "multiway_search.h"
 #include "multiway_window.h"
 #include "profile_file.h"
 #include "recording_desktop.h"
@@ -48,7 +49,12 @@ protected:
         field(name)->insert(text);
     }
     QCheckBox* tick(const char* name) { return window_->findChild<QCheckBox*>(QString::fromLatin1(name)); }
-    void click(const char* name) { window_->findChild<QAbstractButton*>(QString::fromLatin1(name))->click(); }
+    // A click that searches answers off the GUI thread: waited for.
+    void click(const char* name)
+    {
+        window_->findChild<QAbstractButton*>(QString::fromLatin1(name))->click();
+        MultiwaySearches::waitUntilSettled();
+    }
     // Two rows on one selection: the bookmaker's bet, kept, and its lay.
     void typeMatchedBet(const QString& stake, const QString& back, const QString& lay, const QString& comm)
     {
@@ -93,7 +99,7 @@ TEST_F(MultiwayWindowTest, CopiesBareAmountsForABetSlip)
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("307.49"));
 
     // Whole stakes copy as whole amounts.
-    window_->findChild<QAbstractButton*>(QStringLiteral("MW_Best"))->click();
+    click("MW_Best");
     window_->findChild<QAbstractButton*>(QStringLiteral("MW_Copy"))->click();
     EXPECT_EQ(QApplication::clipboard()->text(), QStringLiteral("400\n289\n306"));
 }
@@ -492,3 +498,49 @@ TEST(MultiwayWindowSettings, LoadAndSaveLayRows)
 }
 
 } // namespace
+
+TEST_F(MultiwayWindowTest, ATargetsStakesAreSearchedWhenTheTargetOrTheMarketChanges)
+{
+    // Found off the GUI thread: until then the window says it is finding them.
+    paste("MW_Target", QStringLiteral("50"));
+    EXPECT_EQ(text("MW_Message"),
+        QStringLiteral("Finding the least stakes that guarantee the target of $50.00\u2026 (Esc stops)"));
+    MultiwaySearches::waitUntilSettled();
+    const QString found = text("MW_Message");
+    EXPECT_TRUE(found.startsWith(QStringLiteral("The least stakes in cents that guarantee the target of $50.00"))) << found.toStdString();
+    EXPECT_EQ(window_->searchState(), QStringLiteral("proven"));
+    const QString stake = text("MW_Stake1");
+    // The investment, unused while the target holds an amount: the same
+    // stakes at once, no search.
+    paste("MW_Investment", QStringLiteral("2000"));
+    EXPECT_EQ(text("MW_Message"), found);
+    EXPECT_EQ(text("MW_Stake1"), stake);
+    // The market or the target: searched again.
+    paste("MW_Odds1", QStringLiteral("2.70"));
+    EXPECT_EQ(window_->searchState(), QStringLiteral("searching"));
+    MultiwaySearches::waitUntilSettled();
+    EXPECT_NE(text("MW_Stake1"), stake);
+    paste("MW_Target", QStringLiteral("60"));
+    EXPECT_EQ(window_->searchState(), QStringLiteral("searching"));
+    MultiwaySearches::waitUntilSettled();
+    EXPECT_EQ(window_->searchState(), QStringLiteral("proven"));
+}
+
+TEST_F(MultiwayWindowTest, EscStopsASearchHeldAfterItsFirstAnswer)
+{
+    paste("MW_Investment", QStringLiteral("999999.99"));
+    paste("MW_Odds1", QStringLiteral("1.00002"));
+    paste("MW_Odds2", QStringLiteral("85288.264908"));
+    paste("MW_Odds3", QStringLiteral("233932.491323"));
+    paste("MW_Step", QStringLiteral("0.01"));
+    MultiwaySearches::waitUntilSettled();
+    MultiwaySearches::hold(true);
+    click("MW_Best");
+    EXPECT_EQ(window_->searchState(), QStringLiteral("searching"));
+    EXPECT_TRUE(text("MW_Message").endsWith(QStringLiteral("Still searching\u2026 (Esc stops).")));
+    press("MW_Investment", Qt::Key_Escape, Qt::NoModifier);
+    MultiwaySearches::waitUntilSettled();
+    MultiwaySearches::hold(false);
+    EXPECT_EQ(window_->searchState(), QStringLiteral("stopped"));
+    EXPECT_TRUE(text("MW_Message").startsWith(QStringLiteral("Stopped before the best could be proven: $3.99 guaranteed")));
+}

@@ -361,7 +361,7 @@ TEST_F(StoreOpening, TablesThatDoNotMatchAreNamedInWords)
         const char* says;
     } cases[] = {
         {"a column of legs missing", {QStringLiteral("ALTER TABLE legs DROP COLUMN stake_returned")},
-            "its tables do not match those of schema version 5, which it names: its table legs has the columns"},
+            "its tables do not match those of schema version %v, which it names: its table legs has the columns"},
         {"a column too many", {QStringLiteral("ALTER TABLE movements ADD COLUMN extra TEXT")},
             "its table movements has the columns id, bookmaker, at, kind, cents, note, extra, not id, bookmaker, at, kind, cents, note"},
         {"an earlier version whose tables already exist", {QStringLiteral("PRAGMA user_version=3")},
@@ -372,6 +372,8 @@ TEST_F(StoreOpening, TablesThatDoNotMatchAreNamedInWords)
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
+        // %v: the version this Brelkin makes.
+        const QString says = QString::fromLatin1(c.says).replace(QLatin1String("%v"), QString::number(TradeStore::kSchemaVersion));
         for (const QString& f : QDir(dir.path()).entryList(QDir::Files))
             QFile::remove(dir.filePath(f));
         makeDatabase();
@@ -384,10 +386,10 @@ TEST_F(StoreOpening, TablesThatDoNotMatchAreNamedInWords)
         TradeStore store(path(), kShortWaitMs);
         QString notice, error;
         EXPECT_FALSE(store.open(&notice, &error));
-        EXPECT_TRUE(error.contains(QString::fromLatin1(c.says))) << error.toStdString();
+        EXPECT_TRUE(error.contains(says)) << error.toStdString();
         error.clear();
         EXPECT_FALSE(store.save(trade(QStringLiteral("New")), nullptr, &error));
-        EXPECT_TRUE(error.contains(QString::fromLatin1(c.says))) << error.toStdString();
+        EXPECT_TRUE(error.contains(says)) << error.toStdString();
         for (const char* driver : {"Unable to", "mismatch", "already exists", "no such"})
             EXPECT_FALSE(error.contains(QLatin1String(driver))) << error.toStdString();
         EXPECT_EQ(read(path()), before);

@@ -1,4 +1,6 @@
 #include "history_window.h"
+#include "log_import.h"
+#include "log_import_run.h"
 
 #include <QBarCategoryAxis>
 #include <QBarSeries>
@@ -16,6 +18,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QLineSeries>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QScreen>
 #include <QScrollBar>
@@ -271,7 +274,18 @@ HistoryWindow::HistoryWindow(
     if (!logPath_.isEmpty())
         exportFile_->setText(QFileInfo(logPath_).dir().filePath(QStringLiteral("trades.csv")));
     auto* files = new QHBoxLayout;
-    files->addWidget(button("TH_Import", QStringLiteral("Import trade &log..."), &HistoryWindow::importLog));
+    files->addWidget(importButton_ = button("TH_Import", QStringLiteral("Import trade &log..."), &HistoryWindow::importLog));
+    // While an import runs: how far it has read, and a way to stop it.
+    importProgress_ = new QProgressBar(this);
+    named(importProgress_, "TH_ImportProgress");
+    importProgress_->setRange(0, 1000);
+    importProgress_->hide();
+    files->addWidget(importProgress_, 1);
+    files->addWidget(importCancel_ = button("TH_ImportCancel", QStringLiteral("Cancel import"), [this] {
+        if (import_)
+            import_->cancel();
+    }));
+    importCancel_->hide();
     files->addSpacing(16);
     files->addWidget(exportFile_, 1);
     files->addWidget(button("TH_Export", QStringLiteral("&Export CSV..."), &HistoryWindow::exportCsv));
@@ -608,6 +622,8 @@ void HistoryWindow::moveMoney(bool deposit)
 
 void HistoryWindow::importLog()
 {
+    if (import_ && import_->isRunning())
+        return;
     storage::TradeStore* s = store();
     if (!s)
         return;
@@ -620,26 +636,53 @@ void HistoryWindow::importLog()
         QFileInfo(logPath_).fileName(), QStringLiteral("Trade logs (*.txt);;All files (*)"), false});
     if (picked.isEmpty())
         return;
-    const QString log = inStoreFolder(picked);
-    if (!QFileInfo::exists(log)) {
-        say(QStringLiteral("There is no trade log to import at %1.").arg(log), true);
+    const QString file = inStoreFolder(picked);
+    if (!QFileInfo::exists(file)) {
+        say(QStringLiteral("There is no trade log to import at %1.").arg(file), true);
         return;
     }
-    QString error;
-    const storage::ImportReport report = s->importLog(log, &error);
-    if (!error.isEmpty()) {
-        say(error, true);
-        return;
-    }
-    reload();
-    QString text = QStringLiteral("Read %1 entries from %2: %3 added, %4 already in the database.")
-                       .arg(report.read)
-                       .arg(QFileInfo(log).fileName())
-                       .arg(report.added)
-                       .arg(report.skipped);
-    if (!report.unreadable.isEmpty())
-        text += QStringLiteral(" Could not read %1: %2.").arg(report.unreadable.size()).arg(report.unreadable.join(QStringLiteral("; ")));
-    say(text, !report.unreadable.isEmpty());
+    // The program's own log: read to its end, its length is the one the
+    // next start compares.
+    const bool ownLog = QFileInfo(file).canonicalFilePath() == QFileInfo(logPath_).canonicalFilePath();
+    delete import_;
+    import_ = new LogImportRun(s->path(), file, ownLog, LogImportRun::Kind::Import, this);
+    connect(import_, &LogImportRun::progress, this, [this](qint64 done, qint64 total) {
+        importProgress_->setValue(total > 0 ? static_cast<int>(std::min<qint64>(1000, done * 1000 / total)) : 0);
+    });
+    connect(import_, &LogImportRun::finished, this,
+        [this, file](const storage::ImportReport& report, const QString& error, const QString& notice) {
+            importProgress_->hide();
+            importCancel_->hide();
+            importButton_->setEnabled(true);
+            reload();
+            QString text = notice.isEmpty() ? QString() : notice + QLatin1Char(' ');
+            if (!error.isEmpty() && report.read == 0 && report.unreadable.isEmpty() && report.damaged.isEmpty()) {
+                say(text + error, true);
+                return;
+            }
+            text += (report.cancelled ? QStringLiteral("The import was cancelled after %1 entries from %2: %3 added, %4 already in the database.")
+                                      : QStringLiteral("Read %1 entries from %2: %3 added, %4 already in the database."))
+                        .arg(report.read)
+                        .arg(QFileInfo(file).fileName())
+                        .arg(report.added)
+                        .arg(report.skipped);
+            if (!report.unreadable.isEmpty())
+                text += QStringLiteral(" Could not read %1: %2%3.")
+                            .arg(report.unreadable.size() + report.moreUnreadable)
+                            .arg(report.unreadable.join(QStringLiteral("; ")),
+                                report.moreUnreadable > 0 ? QStringLiteral("; and %1 more").arg(report.moreUnreadable) : QString());
+            if (!report.damaged.isEmpty())
+                text += QLatin1Char(' ') + storage::damagedLinesText(report.damaged, report.moreDamaged);
+            if (!error.isEmpty())
+                text += QLatin1Char(' ') + error;
+            say(text, !report.unreadable.isEmpty() || !report.damaged.isEmpty() || !error.isEmpty());
+        });
+    importButton_->setEnabled(false);
+    importProgress_->setValue(0);
+    importProgress_->show();
+    importCancel_->show();
+    say(QStringLiteral("Importing %1...").arg(QFileInfo(file).fileName()), false);
+    import_->start();
 }
 
 QString HistoryWindow::inStoreFolder(const QString& file) const
@@ -649,6 +692,8 @@ QString HistoryWindow::inStoreFolder(const QString& file) const
     const QString folder = QFileInfo(storage::tradeDatabasePath(logPath_)).absolutePath();
     return QDir::cleanPath(QDir(folder).absoluteFilePath(file));
 }
+
+void HistoryWindow::tell(const QString& text) { say(text, false); }
 
 void HistoryWindow::exportCsv()
 {

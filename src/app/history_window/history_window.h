@@ -17,6 +17,8 @@ class QValueAxis;
 class QComboBox;
 class QLabel;
 class QLineEdit;
+class LogImportRun;
+class QProgressBar;
 class QPushButton;
 class QTableView;
 class QTableWidget;
@@ -67,6 +69,8 @@ public:
     // The rows the table shows, one line each, cells joined by " | ".
     QStringList visibleRows() const;
     QStringList legRows() const;
+    // A message of the program's own in the message line.
+    void tell(const QString& text);
 
 private:
     storage::TradeStore* store();
@@ -126,6 +130,10 @@ private:
     QBarCategoryAxis* monthAxis_ = nullptr;
     QValueAxis* monthMoneyAxis_ = nullptr;
     QLabel* message_ = nullptr;
+    LogImportRun* import_ = nullptr;
+    QPushButton* importButton_ = nullptr;
+    QProgressBar* importProgress_ = nullptr;
+    QPushButton* importCancel_ = nullptr;
     QWidget* content_ = nullptr; // what the window scrolls
     QList<storage::StoredLeg> shownLegs_;
     bool placed_ = false;

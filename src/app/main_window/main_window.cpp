@@ -15,6 +15,7 @@
 #include <optional>
 
 #include "app_look.h"
+#include "log_import_run.h"
 #include "filter_edit.h"
 #include "form_texts.h"
 #include "program_files.h"
@@ -271,6 +272,7 @@ void MainWindow::startUp()
     loadSettings();
     show();
     addSystemMenuItems();
+    catchUpWithTradeLog();
 }
 
 void MainWindow::shutDown()

@@ -15,6 +15,7 @@
 
 class CaptionBar;
 class HistoryWindow;
+class LogImportRun;
 namespace storage {
 class TradeStore;
 }
@@ -134,6 +135,10 @@ public:
     // The trade database, opened at its first use; nothing (and why) when
     // it cannot be used. A file set aside at opening is told.
     storage::TradeStore* tradeStore(QString* error = nullptr);
+    // Where the log holds blocks the database lacks (a save that reached
+    // only the log), they are imported off the window's thread; the
+    // history then says how many.
+    void catchUpWithTradeLog();
     void saveTrade();
     void saveComment();
 
@@ -237,6 +242,9 @@ private:
     MultiwayWindow* multiway_ = nullptr;
     HistoryWindow* history_ = nullptr;
     std::unique_ptr<storage::TradeStore> tradeStore_;
+    std::unique_ptr<LogImportRun> catchUp_;
+    bool catchUpAgain_ = false; // asked for while one ran
+    QString caughtUpMessage_;   // for the history, once it opens
     Desktop& desktop_;
     QString programFolder_;
     // Where the settings file, the trade log and the manual are, decided

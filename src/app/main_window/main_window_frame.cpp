@@ -3,6 +3,8 @@
 #include "main_window.h"
 #include "ui_main_window.h"
 
+#include <utility>
+
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -345,4 +347,6 @@ void MainWindow::openHistoryWindow()
     if (!history_)
         history_ = new HistoryWindow(desktop_, [this](QString* error) { return tradeStore(error); }, state_.tradeLogPath, this);
     history_->showAndRaise();
+    if (!caughtUpMessage_.isEmpty())
+        history_->tell(std::exchange(caughtUpMessage_, QString()));
 }

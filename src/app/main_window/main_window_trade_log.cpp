@@ -4,10 +4,13 @@
 
 #include <QCheckBox>
 #include <QLocale>
+#include <QMutexLocker>
 
 #include <stdexcept>
 
 #include "history_window.h"
+#include "log_import.h"
+#include "log_import_run.h"
 #include "trade_blocks.h"
 #include "trade_log.h"
 #include "trade_store.h"
@@ -36,27 +39,70 @@ void MainWindow::appendToTradeLog(const QString& entry)
     const QString date = locale.toString(now.date(), QLocale::ShortFormat);
     const QString time = storage::tradeLogTime(locale, now.time());
     storage::makeFolderFor(state_.tradeLogPath);
-    if (const auto error = storage::appendToTradeLog(state_.tradeLogPath, date, time, entry))
+    storage::AppendedBlock where;
+    if (const auto error = storage::appendToTradeLog(state_.tradeLogPath, date, time, entry, &where))
         throw std::runtime_error(error->toStdString());
     // The log is written, so a retry would write it twice: a failed
-    // database write is told, and the next import brings the block in.
-    auto trade = storage::parseTradeBlock(storage::tradeLogBlock(date, time, entry));
+    // database write is told, and the log's length, not recorded, brings
+    // the block in at the next start or save.
+    QString why;
+    int whyLine = 0;
+    auto trade = storage::parseTradeBlock(storage::tradeLogBlock(date, time, entry), &why, &whyLine);
     QString error;
+    bool behind = false;
     if (trade) {
         trade->savedAt = QDateTime(now.date(), QTime(now.time().hour(), now.time().minute(), now.time().second()));
         if (storage::TradeStore* store = tradeStore(&error))
-            store->save(*trade, nullptr, &error);
-    } else {
-        error = QStringLiteral("the entry could not be read back");
+            store->saveAppended(*trade, where.start, where.end, &behind, &error);
     }
     if (history_ && history_->isVisible())
         history_->reload();
-    if (!error.isEmpty() && tradeStore_ && tradeStore_->busy())
+    if (!trade)
+        desktop_.showMessage(QStringLiteral("The entry was written to the trade log %1, but the trade history cannot "
+                                            "read it back (%2%3), so it stays out of the history.")
+                                 .arg(state_.tradeLogPath, whyLine > 0 ? QStringLiteral("line %1: ").arg(whyLine) : QString(), why));
+    else if (!error.isEmpty() && tradeStore_ && tradeStore_->busy())
         desktop_.showMessage(storage::busyDatabaseSaveMessage(storage::tradeDatabasePath(state_.tradeLogPath)));
     else if (!error.isEmpty())
         desktop_.showMessage(QStringLiteral("The entry was written to the trade log %1 but not to the trade database %2: "
-                                            "%3. \"Import trade log...\" in the trade history adds it later.")
+                                            "%3. The trade is in the trade log and will be added to the history at the "
+                                            "next start or save; there is no need to save it again.")
                                  .arg(state_.tradeLogPath, storage::tradeDatabasePath(state_.tradeLogPath), error));
+    else if (behind)
+        catchUpWithTradeLog();
+}
+
+void MainWindow::catchUpWithTradeLog()
+{
+    if (state_.tradeLogPath.isEmpty())
+        return;
+    if (catchUp_ && catchUp_->isRunning()) {
+        catchUpAgain_ = true;
+        return;
+    }
+    catchUp_ = std::make_unique<LogImportRun>(storage::tradeDatabasePath(state_.tradeLogPath), state_.tradeLogPath, true,
+        LogImportRun::Kind::CatchUp);
+    connect(catchUp_.get(), &LogImportRun::finished, this,
+        [this](const storage::ImportReport& report, const QString&, const QString& notice) {
+            // A catch-up asks nothing and tells only what it added; a
+            // database that cannot be used is told at the next save.
+            if (!notice.isEmpty())
+                desktop_.showMessage(notice);
+            if (report.added > 0) {
+                const QString text = report.added == 1
+                    ? QStringLiteral("Added 1 trade from the trade log to the history.")
+                    : QStringLiteral("Added %1 trades from the trade log to the history.").arg(report.added);
+                if (history_ && history_->isVisible()) {
+                    history_->reload();
+                    history_->tell(text);
+                } else {
+                    caughtUpMessage_ = text;
+                }
+            }
+            if (std::exchange(catchUpAgain_, false))
+                QMetaObject::invokeMethod(this, [this] { catchUpWithTradeLog(); }, Qt::QueuedConnection);
+        });
+    catchUp_->start();
 }
 
 storage::TradeStore* MainWindow::tradeStore(QString* error)
@@ -67,7 +113,11 @@ storage::TradeStore* MainWindow::tradeStore(QString* error)
         return tradeStore_.get();
     QString notice;
     QString why;
-    const bool opened = tradeStore_->open(&notice, &why);
+    bool opened = false;
+    {
+        QMutexLocker lock(&storage::tradeStoreOpening());
+        opened = tradeStore_->open(&notice, &why);
+    }
     if (!notice.isEmpty())
         desktop_.showMessage(notice);
     if (!opened) {

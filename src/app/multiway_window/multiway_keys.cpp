@@ -64,13 +64,6 @@ bool MultiwayWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == content_ && event->type() == QEvent::Resize)
         contentResized();
-    if (event->type() == QEvent::ToolTip && hintMarket_) {
-        for (size_t i = 0; i < rows_.size() && i < hintMarket_->bets.size(); ++i) {
-            Row& row = rows_[i];
-            if (watched == row.decimal && row.decimal->toolTip() == row.hint)
-                row.decimal->setToolTip(row.hint + breakEvenText(*hintMarket_, i));
-        }
-    }
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);

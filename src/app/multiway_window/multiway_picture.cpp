@@ -5,6 +5,7 @@
 
 #include <sstream>
 
+#include "multiway_search.h"
 #include "multiway_window.h"
 #include "recording_desktop.h"
 
@@ -46,6 +47,8 @@ QPixmap multiwayWindowPicture()
     type("MW_Text3", "Away");
     type("MW_Odds3", "3.40");
     window.findChild<QAbstractButton*>(QStringLiteral("MW_Best"))->click();
+    // The searches answer off the GUI thread.
+    MultiwaySearches::waitUntilSettled();
     return contentOf(window);
 }
 
@@ -64,6 +67,8 @@ QPixmap multiwayMatchedBetPicture()
     typeInto(window, "MW_Odds2", "3.1");
     typeInto(window, "MW_Comm2", "2");
     window.findChild<QAbstractButton*>(QStringLiteral("MW_Lay2"))->click();
+    // The searches answer off the GUI thread.
+    MultiwaySearches::waitUntilSettled();
     return contentOf(window);
 }
 
@@ -80,5 +85,7 @@ QPixmap multiwayLinesPicture()
     typeInto(window, "MW_Text2", "Bookmaker B");
     typeInto(window, "MW_On2", "away +0.75");
     typeInto(window, "MW_Odds2", "1.95");
+    // The searches answer off the GUI thread.
+    MultiwaySearches::waitUntilSettled();
     return contentOf(window);
 }

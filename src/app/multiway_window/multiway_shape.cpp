@@ -179,6 +179,7 @@ QString MultiwayWindow::rowMoney(int index, const calc::Exact& cents) const
 
 void MultiwayWindow::clearWholeAnswers()
 {
+    supersedeWholeSearch();
     alternatives_.clear();
     const QSignalBlocker quiet(ui_->MW_Alternatives);
     ui_->MW_Alternatives->setRowCount(0);
@@ -252,15 +253,6 @@ void MultiwayWindow::alternativeChosen(int index)
         + QString::number(alternatives_.size()) + QStringLiteral(" chosen.");
     noteIsProblem_ = false;
     recompute(false);
-}
-
-QString MultiwayWindow::breakEvenText(const calc::Market& market, size_t bet) const
-{
-    try {
-        return breakEvenText(market, bet, calc::breakEvenPrice(market, bet));
-    } catch (const calc::CalcError&) {
-        return QString();
-    }
 }
 
 QString MultiwayWindow::breakEvenText(const calc::Market& market, size_t bet, const std::optional<calc::Exact>& price)

@@ -24,6 +24,7 @@
 #include "multiway_best.h"
 #include "multiway_currency.h"
 #include "multiway_edit.h"
+#include "multiway_search.h"
 #include "multiway_trade_text.h"
 #include "odds.h"
 #include "profile_file.h"
@@ -145,6 +146,11 @@ MultiwayWindow::MultiwayWindow(Desktop& desktop, const QString& settingsPath, Sa
     ui_->MW_StepBox->setCurrentIndex(0);
     ui_->MW_Investment->setKind(MultiwayEdit::Kind::Number);
     buildRows();
+    escape_ = new QShortcut(QKeySequence(Qt::Key_Escape), this);
+    escape_->setEnabled(false);
+    connect(escape_, &QShortcut::activated, this, [this] { stopSearches(); });
+    connect(ui_->MW_Cancel, &QPushButton::clicked, this, [this] { stopSearches(); });
+    ui_->MW_Cancel->setVisible(false);
     wireEvents();
     wireKeyboardPaths();
     if (!settingsPath_.isEmpty())
@@ -156,6 +162,11 @@ MultiwayWindow::MultiwayWindow(Desktop& desktop, const QString& settingsPath, Sa
 
 MultiwayWindow::~MultiwayWindow()
 {
+    // A search held for a script would keep its thread: none may outlive
+    // the window's answers.
+    for (const std::shared_ptr<SearchTask>& task : {wholeTask_, targetTask_, breakEvenTask_})
+        if (task)
+            task->stop();
     // The fields go one by one; none may raise a handler that reads the
     // others (the step box reports its text when its field goes).
     for (QWidget* widget : findChildren<QWidget*>())
@@ -610,8 +621,13 @@ void MultiwayWindow::stakeEdited(int index)
     const Row& row = rows_[static_cast<size_t>(index)];
     // A kept stake sets the others; a stake typed over a split is only
     // evaluated, and stays until the next change splits again.
-    if (!row.kept())
+    if (!row.kept()) {
         stakesSplit_ = false;
+        // The target's split would overwrite the stake typed.
+        endSearch(targetTask_);
+        targetAsked_.clear();
+        updateSearchControls();
+    }
     recompute(row.kept());
 }
 
@@ -629,6 +645,9 @@ void MultiwayWindow::nudgeLayShift(int by)
 void MultiwayWindow::splitStakes()
 {
     note_.clear();
+    // Asked again, a target's split stopped before is searched again.
+    if (targetKnown_ && targetKnown_->split.proof == calc::SearchProof::Stopped)
+        targetKnown_.reset();
     recompute(true);
 }
 
@@ -880,7 +899,8 @@ QString MultiwayWindow::shiftLayStake(calc::Market& market, int shift, int& appl
 
 void MultiwayWindow::clearResults()
 {
-    hintMarket_.reset();
+    ++hintGeneration_;
+    endSearch(breakEvenTask_);
     for (Row& row : rows_) {
         row.liability->clear();
         row.ret->clear();
@@ -1013,13 +1033,37 @@ void MultiwayWindow::recompute(bool split)
             ? calc::Exact(exactNumber(withoutDollars(ui_->MW_Investment->text())) * 100)
             : calc::Exact(0);
         std::vector<int64_t> stakes;
+        if (!target && targetTask_) {
+            endSearch(targetTask_);
+            targetAsked_.clear();
+            updateSearchControls();
+        }
         if (target) {
             // The split for a target is in whole cents; the rows' own steps
-            // are for whole stakes.
+            // are for whole stakes. Searched off the GUI thread when the
+            // target or the market changes; this runs again with the answer.
             calc::Market inCents = market;
             for (calc::Bet& bet : inCents.bets)
                 bet.stepCents = 0;
-            const calc::WholeStakes reached = calc::stakesForTarget(inCents, *target, 1);
+            const std::shared_ptr<const TargetSplit> known = targetSplit(inCents, *target);
+            if (!known) {
+                clearResults();
+                showMessage(QStringLiteral("Finding the least stakes that guarantee the target of ") + baseMoney(*target)
+                        + QStringLiteral("\u2026 (Esc stops)"),
+                    false);
+                return;
+            }
+            if (!known->error.isEmpty())
+                throw calc::CalcError(known->error.toStdString());
+            const calc::WholeStakes& reached = known->split;
+            if (reached.proof == calc::SearchProof::Stopped) {
+                searchState_ = QStringLiteral("stopped");
+                problem = QStringLiteral("Stopped before the least stakes for the target of ") + baseMoney(*target)
+                    + QStringLiteral(" were found.");
+                fail();
+                return;
+            }
+            searchState_ = reached.status == calc::WholeSplitStatus::Found ? QStringLiteral("proven") : QStringLiteral("none");
             if (reached.status != calc::WholeSplitStatus::Found) {
                 problem = QStringLiteral("No stakes reach a guaranteed profit of ") + baseMoney(*target)
                     + QStringLiteral(" in this market.");
@@ -1207,10 +1251,6 @@ void MultiwayWindow::showFigures(const MarketReading& reading, const calc::Marke
         return hasBase ? qs(calc::formatExactPercent(profit * 100 / figures.money)) : QString();
     };
     const calc::Market& market = reading.market;
-    // Break-even prices have a closed form where every bet could be one
-    // back bet on each outcome.
-    const auto breakEvens = reading.backOnEach ? calc::backBreakEvenPrices(market) : std::nullopt;
-    hintMarket_ = breakEvens ? std::optional<calc::Market>() : std::optional<calc::Market>(market);
     for (size_t i = 0; i < market.bets.size(); ++i) {
         Row& row = rows_[i];
         const int index = static_cast<int>(i);
@@ -1231,11 +1271,10 @@ void MultiwayWindow::showFigures(const MarketReading& reading, const calc::Marke
         setRed(row.profit, profit < 0);
         row.percent->setText(percentOfMoney(profit));
         setRed(row.percent, hasBase && profit < 0);
-        // A break-even price costs a solve per step of a halving outside
-        // a market of one back bet on each outcome: worked out when the
-        // hint is asked for.
-        row.decimal->setToolTip(breakEvens ? row.hint + breakEvenText(market, i, (*breakEvens)[i]) : row.hint);
+        // The break-even price joins the hint when it is worked out.
+        row.decimal->setToolTip(row.hint);
     }
+    findBreakEvens(market, reading.backOnEach);
     for (int k = 0; k < reading.outcomes.count(); ++k) {
         const calc::Exact& profit = figures.profits[static_cast<size_t>(k)];
         QLabel* label = outcomeProfits_[static_cast<size_t>(k)];
@@ -1273,77 +1312,13 @@ void MultiwayWindow::findBestWholeStakes()
         showMessage(problem, true);
         return;
     }
-    QString stepMoney = baseMoney(calc::Exact(stepCents));
-    if (stepCents % 100 == 0)
-        stepMoney.chop(3);
     int64_t investmentCents = 0;
     if (!target) {
         const calc::Exact exactInvestment = exactNumber(withoutDollars(ui_->MW_Investment->text()));
         investmentCents = exactInvestment * 100 > calc::kMaxWholeInvestmentCents ? calc::kMaxWholeInvestmentCents + 1
                                                                                   : calc::floorToCents(exactInvestment);
     }
-    // A thin market in one-cent steps can take a second or more.
-    std::optional<WaitCursor> wait(std::in_place, desktop_);
-    std::vector<calc::WholeStakes> answers;
-    if (target) {
-        const calc::WholeStakes reached = calc::stakesForTarget(reading.market, *target, stepCents);
-        answers.push_back(reached);
-        if (reached.status == calc::WholeSplitStatus::Found) {
-            // Others of the same money, for a bettor who would vary them.
-            const calc::Exact money = reached.money;
-            const int64_t cents = calc::floorToCents(money / 100);
-            std::vector<calc::WholeStakes> more = calc::bestWholeAlternatives({&reading.market, cents, stepCents}, kAlternatives);
-            for (calc::WholeStakes& other : more)
-                if (other.status == calc::WholeSplitStatus::Found && other.stakes != reached.stakes
-                    && answers.size() < kAlternatives)
-                    answers.push_back(std::move(other));
-        }
-    } else {
-        answers = calc::bestWholeAlternatives({&reading.market, investmentCents, stepCents}, kAlternatives);
-    }
-    wait.reset();
-    const calc::WholeStakes best = answers.empty() ? calc::WholeStakes() : answers.front();
-    noteIsProblem_ = true;
-    switch (best.status) {
-    case calc::WholeSplitStatus::Found:
-        for (size_t i = 0; i < reading.market.bets.size(); ++i)
-            if (!reading.market.bets[i].kept)
-                rows_[i].stake->setText(wholeStakeText(static_cast<int>(i), best.stakes[i], stepCents));
-        stakesSplit_ = false;
-        note_ = reading.market.covered.empty()
-            ? QStringLiteral("Best whole stakes in steps of ") + stepMoney + QStringLiteral(": a guaranteed profit of ")
-                + baseMoney(best.guaranteed) + QStringLiteral(" on ") + baseMoney(best.money) + QLatin1Char('.')
-            : QStringLiteral("Best whole stakes in steps of ") + stepMoney + QStringLiteral(": at least ")
-                + baseMoney(best.level) + QStringLiteral(" where no covered outcome happens, and no loss where one does, on ")
-                + baseMoney(best.money) + QLatin1Char('.');
-        noteIsProblem_ = false;
-        showWholeAnswers(reading.market, answers, stepCents);
-        break;
-    case calc::WholeSplitStatus::NoProfit:
-        if (best.gaveUp) {
-            note_ = QStringLiteral("Too many whole splits of this market come near the best to tell which is best; the "
-                                   "stakes are left as they were. A larger step may answer.");
-            break;
-        }
-        if (target) {
-            note_ = QStringLiteral("No whole stakes in steps of ") + stepMoney + QStringLiteral(" reach a guaranteed profit of ")
-                + baseMoney(*target) + QStringLiteral("; the stakes are left as they were.");
-            break;
-        }
-        note_ = QStringLiteral("No whole split of ") + baseMoney(calc::Exact(investmentCents)) + QStringLiteral(" in steps of ")
-            + stepMoney + QStringLiteral(" makes a profit; the stakes are left as they were.");
-        break;
-    case calc::WholeSplitStatus::KeptOverInvestment:
-        note_ = (reading.hasLay ? QStringLiteral("The fixed stakes and liabilities come to more than the investment of ")
-                                : QStringLiteral("The fixed stakes come to more than the investment of "))
-            + baseMoney(calc::Exact(investmentCents)) + QLatin1Char('.');
-        break;
-    case calc::WholeSplitStatus::TooLarge:
-        note_ = QStringLiteral("Investments above ") + baseMoney(calc::Exact(calc::kMaxWholeInvestmentCents))
-            + QStringLiteral(" are not searched in whole amounts.");
-        break;
-    }
-    recompute(false);
+    startBestSearch({std::move(reading.market), target, investmentCents, stepCents, reading.hasLay});
 }
 
 void MultiwayWindow::copyStakes()

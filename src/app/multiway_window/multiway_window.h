@@ -20,6 +20,8 @@
 class Desktop;
 class MultiwayEdit;
 class QCheckBox;
+class QShortcut;
+class SearchTask;
 class QLabel;
 class QScrollArea;
 namespace storage {
@@ -60,6 +62,11 @@ public:
     void findBestWholeStakes();
     void copyStakes();
     void saveTrade();
+    // Esc or Cancel: the searches running stop with what they have.
+    void stopSearches();
+    // The whole-stakes search's state (the runner's MW_SearchState):
+    // "searching", "proven", "stopped" or "none".
+    QString searchState() const { return searchState_; }
 
     // At most room large (the window's inside); what does not fit scrolls.
     void fitInto(QSize room);
@@ -206,7 +213,6 @@ private:
     void clearWholeAnswers();
     void showWholeAnswers(const calc::Market& market, const std::vector<calc::WholeStakes>& answers, int64_t stepCents);
     void alternativeChosen(int index);
-    QString breakEvenText(const calc::Market& market, size_t bet) const;
     static QString breakEvenText(const calc::Market& market, size_t bet, const std::optional<calc::Exact>& price);
 
     // Money of a row in its own currency, and of the trade in the base.
@@ -215,6 +221,46 @@ private:
     QString baseMoney(const calc::Exact& cents) const;
     QString rowMoney(int index, const calc::Exact& cents) const;
     calc::OddsFormat oddsFormat() const;
+
+    // The searches, off the GUI thread (multiway_whole_search.cpp). Each
+    // answer is taken only while its generation is the window's: an edit
+    // supersedes the search running.
+    struct BestQuestion {
+        calc::Market market;
+        std::optional<calc::Exact> target;
+        int64_t investmentCents = 0;
+        int64_t stepCents = 0;
+        bool hasLay = false;
+    };
+    struct WholeAnswer;
+    struct TargetSplit {
+        QString key; // the fields it was searched for (targetKey)
+        calc::WholeStakes split;
+        QString error; // the engine's fault, told as the handlers' guard tells it
+    };
+    void supersedeWholeSearch();
+    void startBestSearch(BestQuestion question);
+    void bestAnswered(const BestQuestion& question, const WholeAnswer& answer);
+    void showBestSplit(const BestQuestion& question, const calc::WholeStakes& best);
+    void alternativesAnswered(const BestQuestion& question, const calc::WholeAlternatives& found);
+    // The least stakes in cents for the target, of the market as the
+    // fields hold it: known, or searched (nullptr until found).
+    std::shared_ptr<const TargetSplit> targetSplit(const calc::Market& market, const calc::Exact& target);
+    QString targetKey() const;
+    void targetAnswered(const std::shared_ptr<const TargetSplit>& split);
+    void findBreakEvens(const calc::Market& market, bool backOnEach);
+    void updateSearchControls();
+
+    std::shared_ptr<SearchTask> wholeTask_;
+    std::shared_ptr<SearchTask> targetTask_;
+    std::shared_ptr<SearchTask> breakEvenTask_;
+    quint64 wholeGeneration_ = 0;
+    quint64 hintGeneration_ = 0;
+    QString searchState_ = QStringLiteral("none");
+    // The target's split last found, and the key of the one searched.
+    std::shared_ptr<const TargetSplit> targetKnown_;
+    QString targetAsked_;
+    QShortcut* escape_ = nullptr;
 
     std::unique_ptr<Ui::MultiwayWindow> ui_;
     QWidget* content_ = nullptr; // every control, in scroll_
@@ -225,9 +271,6 @@ private:
     std::vector<Row> rows_;
     std::vector<QLabel*> outcomeProfits_; // MW_OutcomeProfit1 ...
     std::vector<QCheckBox*> covers_;      // MW_Cover1 ...
-    // The market shown, whose rows' break-even prices join their hints
-    // when they are asked for.
-    std::optional<calc::Market> hintMarket_;
     // The stakes of the best whole splits listed, for choosing one.
     std::vector<std::vector<int64_t>> alternatives_;
     int64_t alternativesStep_ = 0;

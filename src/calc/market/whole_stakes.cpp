@@ -73,6 +73,18 @@ public:
 
     std::vector<WholeStakes> run()
     {
+        try {
+            return search();
+        } catch (const GiveUp&) {
+            return unproven(true);
+        } catch (const SearchStopped&) {
+            return unproven(false);
+        }
+    }
+
+private:
+    std::vector<WholeStakes> search()
+    {
         WholeStakes out;
         const size_t outcomes = static_cast<size_t>(market_.outcomeCount);
         for (size_t i = 0; i < market_.bets.size(); ++i)
@@ -155,13 +167,7 @@ public:
         buildRelaxation(base, room);
         if (!market_.paidRounding && searchLattice(base, room))
             return finish();
-        try {
-            descend(n, profits, room);
-        } catch (const GiveUp&) {
-            WholeStakes stopped;
-            stopped.gaveUp = true;
-            return {stopped};
-        }
+        descend(n, profits, room);
         return finish();
     }
 
@@ -930,6 +936,7 @@ private:
     {
         if (++lookedAt_ > kMostSplitsLookedAt)
             throw GiveUp();
+        searchCheckpoint();
         const size_t outcomes = profits.size();
         if (left == 1) {
             for (size_t k = 0; k < open_.size(); ++k)
@@ -1118,6 +1125,22 @@ private:
             top_.pop_back();
         if (top_.size() == count_)
             floorD_ = top_.back().split.level.get_d();
+        if (at == 0 && count_ == 1 && q_.onBestSoFar) {
+            WholeStakes soFar = top_.front().split;
+            soFar.proof = SearchProof::BestSoFar;
+            q_.onBestSoFar(soFar);
+            searchCheckpoint();
+        }
+    }
+
+    // The splits found before the search gave up or was stopped, in order.
+    std::vector<WholeStakes> unproven(bool gaveUp)
+    {
+        std::vector<WholeStakes> out = finish();
+        for (WholeStakes& split : out)
+            split.proof = SearchProof::Stopped;
+        out.front().gaveUp = gaveUp;
+        return out;
     }
 
     std::vector<WholeStakes> finish()
@@ -1165,50 +1188,183 @@ private:
 
 } // namespace
 
+namespace {
+
+// How much more than its level the best split may make: the exact split's
+// bound for the investment, raised by what paid rounding may add.
+std::optional<Exact> boundOfBest(const Market& market, int64_t investmentCents)
+{
+    Exact rounding = 0;
+    if (market.paidRounding)
+        for (const Bet& bet : market.bets)
+            rounding += Exact((bet.roundNearest ? 1 : 0) + (sgn(bet.commPercent) != 0 ? 1 : 0), 2) * bet.rate;
+    try {
+        if (const auto most = mostGuaranteed(market, Exact(investmentCents)))
+            return *most + rounding;
+    } catch (const CalcError&) {
+        // Kept stakes over the investment: no split to measure.
+    }
+    return std::nullopt;
+}
+
+class BestSearch {
+public:
+    explicit BestSearch(const WholeStakesQuery& query) : query_(query), market_(*query.market) {}
+
+    WholeStakes run()
+    {
+        const SearchScope scope(query_.control);
+        WholeStakes out;
+        try {
+            out = search();
+        } catch (const SearchStopped&) {
+            out = WholeStakes();
+            out.proof = SearchProof::Stopped;
+        }
+        if (out.proof == SearchProof::Proven && out.status != WholeSplitStatus::Found)
+            out.proof = SearchProof::NoProfit;
+        if (out.proof != SearchProof::Proven && out.proof != SearchProof::NoProfit && out.status == WholeSplitStatus::Found)
+            out.mostBelowBest = below(out);
+        return out;
+    }
+
+private:
+    WholeStakes search()
+    {
+        const Market& market = market_;
+        WholeStakes out;
+        if (query_.investmentCents > kMaxWholeInvestmentCents) {
+            out.status = WholeSplitStatus::TooLarge;
+            return out;
+        }
+        const bool ownSteps =
+            std::any_of(market.bets.begin(), market.bets.end(), [](const Bet& b) { return b.stepCents != 0; });
+        if (auto rows = ownSteps ? std::nullopt : asBackRows(market)) {
+            WholeSplitQuery backs(*rows, query_.investmentCents, query_.stepCents);
+            if (query_.onBestSoFar)
+                backs.onBetterSplit = [this](const std::vector<int64_t>& stakes) { report(stakes); };
+            const WholeSplit split = bestWholeSplit(backs);
+            out.status = split.status;
+            if (split.status == WholeSplitStatus::Found) {
+                out.stakes = split.stakes;
+                out.money = split.total;
+                out.guaranteed = split.guaranteed;
+                out.level = split.guaranteed;
+            }
+            if (split.stopped)
+                out.proof = SearchProof::Stopped;
+            return out;
+        }
+        // Where even the exact split cannot make half a cent (a market with no
+        // margin at all), whole stakes cannot either. The searches work in
+        // doubles, which cannot tell so thin a gap from none, and would look
+        // until they give up. Paid rounding may add up to half a cent to a
+        // bet's winnings and as much by its commission.
+        if (const std::optional<Exact>& most = bound(); most && *most < Exact(1, 2))
+            return out;
+        WholeStakesQuery inner = query_;
+        if (query_.onBestSoFar)
+            inner.onBestSoFar = [this](const WholeStakes& soFar) {
+                WholeStakes shown = soFar;
+                shown.mostBelowBest = below(shown);
+                query_.onBestSoFar(shown);
+            };
+        if (market.paidRounding)
+            if (auto paid = bestPaidStakes(inner, 1, 0.5))
+                return paid->front();
+        return Search(inner, 1).run().front();
+    }
+
+    const std::optional<Exact>& bound()
+    {
+        if (!bound_)
+            bound_ = boundOfBest(market_, query_.investmentCents);
+        return *bound_;
+    }
+
+    std::optional<Exact> below(const WholeStakes& split)
+    {
+        const std::optional<Exact>& most = bound();
+        if (!most)
+            return std::nullopt;
+        const Exact more = *most - split.level;
+        return more > 0 ? more : Exact(0);
+    }
+
+    // A split of the back-only search, valued as every other search values
+    // its splits.
+    void report(const std::vector<int64_t>& stakes)
+    {
+        Market split = market_;
+        for (size_t i = 0; i < split.bets.size() && i < stakes.size(); ++i)
+            split.bets[i].stakeCents = stakes[i];
+        const MarketFigures figures = evaluateBets(split);
+        WholeStakes soFar;
+        soFar.status = WholeSplitStatus::Found;
+        soFar.stakes = stakes;
+        soFar.money = figures.money;
+        soFar.guaranteed = figures.guaranteed;
+        soFar.level = figures.level;
+        soFar.proof = SearchProof::BestSoFar;
+        soFar.mostBelowBest = below(soFar);
+        query_.onBestSoFar(soFar);
+    }
+
+    const WholeStakesQuery& query_;
+    const Market& market_;
+    std::optional<std::optional<Exact>> bound_;
+};
+
+// The splits after the best down to a floor a few steps under it, the
+// floor lowered until enough are found.
+WholeAlternatives alternativesBelow(const WholeStakesQuery& query, const WholeStakes& best, size_t count)
+{
+    WholeAlternatives out;
+    out.splits = {best};
+    if (best.status != WholeSplitStatus::Found || best.proof != SearchProof::Proven || count <= 1)
+        return out;
+    const SearchScope scope(query.control);
+    WholeStakesQuery inner = query;
+    inner.onBestSoFar = nullptr;
+    const double top = best.level.get_d();
+    double below = 2.0 * static_cast<double>(query.stepCents);
+    try {
+        for (;;) {
+            const double floor = top - below;
+            std::optional<std::vector<WholeStakes>> paid;
+            if (query.market->paidRounding)
+                paid = bestPaidStakes(inner, count, floor);
+            std::vector<WholeStakes> found = paid ? *paid : Search(inner, count, floor).run();
+            if (found.front().proof == SearchProof::Stopped) {
+                out.complete = false;
+                out.stopped = !found.front().gaveUp;
+                return out;
+            }
+            if (found.size() >= count || floor <= 0.5) {
+                // The best stays first, as it was shown.
+                out.splits = {best};
+                for (WholeStakes& split : found)
+                    if (split.status == WholeSplitStatus::Found && split.stakes != best.stakes && out.splits.size() < count)
+                        out.splits.push_back(std::move(split));
+                return out;
+            }
+            below *= 4;
+        }
+    } catch (const SearchStopped&) {
+        out.complete = false;
+        out.stopped = true;
+        return out;
+    }
+}
+
+} // namespace
+
 WholeStakes bestWholeStakes(const WholeStakesQuery& query)
 {
     if (query.market == nullptr || query.stepCents <= 0)
         throw CalcError(kInvalidOperation);
-    const Market& market = *query.market;
-    checkMarket(market);
-    WholeStakes out;
-    if (query.investmentCents > kMaxWholeInvestmentCents) {
-        out.status = WholeSplitStatus::TooLarge;
-        return out;
-    }
-    const bool ownSteps = std::any_of(market.bets.begin(), market.bets.end(), [](const Bet& b) { return b.stepCents != 0; });
-    if (auto rows = ownSteps ? std::nullopt : asBackRows(market)) {
-        const WholeSplit split = bestWholeSplit({*rows, query.investmentCents, query.stepCents});
-        out.status = split.status;
-        if (split.status == WholeSplitStatus::Found) {
-            out.stakes = split.stakes;
-            out.money = split.total;
-            out.guaranteed = split.guaranteed;
-            out.level = split.guaranteed;
-        }
-        return out;
-    }
-    // Where even the exact split cannot make half a cent (a market with no
-    // margin at all), whole stakes cannot either. The searches work in
-    // doubles, which cannot tell so thin a gap from none, and would look
-    // until they give up. Paid rounding may add up to half a cent to a
-    // bet's winnings and as much by its commission.
-    {
-        Exact rounding = 0;
-        if (market.paidRounding)
-            for (const Bet& bet : market.bets)
-                rounding += Exact((bet.roundNearest ? 1 : 0) + (sgn(bet.commPercent) != 0 ? 1 : 0), 2) * bet.rate;
-        try {
-            if (const auto most = mostGuaranteed(market, Exact(query.investmentCents)); most && *most + rounding < Exact(1, 2))
-                return out;
-        } catch (const CalcError&) {
-            // Kept stakes over the investment: the search says so.
-        }
-    }
-    if (market.paidRounding)
-        if (auto paid = bestPaidStakes(query, 1, 0.5))
-            return paid->front();
-    return Search(query, 1).run().front();
+    checkMarket(*query.market);
+    return BestSearch(query).run();
 }
 
 std::vector<WholeStakes> bestWholeAlternatives(const WholeStakesQuery& query, size_t count)
@@ -1219,42 +1375,49 @@ std::vector<WholeStakes> bestWholeAlternatives(const WholeStakesQuery& query, si
     if (query.investmentCents > kMaxWholeInvestmentCents) {
         WholeStakes out;
         out.status = WholeSplitStatus::TooLarge;
+        out.proof = SearchProof::NoProfit;
         return {out};
     }
-    // Below the best, the next ones are near it: look only down to a floor
-    // a few steps under it, and lower the floor until enough are found.
     const WholeStakes best = bestWholeStakes(query);
-    if (best.status != WholeSplitStatus::Found || count == 1)
+    if (best.status != WholeSplitStatus::Found || best.proof != SearchProof::Proven || count == 1)
         return {best};
-    const double top = best.level.get_d();
-    double below = 2.0 * static_cast<double>(query.stepCents);
-    for (;;) {
-        const double floor = top - below;
-        std::optional<std::vector<WholeStakes>> paid;
-        if (query.market->paidRounding)
-            paid = bestPaidStakes(query, count, floor);
-        std::vector<WholeStakes> found = paid ? *paid : Search(query, count, floor).run();
-        if (found.front().gaveUp || found.size() >= count || floor <= 0.5)
-            return found;
-        below *= 4;
+    WholeAlternatives more = alternativesBelow(query, best, count);
+    if (!more.complete) {
+        // Which are next cannot be told: nothing but that.
+        WholeStakes unknown;
+        unknown.proof = SearchProof::Stopped;
+        unknown.gaveUp = !more.stopped;
+        return {unknown};
     }
+    return more.splits;
+}
+
+WholeAlternatives wholeAlternativesAfter(const WholeStakesQuery& query, const WholeStakes& best, size_t count)
+{
+    if (query.market == nullptr || query.stepCents <= 0 || count == 0)
+        throw CalcError(kInvalidOperation);
+    checkMarket(*query.market);
+    return alternativesBelow(query, best, count);
 }
 
 } // namespace calc
 
 namespace calc {
 
-WholeStakes stakesForTarget(const Market& market, const Exact& targetCents, int64_t stepCents)
+namespace {
+
+WholeStakes leastStakesForTarget(const Market& market, const Exact& targetCents, int64_t stepCents,
+    const SearchControl* control)
 {
-    if (!(targetCents > 0))
-        throw CalcError("The target profit must be above 0");
     // The most the best whole stakes guarantee never falls as the
     // investment grows, so the least investment that reaches the target is
     // found by halving; its best stakes then need all of it.
     auto reaches = [&](int64_t investment, WholeStakes& out) {
-        out = bestWholeStakes({&market, investment, stepCents});
+        out = bestWholeStakes({&market, investment, stepCents, control, {}});
         if (out.gaveUp)
             throw CalcError("This market has too many near-equal whole splits to search them all");
+        if (out.proof == SearchProof::Stopped)
+            throw SearchStopped();
         return out.status == WholeSplitStatus::Found && out.level >= targetCents;
     };
     // Where the exact split would reach the target, a little above it, is
@@ -1336,6 +1499,24 @@ WholeStakes stakesForTarget(const Market& market, const Exact& targetCents, int6
         }
     }
     return best;
+}
+
+} // namespace
+
+WholeStakes stakesForTarget(const Market& market, const Exact& targetCents, int64_t stepCents, const SearchControl* control)
+{
+    if (!(targetCents > 0))
+        throw CalcError("The target profit must be above 0");
+    try {
+        WholeStakes out = leastStakesForTarget(market, targetCents, stepCents, control);
+        out.proof = out.status == WholeSplitStatus::Found ? SearchProof::Proven : SearchProof::NoProfit;
+        out.mostBelowBest.reset();
+        return out;
+    } catch (const SearchStopped&) {
+        WholeStakes stopped;
+        stopped.proof = SearchProof::Stopped;
+        return stopped;
+    }
 }
 
 } // namespace calc

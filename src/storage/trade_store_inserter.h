@@ -1,0 +1,23 @@
+#pragma once
+// The queries that store a trade, prepared once for the many blocks of a
+// save or an import; shared by trade_store.cpp and log_import.cpp.
+#include "trade_store.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+
+namespace storage {
+
+struct TradeStore::Inserter {
+    explicit Inserter(const QSqlDatabase& db);
+    bool ready() const { return error.isEmpty(); }
+
+    QSqlQuery find, trade, text, bookmaker, leg;
+    QString error;
+    // The search index's rows left for the caller to add for a whole
+    // batch at once: each statement that writes to the index within a
+    // transaction makes it write out what it holds.
+    bool deferText = false;
+};
+
+} // namespace storage
