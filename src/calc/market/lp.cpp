@@ -290,6 +290,10 @@ public:
             if (sgn(*a) != 0)
                 mpz_lcm(scale.get_mpz_t(), scale.get_mpz_t(), a->get_den_mpz_t());
         std::vector<mpz_class>& row = m_.emplace_back(coefficients.size() + 1);
+        // Room for the minors elimination builds, so that it rarely
+        // allocates: a dozen rows of prices come to a few hundred bits.
+        for (mpz_class& x : row)
+            mpz_realloc2(x.get_mpz_t(), 512);
         for (size_t c = 0; c < coefficients.size(); ++c) {
             const Exact& x = *coefficients[c];
             if (sgn(x) == 0)
