@@ -10,9 +10,6 @@
 #include <algorithm>
 #include <cmath>
 #include <optional>
-#include <chrono>
-#include <cstdio>
-#include <cstdlib>
 
 #include "calc_error.h"
 #include "lp.h"
@@ -71,7 +68,6 @@ public:
     // the least money at that level.
     Answer solve(Money money, const Exact& room, bool minimiseMoney) const
     {
-        if (getenv("LPDBG")) fprintf(stderr, "solve money=%d minimise=%d open=%zu\n", int(money), int(minimiseMoney), open_.size());
         Answer answer;
         lp::ExactProgramme exact = exactProgramme(money, room);
         const size_t n = open_.size();
@@ -172,10 +168,8 @@ private:
     // basis that is not.
     static std::vector<Exact> proven(const lp::ExactProgramme& exact, lp::Programme& p)
     {
-        auto t0 = std::chrono::steady_clock::now();
-        auto xx = lp::provenOptimum(exact, p);
-        if (getenv("LPDBG")) fprintf(stderr, "proof %d %.1f us\n", int(bool(xx)), std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
-        if (xx) return *xx;
+        if (auto x = lp::provenOptimum(exact, p))
+            return *x;
         if (p.solveExactly() == lp::Outcome::Optimal)
             if (auto x = lp::provenOptimum(exact, p))
                 return *x;
@@ -308,9 +302,7 @@ std::vector<int64_t> splitBets(const Market& market, const Exact& investmentCent
     for (Bet& bet : held.bets)
         bet.maxCents = -1;
     for (;;) {
-        auto t0 = std::chrono::steady_clock::now();
         const std::vector<int64_t> stakes = splitOnce(held, investmentCents);
-        if (getenv("LPDBG")) fprintf(stderr, "once %.1f us\n", std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
         bool capped = false;
         for (size_t i = 0; i < stakes.size(); ++i) {
             const int64_t most = market.bets[i].maxCents;
@@ -320,12 +312,8 @@ std::vector<int64_t> splitBets(const Market& market, const Exact& investmentCent
                 capped = true;
             }
         }
-        if (!capped) {
-            auto t0 = std::chrono::steady_clock::now();
-            auto r = keepCoversWhole(market, stakes);
-            if (getenv("LPDBG")) fprintf(stderr, "keep %.1f us\n", std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
-            return r;
-        }
+        if (!capped)
+            return keepCoversWhole(market, stakes);
     }
 }
 
