@@ -1,10 +1,12 @@
 #include <gtest/gtest.h>
 
+#include <random>
 #include <string>
 #include <vector>
 
 #include "../../bench/hunt_market.h"
 #include "calc_error.h"
+#include "market/break_even.h"
 #include "market/lp.h"
 #include "market/market_split.h"
 #include "market/payoffs.h"
@@ -110,4 +112,129 @@ TEST(MarketSplit, EveryHuntedMarketIsSolved)
         ASSERT_TRUE(most.has_value());
         EXPECT_LE(figures.level, *most);
     }
+}
+
+namespace {
+
+// The break-even price by halving on the split itself, to 1/10000: the
+// market at each price tried, every bet open, breaks even or better when
+// the exact split of a dollar guarantees at least nothing.
+std::optional<Exact> halvedBreakEven(const Market& market, size_t index)
+{
+    Market open = market;
+    for (Bet& b : open.bets) {
+        b.kept = false;
+        b.kind = BetKind::Money;
+        b.stakeCents = 0;
+        b.maxCents = -1;
+    }
+    const auto arbitrageAt = [&](const Exact& price) {
+        open.bets[index].price = price;
+        return exactSplitLevel(open, 100) >= 0;
+    };
+    const bool lay = market.bets[index].side == BetSide::Lay;
+    Exact lo = 1 + Exact(1, 10000), hi = kHighestBreakEven;
+    if (lay ? !arbitrageAt(lo) : !arbitrageAt(hi))
+        return std::nullopt;
+    if (lay ? arbitrageAt(hi) : arbitrageAt(lo))
+        return lay ? hi : Exact(1);
+    while (hi - lo > Exact(1, 20000)) {
+        const Exact mid = (lo + hi) / 2;
+        if (arbitrageAt(mid) != lay)
+            hi = mid;
+        else
+            lo = mid;
+    }
+    return lay ? lo : hi;
+}
+
+const char* const kLineWords[] = {"home_-0.25", "away_+0.25", "home_-0.75", "away_+0.75", "home_0", "away_0", "over_2.5", "under_2.5",
+    "over_2.25", "under_2.25", "1X", "X2", "home", "draw", "away"};
+
+// Small markets near an arbitrage: backs and lays with commission, a
+// second currency, covered outcomes, maxima and kept stakes (which the
+// break-even opens), or lines.
+std::string randomMarket(std::mt19937_64& random)
+{
+    const auto below = [&](int n) { return static_cast<int>(random() % static_cast<unsigned>(n)); };
+    const auto price = [&](double fair) {
+        char text[32];
+        std::snprintf(text, sizeof text, "%.2f", std::max(1.05, fair * (0.93 + 0.12 * static_cast<double>(below(1000)) / 1000)));
+        return std::string(text);
+    };
+    std::string text;
+    if (below(3) == 0) {
+        const int rows = 2 + below(4);
+        for (int r = 0; r < rows; ++r)
+            text += std::string(" B[") + kLineWords[below(15)] + "]@" + price(1.6 + below(200) / 100.0) + "/0";
+        return text;
+    }
+    const int outcomes = 2 + below(3);
+    text = "outcomes=" + std::to_string(outcomes);
+    if (below(4) == 0)
+        text += " cover=" + std::to_string(below(outcomes));
+    const int bets = outcomes + below(3);
+    for (int b = 0; b < bets; ++b) {
+        const int o = b < outcomes ? b : below(outcomes);
+        const bool lay = b >= outcomes && below(2) == 0;
+        text += std::string(" ") + (lay ? "L" : "B") + std::to_string(o) + "@" + price(outcomes) + "/" + (below(3) == 0 ? "2" : "0");
+        if (below(6) == 0)
+            text += "*1.1";
+        if (below(8) == 0)
+            text += "m5000";
+        if (below(8) == 0 && !lay)
+            text += "k1000";
+    }
+    return text;
+}
+
+} // namespace
+
+TEST(MarketBreakEven, EveryRowMatchesHalvingOnTheSplit)
+{
+    std::mt19937_64 random(31);
+    int priced = 0;
+    for (int round = 0; round < 300; ++round) {
+        const std::string text = randomMarket(random);
+        SCOPED_TRACE(text);
+        const hunt::MarketQuery q = hunt::readMarket(text);
+        std::vector<std::optional<Exact>> all;
+        ASSERT_NO_THROW(all = breakEvenPrices(q.market));
+        ASSERT_EQ(all.size(), q.market.bets.size());
+        for (size_t i = 0; i < all.size(); ++i) {
+            SCOPED_TRACE(i);
+            EXPECT_EQ(all[i], breakEvenPrice(q.market, i));
+            const std::optional<Exact> halved = halvedBreakEven(q.market, i);
+            ASSERT_EQ(all[i].has_value(), halved.has_value());
+            if (!halved)
+                continue;
+            ++priced;
+            EXPECT_LE(abs(*all[i] - *halved), Exact(1, 10000)) << all[i]->get_d() << " by halving " << halved->get_d();
+        }
+    }
+    EXPECT_GT(priced, 100); // the fixture meets prices, not only "none"
+}
+
+TEST(MarketBreakEven, ALayAndALineAtTheirPrices)
+{
+    // Back Home 2.60 / Draw 3.60 / Away 3.40 and a lay of Home: the lay is
+    // worth taking while its price is below what the others make of Home.
+    const hunt::MarketQuery q = hunt::readMarket("outcomes=3 B0@2.60/0 B1@3.60/0 B2@3.40/0 L0@2.30/2");
+    const std::vector<std::optional<Exact>> all = breakEvenPrices(q.market);
+    // Laying Home at l with 2% commission is backing Draw and Away at
+    // 1 + 0.98 / (l - 1) together; with Draw and Away at 3.6 and 3.4 alone
+    // the others are 1/3.6 + 1/3.4 = 0.5719 short of covering Home, so the
+    // lay breaks even where 0.5719 + (l - 1) / (l - 1 + 0.98) = 1.
+    const Exact others = Exact(1) / exactDecimal("3.60") + Exact(1) / exactDecimal("3.40");
+    const Exact keep(98, 100);
+    // (l - 1) / (l - 1 + keep) = 1 - others, and a back of Home at 2.60 does better still.
+    ASSERT_TRUE(all[3].has_value());
+    const Exact layAlone = 1 + keep * (1 - others) / others;
+    EXPECT_GE(*all[3], layAlone);
+    EXPECT_LE(abs(*all[3] - *halvedBreakEven(q.market, 3)), Exact(1, 10000));
+    // A draw no bet pair: each side's break-even is where 1/a + 1/h = 1.
+    const hunt::MarketQuery pair = hunt::readMarket("B[home_0]@2.10/0 B[away_0]@1.95/0");
+    const std::vector<std::optional<Exact>> lines = breakEvenPrices(pair.market);
+    ASSERT_TRUE(lines[0].has_value());
+    EXPECT_EQ(*lines[0], 1 / (1 - 1 / exactDecimal("1.95")));
 }

@@ -53,7 +53,9 @@ std::optional<Exact> programmedBreakEven(const Market& open, size_t index)
         if (netPerUnitIn(at, static_cast<int>(o)) != a[o] + 10 * b[o])
             throw CalcError(kInvalidOperation);
     }
-    // Columns: every bet's stake (bet index's held at 1), then u.
+    // Columns: every bet's stake (bet index's held at 1), then u. Rows:
+    // each outcome's profit at least nothing, then the others' money, free
+    // but when the others are asked alone.
     lp::ExactProgramme exact;
     exact.columnBounds.assign(n + 1, {Exact(0), std::nullopt});
     exact.columnBounds[index] = {Exact(1), Exact(1)};
@@ -65,23 +67,49 @@ std::optional<Exact> programmedBreakEven(const Market& open, size_t index)
         exact.rows.push_back(std::move(row));
         exact.rowBounds.push_back({Exact(0), std::nullopt});
     }
+    std::vector<Exact> money(n + 1);
+    for (size_t j = 0; j < n; ++j)
+        if (j != index)
+            money[j] = moneyPerUnit(open.bets[j]);
+    exact.rows.push_back(std::move(money));
+    exact.rowBounds.emplace_back();
+    const int moneyRow = static_cast<int>(outcomes);
     exact.costs.assign(n + 1, Exact(0));
-    exact.costs[n] = 1;
     exact.goal = lay ? lp::Goal::Maximise : lp::Goal::Minimise;
 
-    lp::Programme p(static_cast<int>(outcomes), static_cast<int>(n) + 1);
+    lp::Programme p(static_cast<int>(outcomes) + 1, static_cast<int>(n) + 1);
     std::vector<lp::Entry> entries;
-    for (size_t o = 0; o < outcomes; ++o) {
-        p.boundRow(static_cast<int>(o), 0, lp::kNoBound);
+    for (size_t o = 0; o <= outcomes; ++o) {
+        if (static_cast<int>(o) != moneyRow)
+            p.boundRow(static_cast<int>(o), 0, lp::kNoBound);
         for (size_t j = 0; j <= n; ++j)
             if (sgn(exact.rows[o][j]) != 0)
                 entries.push_back({static_cast<int>(o), static_cast<int>(j), exact.rows[o][j].get_d()});
     }
-    for (size_t j = 0; j <= n; ++j)
-        p.boundColumn(static_cast<int>(j), j == index ? 1.0 : 0.0, j == index ? 1.0 : lp::kNoBound);
+    for (size_t j = 0; j < n; ++j)
+        if (j != index)
+            p.boundColumn(static_cast<int>(j), 0, lp::kNoBound);
     p.setMatrix(entries);
-    p.setCost(static_cast<int>(n), 1);
     p.setGoal(exact.goal);
+
+    // The others alone breaking even (a dollar of them at least nothing
+    // everywhere) make every price of this bet do: it can stake nothing.
+    {
+        lp::ExactProgramme alone = exact;
+        alone.columnBounds[index] = {Exact(0), Exact(0)};
+        alone.columnBounds[n] = {Exact(0), Exact(0)};
+        alone.rowBounds[static_cast<size_t>(moneyRow)] = {Exact(1), Exact(1)};
+        p.boundColumn(static_cast<int>(index), 0, 0);
+        p.boundColumn(static_cast<int>(n), 0, 0);
+        p.boundRow(moneyRow, 1, 1);
+        if (p.solve(lp::Effort::Answer) == lp::Outcome::Optimal && lp::provenOptimum(alone, p))
+            return lay ? kHighestBreakEven : Exact(1);
+    }
+    p.boundColumn(static_cast<int>(index), 1, 1);
+    p.boundColumn(static_cast<int>(n), 0, lp::kNoBound);
+    p.boundRow(moneyRow, -lp::kNoBound, lp::kNoBound);
+    exact.costs[n] = 1;
+    p.setCost(static_cast<int>(n), 1);
     lp::Outcome outcome = p.solve(lp::Effort::Answer);
     std::optional<std::vector<Exact>> x;
     if (outcome == lp::Outcome::Optimal)
@@ -97,7 +125,7 @@ std::optional<Exact> programmedBreakEven(const Market& open, size_t index)
             return std::nullopt;
     }
     if (outcome == lp::Outcome::Unbounded) {
-        if (lay) // the others alone are an arbitrage
+        if (lay) // no liability is too much: the others cover any
             return kHighestBreakEven;
         throw CalcError("The break-even price could not be found");
     }
