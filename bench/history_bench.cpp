@@ -6,6 +6,7 @@
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTemporaryDir>
 
@@ -115,6 +116,14 @@ BENCHMARK_CAPTURE(BM_Filter, common_text, "team 12", "")->Unit(benchmark::kMilli
 BENCHMARK_CAPTURE(BM_Filter, few_matches, "match 4242", "")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Filter, no_match, "nothing like this", "")->Unit(benchmark::kMillisecond);
 BENCHMARK_CAPTURE(BM_Filter, settled, "", "settled")->Unit(benchmark::kMillisecond);
+// Texts that every trade holds: through the trigram index, and the one and
+// two characters it cannot take.
+BENCHMARK_CAPTURE(BM_Filter, every_trade, "match", "")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Filter, every_trade_settled, "team", "settled")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Filter, every_trade_two_characters, "ma", "")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Filter, every_trade_one_character, "a", "")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Filter, last_trade_only, "match 99999", "")->Unit(benchmark::kMillisecond);
+BENCHMARK_CAPTURE(BM_Filter, no_match_two_characters, "zq", "")->Unit(benchmark::kMillisecond);
 
 void BM_FilterDateRange(benchmark::State& state)
 {
@@ -275,6 +284,56 @@ void BM_ImportLogAgain(benchmark::State& state)
     state.counters["blocks/s"] = benchmark::Counter(double(kTrades) * double(state.iterations()), benchmark::Counter::kIsRate);
 }
 BENCHMARK(BM_ImportLogAgain)->Unit(benchmark::kMillisecond)->Iterations(2)->UseRealTime();
+
+// One trade of many legs beside a trade of two, as a long accumulator or
+// an imported block of thousands of lines would make it.
+struct ManyLegs {
+    QTemporaryDir folder;
+    QString path = folder.filePath(QStringLiteral("trades.sqlite"));
+
+    explicit ManyLegs(int legs)
+    {
+        storage::TradeStore store(path);
+        store.open(nullptr, nullptr);
+        QString entry = QStringLiteral("Many legs\r\n");
+        for (int i = 0; i < legs; ++i)
+            entry += legLine(QStringLiteral("Runner %1").arg(i), QStringLiteral("2.10"), QStringLiteral("$1.00")) + QStringLiteral("\r\n");
+        entry += QStringLiteral("Arbs: 96.40% - Profit: 3.60%\r\n");
+        auto many = storage::parseTradeBlock(storage::tradeLogBlock(QStringLiteral("2026-01-01"), QStringLiteral("09:00:00"), entry));
+        many->savedAt = QDateTime(QDate(2026, 1, 1), QTime(9, 0));
+        auto two = storage::parseTradeBlock(storage::tradeLogBlock(QStringLiteral("2026-01-02"), QStringLiteral("09:00:00"),
+            QStringLiteral("Two legs\r\n") + legLine(QStringLiteral("Home"), QStringLiteral("2.10"), QStringLiteral("$49.40"))
+                + QStringLiteral("\r\n") + legLine(QStringLiteral("Away"), QStringLiteral("2.05"), QStringLiteral("$50.60"))
+                + QStringLiteral("\r\nArbs: 96.40% - Profit: 3.60%\r\n")));
+        two->savedAt = QDateTime(QDate(2026, 1, 2), QTime(9, 0));
+        store.saveAll({*many, *two}, nullptr, nullptr);
+    }
+};
+
+// A click on a trade of many legs in the open window, until its legs are
+// drawn: the window's part of opening that trade.
+void BM_OpenTradeOfManyLegs(benchmark::State& state)
+{
+    ManyLegs data(static_cast<int>(state.range(0)));
+    auto store = std::make_unique<storage::TradeStore>(data.path);
+    HistoryWindow window(desktop(), [&store](QString* error) { return store->open(nullptr, error) ? store.get() : nullptr; }, QString());
+    window.showAndRaise();
+    QCoreApplication::processEvents();
+    auto* table = window.findChild<QTableView*>(QStringLiteral("TH_Table"));
+    auto* legs = window.findChild<QTableView*>(QStringLiteral("TH_Legs"));
+    for (auto _ : state) {
+        table->selectRow(1);
+        QCoreApplication::processEvents();
+        benchmark::DoNotOptimize(legs->grab().width());
+        state.PauseTiming();
+        table->selectRow(0);
+        QCoreApplication::processEvents();
+        state.ResumeTiming();
+    }
+    table->selectRow(1);
+    state.counters["legs"] = static_cast<double>(legs->model()->rowCount());
+}
+BENCHMARK(BM_OpenTradeOfManyLegs)->Arg(300)->Arg(1000)->Arg(3000)->Arg(10000)->Unit(benchmark::kMillisecond);
 
 } // namespace
 

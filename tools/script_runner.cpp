@@ -23,6 +23,7 @@
 #include <QLineEdit>
 #include <QRadioButton>
 #include <QTableView>
+#include <QTextDocument>
 
 #include <cerrno>
 #include <charconv>
@@ -489,7 +490,10 @@ QString ScriptRunner::item(const QString& name) const
     if (auto* chartView = qobject_cast<QChartView*>(widget); chartView && property.isEmpty()) {
         // The title, then each series' points: a line's as "date=value",
         // bars as "category=value".
-        QStringList parts{chartView->chart()->title()};
+        // A chart draws its title as HTML: printed as drawn.
+        QTextDocument title;
+        title.setHtml(chartView->chart()->title());
+        QStringList parts{title.toPlainText()};
         for (QAbstractSeries* series : chartView->chart()->series()) {
             if (auto* line = qobject_cast<QLineSeries*>(series)) {
                 for (const QPointF& p : line->points())
@@ -531,6 +535,19 @@ QString ScriptRunner::item(const QString& name) const
         return QString::number(group->itemIndex());
     if (property == QLatin1String("color") && label)
         return isRed(label->palette().color(QPalette::WindowText)) ? QStringLiteral("red") : QStringLiteral("normal");
+    if (property == QLatin1String("shown") && label) {
+        // The text as the label draws it: markup it takes as such is read,
+        // as a user sees it.
+        const Qt::TextFormat format = label->textFormat();
+        if (format == Qt::PlainText || (format == Qt::AutoText && !Qt::mightBeRichText(label->text())))
+            return label->text();
+        QTextDocument document;
+        if (format == Qt::MarkdownText)
+            document.setMarkdown(label->text());
+        else
+            document.setHtml(label->text());
+        return document.toPlainText();
+    }
     if (property == QLatin1String("bg") && field)
         return field->palette().color(QPalette::Base) == QColor(255, 255, 0) ? QStringLiteral("yellow") : QStringLiteral("window");
     if (property == QLatin1String("length") && field)

@@ -1,5 +1,6 @@
 #include "trade_store.h"
 
+#include "account_store.h"
 #include "file_io.h"
 #include "program_files.h"
 #include "trade_store_inserter.h"
@@ -202,7 +203,7 @@ bool fillBlockKeys(const QSqlDatabase& db, QString* error)
 const QList<std::function<bool(const QSqlDatabase&, QString*)>>& migrationCode()
 {
     static const QList<std::function<bool(const QSqlDatabase&, QString*)>> code = {
-        {}, {}, {}, {}, {}, fillBlockKeys};
+        {}, {}, {}, {}, {}, fillBlockKeys, {}};
     return code;
 }
 
@@ -256,6 +257,8 @@ const QList<QStringList>& migrations()
         baseAmountSteps(),
         // 5 -> 6
         blockKeySteps(),
+        // 6 -> 7
+        accountSchemaSteps(),
     };
     return steps;
 }
@@ -466,6 +469,11 @@ QString shapeDifference(const SchemaShape& file, int version)
     }
     return {};
 }
+// How many of the newest trades a text filter reads in time order before it
+// asks the trigram index: a text most trades hold fills a page long before.
+constexpr int kNewestSearched = 4000;
+// Bound values in one query, well below SQLite's limit.
+constexpr qsizetype kIdsPerQuery = 500;
 
 // A damaged page shows only when a query reaches it, as often in next()
 // as in exec(): both end the rows, and only the error tells them apart.
@@ -539,6 +547,25 @@ bool runText(QSqlDatabase db, const QString& sql, QString* error)
     return false;
 }
 
+// The account a bookmaker's name names, ignoring case: its id in account
+// and its own name in name; a null id and name as it is for none.
+bool accountNamed(QSqlDatabase db, QVariant* account, QString* name, QString* error)
+{
+    *account = QVariant(QMetaType(QMetaType::LongLong));
+    if (name->isEmpty())
+        return true;
+    QSqlQuery q(db);
+    q.prepare(QStringLiteral("SELECT id, name FROM accounts WHERE name_key = ?"));
+    q.addBindValue(accountNameKey(*name));
+    if (!run(q, error))
+        return false;
+    if (q.next()) {
+        *account = q.value(0);
+        *name = q.value(1).toString();
+    }
+    return true;
+}
+
 QString searchText(const TradeRecord& trade)
 {
     QStringList parts{trade.title, trade.note};
@@ -574,7 +601,8 @@ StoredLeg legFromQuery(const QSqlQuery& q)
 
 const QString kLegColumns = QStringLiteral(
     "id, position, description, outcome, side, price_text, price_exact, commission, kind, fixed, stake_text,"
-    " stake_cents, currency, rate, result, profit_cents, bookmaker, stake_returned");
+    " stake_cents, currency, rate, result, profit_cents,"
+    " coalesce((SELECT name FROM accounts WHERE accounts.id = legs.account_id), bookmaker), stake_returned");
 
 // RFC 4180: a field with a comma, quote or line break is quoted, its
 // quotes doubled; lines end with CR LF.
@@ -988,7 +1016,7 @@ bool TradeStore::migrate(QString* error)
         for (const QString& step : migrations()[v])
             if (!runText(db, step, error))
                 return false;
-        if (const auto& code = migrationCode()[v]; code && !code(db, error))
+        if (v < migrationCode().size() && migrationCode()[v] && !migrationCode()[v](db, error))
             return false;
     }
     if (!runText(db, QStringLiteral("PRAGMA application_id=%1").arg(kApplicationId), error)
@@ -1222,69 +1250,133 @@ QList<StoredTrade> TradeStore::trades(const TradeFilter& filter, int limit, int 
 {
     lastError_.clear();
     QList<StoredTrade> rows;
+    if (limit <= 0)
+        return rows;
+    offset = std::max(offset, 0);
+    QSqlDatabase db = QSqlDatabase::database(connection_, false);
     QStringList where;
     QVariantList values;
-    const QString text = filter.text.trimmed().toLower();
-    if (text.toUcs4().size() >= 3) {
-        // The trigram index finds any three characters or more, anywhere.
-        QString phrase = text;
-        phrase.replace(QLatin1Char('"'), QLatin1String("\"\""));
-        where << QStringLiteral("t.id IN (SELECT rowid FROM trades_text WHERE trades_text MATCH ?)");
-        values << QLatin1Char('"') + phrase + QLatin1Char('"');
-    } else if (!text.isEmpty()) {
-        where << QStringLiteral("instr(t.search, ?) > 0");
-        values << text;
-    }
     if (filter.from.isValid()) {
         where << QStringLiteral("t.saved_at >= ?");
         values << filter.from.toString(Qt::ISODate);
     }
     if (filter.to.isValid()) {
+        // Every time of the last day sorts before the day followed by 'U',
+        // the letter after the 'T' that starts a time: no day after it is
+        // needed, which beyond 9999-12-31 has no ISO text.
         where << QStringLiteral("t.saved_at < ?");
-        values << filter.to.addDays(1).toString(Qt::ISODate);
+        values << filter.to.toString(Qt::ISODate) + QLatin1Char('U');
     }
     if (!filter.status.isEmpty()) {
         // A comment has no status to filter by.
         where << QStringLiteral("t.status = ? AND EXISTS (SELECT 1 FROM legs l WHERE l.trade_id = t.id)");
         values << filter.status;
     }
-    QSqlQuery q(QSqlDatabase::database(connection_, false));
-    q.setForwardOnly(true);
-    q.prepare(QStringLiteral("SELECT t.id, t.saved_at, t.title, t.window, t.status, t.profit_cents, t.note,"
-                             " (SELECT count(*) FROM legs l WHERE l.trade_id = t.id),"
-                             " (SELECT sum(CASE WHEN l.kind = 'money' THEN l.base_stake_cents ELSE 0 END >> 32)"
-                             "  FROM legs l WHERE l.trade_id = t.id),"
-                             " (SELECT group_concat(l.description, ' / ') FROM legs l WHERE l.trade_id = t.id),"
-                             " (SELECT sum(CASE WHEN l.kind = 'money' THEN l.base_stake_cents ELSE 0 END & 4294967295)"
-                             "  FROM legs l WHERE l.trade_id = t.id)"
-                             " FROM trades t %1 ORDER BY t.saved_at DESC, t.id DESC LIMIT ? OFFSET ?")
-                  .arg(where.isEmpty() ? QString() : QStringLiteral("WHERE ") + where.join(QStringLiteral(" AND "))));
-    for (const QVariant& v : values)
-        q.addBindValue(v);
-    q.addBindValue(limit);
-    q.addBindValue(offset);
-    if (!q.exec()) {
-        lastError_ = queryError(q);
-        return rows;
+    const auto whereText = [](const QStringList& terms) {
+        return terms.isEmpty() ? QString() : QStringLiteral(" WHERE ") + terms.join(QStringLiteral(" AND "));
+    };
+    const QString newestFirst = QStringLiteral(" ORDER BY t.saved_at DESC, t.id DESC");
+    // The ids of the page first, then the columns of those rows alone: the
+    // legs' sums for every match would cost more than the match itself.
+    QList<qint64> ids;
+    const auto readIds = [&](const QString& sql, const QVariantList& bound) {
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.prepare(sql);
+        for (const QVariant& v : bound)
+            q.addBindValue(v);
+        if (!q.exec()) {
+            lastError_ = queryError(q);
+            return false;
+        }
+        while (q.next())
+            ids << q.value(0).toLongLong();
+        return !readFailed(q, &lastError_);
+    };
+    const QString text = filter.text.trimmed().toLower();
+    const qint64 wanted = qint64(offset) + limit;
+    bool found = false;
+    if (!text.isEmpty()) {
+        // A text that many trades hold is found among the newest trades,
+        // in time order, long before an index has listed every match; a
+        // rarer text is then looked up in the index.
+        QVariantList bound = values;
+        bound << kNewestSearched << text << wanted;
+        if (!readIds(QStringLiteral("SELECT p.id FROM (SELECT t.id, t.search FROM trades t%1%2 LIMIT ?) p"
+                                    " WHERE instr(p.search, ?) > 0 LIMIT ?")
+                         .arg(whereText(where), newestFirst),
+                bound))
+            return rows;
+        found = ids.size() == wanted;
+        if (found)
+            ids = ids.mid(offset);
+        else
+            ids.clear();
     }
-    while (q.next()) {
-        StoredTrade t;
-        t.id = q.value(0).toLongLong();
-        t.savedAt = q.value(1).toString();
-        t.title = q.value(2).toString();
-        t.window = q.value(3).toString();
-        t.status = q.value(4).toString();
-        if (!q.value(5).isNull())
-            t.profitCents = q.value(5).toLongLong();
-        t.note = q.value(6).toString();
-        t.legCount = q.value(7).toInt();
-        CentsSum staked;
-        staked.addSplit(q.value(8), q.value(10));
-        t.stakedCents = staked.cents();
-        t.legsText = q.value(9).toString();
-        rows << t;
+    if (!found) {
+        QStringList terms = where;
+        QVariantList bound = values;
+        if (text.toUcs4().size() >= 3) {
+            // The trigram index finds any three characters or more, anywhere.
+            QString phrase = text;
+            phrase.replace(QLatin1Char('"'), QLatin1String("\"\""));
+            terms << QStringLiteral("t.id IN (SELECT rowid FROM trades_text WHERE trades_text MATCH ?)");
+            bound << QLatin1Char('"') + phrase + QLatin1Char('"');
+        } else if (!text.isEmpty()) {
+            // Fewer than three characters: every text read, from the index's
+            // copy of them, whose rows hold nothing else.
+            terms << QStringLiteral("t.id IN (SELECT rowid FROM trades_text WHERE instr(body, ?) > 0)");
+            bound << text;
+        }
+        bound << limit << offset;
+        if (!readIds(QStringLiteral("SELECT t.id FROM trades t%1%2 LIMIT ? OFFSET ?").arg(whereText(terms), newestFirst), bound))
+            return rows;
     }
-    readFailed(q, &lastError_);
+    for (qsizetype first = 0; first < ids.size(); first += kIdsPerQuery) {
+        const QList<qint64> chunk = ids.mid(first, kIdsPerQuery);
+        QStringList marks;
+        marks.fill(QStringLiteral("?"), chunk.size());
+        QSqlQuery q(db);
+        q.setForwardOnly(true);
+        q.prepare(QStringLiteral("SELECT t.id, t.saved_at, t.title, t.window, t.status, t.profit_cents, t.note,"
+                                 " (SELECT count(*) FROM legs l WHERE l.trade_id = t.id),"
+                                 " (SELECT sum(CASE WHEN l.kind = 'money' THEN l.base_stake_cents ELSE 0 END >> 32)"
+                                 "  FROM legs l WHERE l.trade_id = t.id),"
+                                 " (SELECT group_concat(d, ' / ') FROM (SELECT l.description AS d FROM legs l"
+                                 "  WHERE l.trade_id = t.id ORDER BY l.position, l.id LIMIT %1)),"
+                                 " (SELECT sum(CASE WHEN l.kind = 'money' THEN l.base_stake_cents ELSE 0 END & 4294967295)"
+                                 "  FROM legs l WHERE l.trade_id = t.id)"
+                                 " FROM trades t WHERE t.id IN (%2)%3")
+                      .arg(StoredTrade::kLegsInText)
+                      .arg(marks.join(QLatin1Char(',')), newestFirst));
+        for (const qint64 id : chunk)
+            q.addBindValue(id);
+        if (!q.exec()) {
+            lastError_ = queryError(q);
+            return rows;
+        }
+        while (q.next()) {
+            StoredTrade t;
+            t.id = q.value(0).toLongLong();
+            t.savedAt = q.value(1).toString();
+            t.title = q.value(2).toString();
+            t.window = q.value(3).toString();
+            t.status = q.value(4).toString();
+            if (!q.value(5).isNull())
+                t.profitCents = q.value(5).toLongLong();
+            t.note = q.value(6).toString();
+            t.legCount = q.value(7).toInt();
+            CentsSum staked;
+            staked.addSplit(q.value(8), q.value(10));
+            t.stakedCents = staked.cents();
+            t.legsText = q.value(9).toString();
+            if (t.legCount > StoredTrade::kLegsInText)
+                t.legsText += QStringLiteral(" / \u2026");
+            rows << t;
+        }
+        if (readFailed(q, &lastError_))
+            return rows;
+    }
     return rows;
 }
 
@@ -1313,6 +1405,41 @@ QList<StoredLeg> TradeStore::legs(qint64 tradeId) const
                 if (leg.position >= 1 && leg.position <= trade->legs.size())
                     leg.leg.paid = trade->legs[leg.position - 1].paid;
     }
+    return rows;
+}
+
+int TradeStore::legCount(qint64 tradeId) const
+{
+    lastError_.clear();
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    q.prepare(QStringLiteral("SELECT count(*) FROM legs WHERE trade_id = ?"));
+    q.addBindValue(tradeId);
+    if (!q.exec()) {
+        lastError_ = queryError(q);
+        return 0;
+    }
+    const int count = q.next() ? q.value(0).toInt() : 0;
+    readFailed(q, &lastError_);
+    return count;
+}
+
+QList<StoredLeg> TradeStore::legPage(qint64 tradeId, int limit, int offset) const
+{
+    lastError_.clear();
+    QList<StoredLeg> rows;
+    QSqlQuery q(QSqlDatabase::database(connection_, false));
+    q.setForwardOnly(true);
+    q.prepare(QStringLiteral("SELECT %1 FROM legs WHERE trade_id = ? ORDER BY position, id LIMIT ? OFFSET ?").arg(kLegColumns));
+    q.addBindValue(tradeId);
+    q.addBindValue(limit);
+    q.addBindValue(offset);
+    if (!q.exec()) {
+        lastError_ = queryError(q);
+        return rows;
+    }
+    while (q.next())
+        rows << legFromQuery(q);
+    readFailed(q, &lastError_);
     return rows;
 }
 
@@ -1461,16 +1588,21 @@ bool TradeStore::setBookmaker(qint64 legId, const QString& bookmaker, QString* e
             *error = transaction.error();
         return false;
     }
+    QVariant account;
+    QString name = bookmaker.trimmed();
+    if (!accountNamed(db, &account, &name, error))
+        return false;
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("UPDATE legs SET bookmaker = coalesce(?, '') WHERE id = ?"));
-    q.addBindValue(bookmaker.trimmed());
+    q.prepare(QStringLiteral("UPDATE legs SET bookmaker = coalesce(?, ''), account_id = ? WHERE id = ?"));
+    q.addBindValue(name);
+    q.addBindValue(account);
     q.addBindValue(legId);
     if (!run(q, error))
         return false;
     q.prepare(QStringLiteral("INSERT INTO bookmaker_names (description, bookmaker)"
                              " SELECT description, ? FROM legs WHERE id = ? AND description <> ''"
                              " ON CONFLICT(description) DO UPDATE SET bookmaker = excluded.bookmaker"));
-    q.addBindValue(bookmaker.trimmed());
+    q.addBindValue(name);
     q.addBindValue(legId);
     if (!run(q, error))
         return false;
@@ -1491,6 +1623,10 @@ bool TradeStore::addMovement(
             *error = transaction.error();
         return false;
     }
+    QVariant account;
+    QString name = bookmaker.trimmed();
+    if (!accountNamed(db, &account, &name, error))
+        return false;
     // The account as it is, read inside the transaction that changes it.
     const Figures now = figures();
     if (!lastError_.isEmpty()) {
@@ -1500,7 +1636,7 @@ bool TradeStore::addMovement(
     }
     BookmakerFigures book;
     for (const BookmakerFigures& b : now.bookmakers)
-        if (b.bookmaker == bookmaker.trimmed())
+        if (b.bookmaker == name)
             book = b;
     qint64& moved = deposit ? book.deposits : book.withdrawals;
     if (moved != kTooLargeCents)
@@ -1508,16 +1644,17 @@ bool TradeStore::addMovement(
     if (book.deposits == kTooLargeCents || book.withdrawals == kTooLargeCents
         || book.balanceCents() == kTooLargeCents) {
         if (error)
-            *error = QStringLiteral("This amount would take the balance of %1 beyond what Brelkin can count.").arg(bookmaker.trimmed());
+            *error = QStringLiteral("This amount would take the balance of %1 beyond what Brelkin can count.").arg(name);
         return false;
     }
     QSqlQuery q(db);
-    q.prepare(QStringLiteral("INSERT INTO movements (bookmaker, at, kind, cents, note) VALUES (?, ?, ?, ?, coalesce(?, ''))"));
-    q.addBindValue(bookmaker.trimmed());
+    q.prepare(QStringLiteral("INSERT INTO movements (bookmaker, at, kind, cents, note, account_id) VALUES (?, ?, ?, ?, coalesce(?, ''), ?)"));
+    q.addBindValue(name);
     q.addBindValue((at.isValid() ? at : QDateTime::currentDateTime()).toString(kIsoSeconds));
     q.addBindValue(deposit ? QStringLiteral("deposit") : QStringLiteral("withdrawal"));
     q.addBindValue(cents);
     q.addBindValue(note);
+    q.addBindValue(account);
     return run(q, error) && transaction.commit(error);
 }
 

@@ -40,7 +40,10 @@ struct StoredTrade {
     qint64 stakedCents = 0;
     std::optional<qint64> profitCents; // once settled
     int legCount = 0;
-    QString legsText; // the descriptions, joined by " / "
+    // The descriptions, joined by " / "; of a trade of many legs the first
+    // kLegsInText and then an ellipsis, as a row of a table has room for.
+    static constexpr int kLegsInText = 50;
+    QString legsText;
     QString note;
 };
 
@@ -108,7 +111,7 @@ struct Figures {
 
 class TradeStore {
 public:
-    static constexpr int kSchemaVersion = 6;
+    static constexpr int kSchemaVersion = 7;
     static constexpr int kApplicationId = 0x42726B6E;
     static constexpr int kBusyTimeoutMs = 10000;
 
@@ -131,6 +134,8 @@ public:
     // the database.
     bool busy() const { return busy_; }
     const QString& path() const { return path_; }
+    // The Qt SQL connection of the open database, for the account store.
+    const QString& connectionName() const { return connection_; }
 
     // One trade and its legs in one transaction. False with error when it
     // failed (nothing of it is kept); true with added false when the same
@@ -156,6 +161,11 @@ public:
     // Newest first.
     QList<StoredTrade> trades(const TradeFilter& filter, int limit, int offset = 0) const;
     QList<StoredLeg> legs(qint64 tradeId) const;
+    // For a view of a trade of any size: its number of legs, and limit of
+    // them from offset in position order. How each leg is paid (leg.paid)
+    // is read by legs() alone, from the whole block.
+    int legCount(qint64 tradeId) const;
+    QList<StoredLeg> legPage(qint64 tradeId, int limit, int offset) const;
 
     // Settling: each is one short transaction that also sets the trade's
     // status and profit.

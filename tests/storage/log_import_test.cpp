@@ -336,7 +336,9 @@ TEST_F(LogImport, MigrationKeysTheStoredBlocks)
         db.setDatabaseName(path);
         ASSERT_TRUE(db.open());
         QSqlQuery q(db);
-        for (const char* step : {"DROP INDEX trades_by_head", "ALTER TABLE trades DROP COLUMN block_key",
+        for (const char* step : {"DROP INDEX legs_by_account", "DROP INDEX movements_by_account",
+                 "ALTER TABLE legs DROP COLUMN account_id", "ALTER TABLE movements DROP COLUMN account_id", "DROP TABLE accounts",
+                 "DROP TABLE rates", "DROP INDEX trades_by_head", "ALTER TABLE trades DROP COLUMN block_key",
                  "ALTER TABLE trades DROP COLUMN head_key", "ALTER TABLE trades DROP COLUMN line_count", "DROP TABLE trade_log",
                  "PRAGMA user_version=5"})
             ASSERT_TRUE(q.exec(QString::fromLatin1(step))) << step;
@@ -345,7 +347,7 @@ TEST_F(LogImport, MigrationKeysTheStoredBlocks)
     TradeStore old(path);
     QString error;
     ASSERT_TRUE(old.open(nullptr, &error)) << error.toStdString();
-    EXPECT_EQ(old.schemaVersion(), 6);
+    EXPECT_EQ(old.schemaVersion(), TradeStore::kSchemaVersion);
     write(resaved(log));
     const ImportReport report = old.importLog(logPath, &error);
     EXPECT_EQ(report.added, 0) << text(report);

@@ -363,9 +363,10 @@ TEST_F(StoreOpening, TablesThatDoNotMatchAreNamedInWords)
         {"a column of legs missing", {QStringLiteral("ALTER TABLE legs DROP COLUMN stake_returned")},
             "its tables do not match those of schema version %v, which it names: its table legs has the columns"},
         {"a column too many", {QStringLiteral("ALTER TABLE movements ADD COLUMN extra TEXT")},
-            "its table movements has the columns id, bookmaker, at, kind, cents, note, extra, not id, bookmaker, at, kind, cents, note"},
+            "its table movements has the columns id, bookmaker, at, kind, cents, note, account_id, extra, not id, bookmaker, at, kind,"
+            " cents, note, account_id"},
         {"an earlier version whose tables already exist", {QStringLiteral("PRAGMA user_version=3")},
-            "its tables do not match those of schema version 3, which it names: it already has the index legs_by_bookmaker of a later version"},
+            "its tables do not match those of schema version 3, which it names: it already has the index legs_by_account of a later version"},
         {"a trigger missing", {QStringLiteral("DROP TRIGGER legs_totals_insert")}, "it has no trigger legs_totals_insert"},
         {"another program's database with Brelkin's id gone", {QStringLiteral("PRAGMA application_id=7")},
             "it is not a database of Brelkin's trades (its application id is 7)"},

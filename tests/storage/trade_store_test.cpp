@@ -1107,4 +1107,90 @@ TEST_F(TradeDatabase, BookmakersAreRememberedAndFound)
     EXPECT_EQ(cumulative, (QList<QPair<QString, qint64>>{{QStringLiteral("2026-12-13"), -4940}}));
 }
 
+// Filters over a history longer than a text filter reads in time order,
+// saved out of time order, each page checked against a plain reading of
+// the same trades: texts most trades hold, texts only the oldest hold, rare
+// and absent ones, shorter than the trigram index takes, with status and
+// dates, up to the last day there is.
+TEST_F(TradeDatabase, EveryFilterPageIsTheTradesThatHoldTheText)
+{
+    struct Made {
+        QString title, search, savedAt, status;
+    };
+    constexpr int kTrades = 6000;
+    TradeStore store(path());
+    ASSERT_TRUE(store.open(nullptr, nullptr));
+    QList<storage::TradeRecord> batch;
+    QList<Made> made;
+    const QDateTime start(QDate(2025, 1, 1), QTime(9, 0));
+    for (int k = 0; k < kTrades; ++k) {
+        // Saved in an order of its own: ids are not the order in time.
+        const int n = (k * 2411) % kTrades;
+        const QString first = n < 1000 ? QStringLiteral("Ancient") : n % 500 == 7 ? QStringLiteral("Rare") : n % 2 ? QStringLiteral("Common") : QStringLiteral("Team");
+        const QDateTime when = start.addSecs(n * 3607LL);
+        const QString title = QStringLiteral("Trade %1").arg(n);
+        auto trade = storage::parseTradeBlock(storage::tradeLogBlock(when.date().toString(Qt::ISODate),
+            when.time().toString(QStringLiteral("HH:mm:ss")),
+            title + QStringLiteral("\r\n") + legLine(first, QStringLiteral("2.10"), QStringLiteral("$49.40")) + QStringLiteral("\r\n")
+                + legLine(QStringLiteral("Other"), QStringLiteral("2.05"), QStringLiteral("$50.60"))
+                + QStringLiteral("\r\nArbs: 96.40% - Profit: 3.60%\r\n")));
+        ASSERT_TRUE(trade.has_value());
+        trade->savedAt = when;
+        batch << *trade;
+        made << Made{title, (title + QStringLiteral("\n\n") + first + QStringLiteral("\nOther")).toLower(),
+                    when.toString(Qt::ISODate), QStringLiteral("open")};
+    }
+    QString error;
+    ASSERT_TRUE(store.saveAll(batch, nullptr, &error)) << error.toStdString();
+    // Some settled, among the old and the new.
+    for (const storage::StoredTrade& t : store.trades({}, kTrades))
+        if (t.title.mid(6).toInt() % 9 == 0) {
+            ASSERT_TRUE(store.settleWinner(t.id, 1, &error)) << error.toStdString();
+            for (Made& m : made)
+                if (m.title == t.title)
+                    m.status = QStringLiteral("settled");
+        }
+    std::sort(made.begin(), made.end(), [](const Made& a, const Made& b) { return a.savedAt > b.savedAt; });
+
+    struct Case {
+        const char* text;
+        QDate from, to;
+        const char* status;
+    };
+    const Case cases[] = {
+        {"common", {}, {}, ""},
+        {"co", {}, {}, ""},
+        {"ancient", {}, {}, ""},
+        {"an", {}, {}, ""},
+        {"rare", {}, {}, ""},
+        {"trade 59", {}, {}, ""},
+        {"nowhere", {}, {}, ""},
+        {"zz", {}, {}, ""},
+        {"", {}, {}, "settled"},
+        {"common", {}, {}, "settled"},
+        {"ancient", {}, QDate(2025, 1, 20), ""},
+        {"team", QDate(2025, 3, 1), QDate(2025, 4, 30), ""},
+        {"", {}, QDate(9999, 12, 31), ""},
+        {"common", QDate(1, 1, 1), QDate(9999, 12, 31), ""},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(std::string(c.text) + " " + c.status + " " + c.from.toString(Qt::ISODate).toStdString() + " "
+            + c.to.toString(Qt::ISODate).toStdString());
+        QStringList expected;
+        for (const Made& m : made)
+            if (m.search.contains(QString::fromLatin1(c.text)) && (!c.from.isValid() || m.savedAt >= c.from.toString(Qt::ISODate))
+                && (!c.to.isValid() || m.savedAt.left(10) <= c.to.toString(Qt::ISODate))
+                && (!*c.status || m.status == QLatin1String(c.status)))
+                expected << m.title;
+        const storage::TradeFilter filter{QString::fromLatin1(c.text).toUpper(), c.from, c.to, QString::fromLatin1(c.status)};
+        for (const int offset : {0, 200, 1000, static_cast<int>(expected.size()) - 3}) {
+            QStringList found;
+            for (const storage::StoredTrade& t : store.trades(filter, 200, std::max(offset, 0)))
+                found << t.title;
+            EXPECT_EQ(found, expected.mid(std::max(offset, 0), 200)) << "offset " << offset;
+            EXPECT_TRUE(store.lastError().isEmpty());
+        }
+    }
+}
+
 } // namespace

@@ -5,6 +5,7 @@
 #include <QBarCategoryAxis>
 #include <QBarSeries>
 #include <QBarSet>
+#include <QCalendarWidget>
 #include <QChart>
 #include <QChartView>
 #include <QComboBox>
@@ -20,6 +21,7 @@
 #include <QLineSeries>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QScreen>
 #include <QScrollBar>
 #include <QShortcut>
@@ -29,16 +31,32 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
+#include <QToolButton>
 #include <QValueAxis>
 #include <QVBoxLayout>
 
 #include <algorithm>
+#include <optional>
 
 using storage::LegResult;
 
 namespace {
 
 enum Column { kSaved, kTitle, kLegs, kStaked, kStatus, kProfit, kColumns };
+enum LegColumn {
+    kLegPosition,
+    kLegDescription,
+    kLegOn,
+    kLegSide,
+    kLegPrice,
+    kLegCommission,
+    kLegKind,
+    kLegStake,
+    kLegBookmaker,
+    kLegResult,
+    kLegProfit,
+    kLegColumns
+};
 
 QString savedText(const QString& iso)
 {
@@ -72,6 +90,19 @@ QString legMoney(qint64 cents, const storage::LegRecord& leg)
     if (sign.size() > 1 && std::all_of(sign.begin(), sign.end(), [](QChar c) { return c.isLetter(); }))
         sign += QLatin1Char(' ');
     return moneyText(cents, sign);
+}
+
+constexpr int kDateLength = 10; // yyyy-mm-dd
+
+// A day as the date fields take it: yyyy-mm-dd, and a day of the calendar.
+std::optional<QDate> typedDate(const QString& text)
+{
+    static const QRegularExpression form(QStringLiteral("^([0-9]{4})-([0-9]{2})-([0-9]{2})$"));
+    const QRegularExpressionMatch match = form.match(text);
+    if (!match.hasMatch())
+        return std::nullopt;
+    const QDate date(match.captured(1).toInt(), match.captured(2).toInt(), match.captured(3).toInt());
+    return date.isValid() ? std::optional<QDate>(date) : std::nullopt;
 }
 
 } // namespace
@@ -148,6 +179,114 @@ void TradeTableModel::fetchMore(const QModelIndex& parent)
     endInsertRows();
 }
 
+void LegTableModel::reset(const storage::TradeStore* store, qint64 tradeId)
+{
+    beginResetModel();
+    store_ = store;
+    tradeId_ = tradeId;
+    pages_.clear();
+    failed_ = false;
+    count_ = store_ && tradeId_ ? store_->legCount(tradeId_) : 0;
+    QString error = store_ ? store_->lastError() : QString();
+    if (!error.isEmpty()) {
+        count_ = 0;
+        failed_ = true;
+    }
+    endResetModel();
+    if (!error.isEmpty())
+        Q_EMIT readFailed(error);
+    else if (count_ > 0)
+        leg(0); // the first page at once, its failure told as any page's
+}
+
+const storage::StoredLeg* LegTableModel::leg(int row) const
+{
+    if (row < 0 || row >= count_ || !store_)
+        return nullptr;
+    const int page = row / kPage;
+    const int at = row % kPage;
+    for (qsizetype i = 0; i < pages_.size(); ++i) {
+        if (pages_[i].first != page)
+            continue;
+        if (i + 1 != pages_.size())
+            pages_.move(i, pages_.size() - 1);
+        const QList<storage::StoredLeg>& legs = pages_.back().second;
+        return at < legs.size() ? &legs[at] : nullptr;
+    }
+    if (failed_)
+        return nullptr;
+    QList<storage::StoredLeg> legs = store_->legPage(tradeId_, kPage, page * kPage);
+    if (!store_->lastError().isEmpty()) {
+        // Once: a damaged page would otherwise be read again at every paint.
+        failed_ = true;
+        const QString error = store_->lastError();
+        auto* self = const_cast<LegTableModel*>(this);
+        QMetaObject::invokeMethod(self, [self, error] { Q_EMIT self->readFailed(error); }, Qt::QueuedConnection);
+        return nullptr;
+    }
+    if (pages_.size() >= kPagesHeld)
+        pages_.removeFirst();
+    pages_.append({page, std::move(legs)});
+    const QList<storage::StoredLeg>& held = pages_.back().second;
+    return at < held.size() ? &held[at] : nullptr;
+}
+
+QString LegTableModel::cell(int row, int column) const
+{
+    const storage::StoredLeg* leg = this->leg(row);
+    if (!leg)
+        return {};
+    const storage::StoredLeg& l = *leg;
+    switch (column) {
+    case kLegPosition:
+        return QString::number(l.position);
+    case kLegDescription:
+        return l.leg.description;
+    case kLegOn:
+        // The outcome is the description unless an "on" text named it.
+        return l.leg.outcome == l.leg.description ? QString() : l.leg.outcome;
+    case kLegSide:
+        return l.leg.side;
+    case kLegPrice:
+        return l.leg.priceText;
+    case kLegCommission:
+        return l.leg.commission.isEmpty() ? QString() : l.leg.commission + QLatin1Char('%');
+    case kLegKind:
+        return l.leg.kind + (l.leg.stakeReturned ? QStringLiteral(", stake returned") : QString())
+            + (l.leg.fixed ? QStringLiteral(", fixed") : QString());
+    case kLegStake:
+        return legMoney(l.leg.stakeCents, l.leg);
+    case kLegBookmaker:
+        return l.bookmaker;
+    case kLegResult:
+        return storage::resultName(l.result);
+    case kLegProfit:
+        return l.profitCents ? legMoney(*l.profitCents, l.leg) : QString();
+    default:
+        return {};
+    }
+}
+
+int LegTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : count_; }
+
+int LegTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : kLegColumns; }
+
+QVariant LegTableModel::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || role != Qt::DisplayRole)
+        return {};
+    return cell(index.row(), index.column());
+}
+
+QVariant LegTableModel::headerData(int section, Qt::Orientation orientation, int role) const
+{
+    if (orientation != Qt::Horizontal || role != Qt::DisplayRole)
+        return QAbstractTableModel::headerData(section, orientation, role);
+    static const char* const names[] = {
+        "#", "Description", "On", "Side", "Price", "Commission", "Kind", "Stake", "Bookmaker", "Result", "Profit"};
+    return section >= 0 && section < kLegColumns ? QString::fromLatin1(names[section]) : QVariant();
+}
+
 HistoryWindow::HistoryWindow(
     Desktop& desktop, std::function<storage::TradeStore*(QString*)> store, QString logPath, QWidget* parent)
     : QWidget(parent, Qt::Window), desktop_(desktop), store_(std::move(store)), logPath_(std::move(logPath))
@@ -179,6 +318,17 @@ HistoryWindow::HistoryWindow(
     to_ = new QLineEdit(this);
     named(to_, "TH_To");
     to_->setPlaceholderText(QStringLiteral("to yyyy-mm-dd"));
+    const auto calendarButton = [this, &named](QLineEdit* field, const char* name, const QString& hint) {
+        auto* b = new QToolButton(this);
+        named(b, name);
+        b->setText(QStringLiteral("..."));
+        b->setToolTip(hint);
+        b->setAccessibleName(hint);
+        connect(b, &QToolButton::clicked, this, [this, field, b] { pickDate(field, b); });
+        return b;
+    };
+    auto* fromCalendar = calendarButton(from_, "TH_FromCalendar", QStringLiteral("Pick the first day from a calendar"));
+    auto* toCalendar = calendarButton(to_, "TH_ToCalendar", QStringLiteral("Pick the last day from a calendar"));
     status_ = new QComboBox(this);
     named(status_, "TH_Status");
     status_->addItems({QStringLiteral("All"), QStringLiteral("open"), QStringLiteral("settled"), QStringLiteral("void")});
@@ -188,7 +338,9 @@ HistoryWindow::HistoryWindow(
     filters->addWidget(findLabel);
     filters->addWidget(filterText_, 3);
     filters->addWidget(from_, 1);
+    filters->addWidget(fromCalendar);
     filters->addWidget(to_, 1);
+    filters->addWidget(toCalendar);
     filters->addWidget(status_);
 
     model_ = new TradeTableModel(this);
@@ -199,6 +351,7 @@ HistoryWindow::HistoryWindow(
     table_->setSelectionBehavior(QAbstractItemView::SelectRows);
     table_->setSelectionMode(QAbstractItemView::SingleSelection);
     table_->verticalHeader()->hide();
+    table_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
     table_->horizontalHeader()->setSectionResizeMode(kLegs, QHeaderView::Stretch);
     table_->setWordWrap(false);
     // Measured once: sizing to contents would read every fetched row.
@@ -206,19 +359,25 @@ HistoryWindow::HistoryWindow(
     table_->setColumnWidth(kTitle, fontMetrics().horizontalAdvance(QLatin1Char('M')) * 16);
     table_->setEditTriggers(QAbstractItemView::NoEditTriggers);
 
-    legs_ = new QTableWidget(0, 11, this);
+    legModel_ = new LegTableModel(this);
+    connect(legModel_, &LegTableModel::readFailed, this, [this](const QString& error) {
+        if (const storage::TradeStore* s = store_(nullptr))
+            sayReadFailure(s->path(), error);
+    });
+    legs_ = new QTableView(this);
     named(legs_, "TH_Legs");
-    legs_->setHorizontalHeaderLabels({QStringLiteral("#"), QStringLiteral("Description"), QStringLiteral("On"), QStringLiteral("Side"),
-        QStringLiteral("Price"), QStringLiteral("Commission"), QStringLiteral("Kind"), QStringLiteral("Stake"),
-        QStringLiteral("Bookmaker"), QStringLiteral("Result"), QStringLiteral("Profit")});
+    legs_->setModel(legModel_);
     legs_->setSelectionBehavior(QAbstractItemView::SelectRows);
     legs_->setSelectionMode(QAbstractItemView::SingleSelection);
     legs_->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    legs_->setWordWrap(false);
     legs_->verticalHeader()->hide();
-    // A trade has a few legs: fitting the columns to them costs nothing,
-    // and the description gets the rest of the width.
-    legs_->horizontalHeader()->setSectionResizeMode(QHeaderView::ResizeToContents);
-    legs_->horizontalHeader()->setSectionResizeMode(1, QHeaderView::Stretch);
+    legs_->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    // The columns are fitted once for each trade (sizeLegColumns); the
+    // description gets the rest of the width.
+    legs_->horizontalHeader()->setSectionResizeMode(QHeaderView::Interactive);
+    legs_->horizontalHeader()->setSectionResizeMode(kLegDescription, QHeaderView::Stretch);
+    legs_->horizontalHeader()->setResizeContentsPrecision(LegTableModel::kPage);
     legs_->setMinimumHeight(legs_->horizontalHeader()->sizeHint().height() + 4 * legs_->verticalHeader()->defaultSectionSize()
         + 2 * legs_->frameWidth() + legs_->horizontalScrollBar()->sizeHint().height());
 
@@ -293,6 +452,7 @@ HistoryWindow::HistoryWindow(
     connect(exportFile_, &QLineEdit::returnPressed, this, [this] { exportTo(exportFile_->text().trimmed()); });
 
     figures_ = new QLabel(this);
+    figures_->setTextFormat(Qt::PlainText);
     named(figures_, "TH_Figures");
     figures_->setTextInteractionFlags(Qt::TextSelectableByMouse);
     balances_ = new QTableWidget(0, 7, this);
@@ -361,6 +521,9 @@ HistoryWindow::HistoryWindow(
 
     message_ = new QLabel(this);
     named(message_, "TH_Message");
+    // Names and descriptions the user typed are shown as typed, never as
+    // markup.
+    message_->setTextFormat(Qt::PlainText);
     message_->setWordWrap(true);
     message_->setTextInteractionFlags(Qt::TextSelectableByMouse);
 
@@ -404,13 +567,38 @@ HistoryWindow::HistoryWindow(
     layout->addWidget(message_);
 
     // A page of rows answers within a key press, so every change filters.
-    for (QLineEdit* field : {filterText_, from_, to_})
+    // Keys typed faster than a filter answers are filtered once, for the
+    // text they leave.
+    connect(filterText_, &QLineEdit::textChanged, this, [this] {
+        if (filterPending_)
+            return;
+        filterPending_ = true;
+        QTimer::singleShot(0, this, [this] {
+            filterPending_ = false;
+            applyFilter();
+        });
+    });
+    for (QLineEdit* field : {from_, to_})
         connect(field, &QLineEdit::textChanged, this, &HistoryWindow::applyFilter);
+    // A date typed short is named once the user leaves it or presses Enter.
+    for (QLineEdit* field : {from_, to_})
+        connect(field, &QLineEdit::editingFinished, this, [this] {
+            storage::TradeFilter unused;
+            readFilter(&unused, true);
+        });
     connect(status_, &QComboBox::currentIndexChanged, this, &HistoryWindow::applyFilter);
     connect(table_->selectionModel(), &QItemSelectionModel::currentRowChanged, this, &HistoryWindow::showLegs);
     connect(balances_, &QTableWidget::currentCellChanged, this, &HistoryWindow::showCharts);
     connect(new QShortcut(QKeySequence(Qt::Key_Escape), this), &QShortcut::activated, this, &QWidget::close);
     resize(1000, 720);
+}
+
+HistoryWindow::~HistoryWindow()
+{
+    // A date field that has the focus when the window goes ends its editing
+    // then, after this window's own part is gone.
+    for (QLineEdit* field : {from_, to_})
+        disconnect(field, nullptr, this, nullptr);
 }
 
 storage::TradeStore* HistoryWindow::store()
@@ -452,7 +640,9 @@ void HistoryWindow::showAndRaise()
 
 void HistoryWindow::reload()
 {
-    applyFilter();
+    // While a date cannot be read the rows keep the filter last applied.
+    storage::TradeFilter filter;
+    showTrades(readFilter(&filter, false) ? filter : appliedFilter_);
     // The figures read every leg: the newest trades are shown first.
     QTimer::singleShot(0, this, &HistoryWindow::showFigures);
 }
@@ -460,10 +650,49 @@ void HistoryWindow::reload()
 void HistoryWindow::applyFilter()
 {
     storage::TradeFilter filter;
-    filter.text = filterText_->text();
-    filter.from = QDate::fromString(from_->text().trimmed(), Qt::ISODate);
-    filter.to = QDate::fromString(to_->text().trimmed(), Qt::ISODate);
-    filter.status = status_->currentIndex() > 0 ? status_->currentText() : QString();
+    if (readFilter(&filter, false))
+        showTrades(filter);
+}
+
+bool HistoryWindow::readFilter(storage::TradeFilter* filter, bool dateFinished)
+{
+    const auto readBound = [&](const QLineEdit* field, QDate* bound) {
+        const QString text = field->text().trimmed();
+        if (text.isEmpty())
+            return true;
+        if (const auto date = typedDate(text)) {
+            *bound = *date;
+            return true;
+        }
+        // A date being typed is not refused until it is as long as a whole
+        // one, or the user leaves the field.
+        if (dateFinished || text.size() >= kDateLength) {
+            dateProblem_ = QStringLiteral("The date %1 cannot be read: type it as yyyy-mm-dd.").arg(text);
+            say(dateProblem_, true);
+        } else {
+            clearDateProblem();
+        }
+        return false;
+    };
+    if (!readBound(from_, &filter->from) || !readBound(to_, &filter->to))
+        return false;
+    clearDateProblem();
+    filter->text = filterText_->text();
+    filter->status = status_->currentIndex() > 0 ? status_->currentText() : QString();
+    return true;
+}
+
+void HistoryWindow::clearDateProblem()
+{
+    // Only the date's own message: another may have come since.
+    if (!dateProblem_.isEmpty() && message_->text() == dateProblem_)
+        say(QString(), false);
+    dateProblem_.clear();
+}
+
+void HistoryWindow::showTrades(const storage::TradeFilter& filter)
+{
+    appliedFilter_ = filter;
     const qint64 selected = selectedTradeId();
     model_->reset(store(), filter);
     for (int row = 0; row < model_->rowCount(); ++row)
@@ -474,6 +703,37 @@ void HistoryWindow::applyFilter()
     showLegs();
 }
 
+void HistoryWindow::pickDate(QLineEdit* field, QWidget* button)
+{
+    auto* popup = new QCalendarWidget(this);
+    popup->setWindowFlags(Qt::Popup);
+    popup->setAttribute(Qt::WA_DeleteOnClose);
+    popup->setObjectName(field->objectName() + QStringLiteral("Popup"));
+    popup->setGridVisible(true);
+    if (const auto date = typedDate(field->text().trimmed()))
+        popup->setSelectedDate(*date);
+    const auto pick = [field, popup](QDate date) {
+        field->setText(date.toString(Qt::ISODate));
+        popup->close();
+        field->setFocus(Qt::PopupFocusReason);
+    };
+    connect(popup, &QCalendarWidget::clicked, field, pick);
+    connect(popup, &QCalendarWidget::activated, field, pick);
+    popup->adjustSize();
+    // Below the field, kept on its screen.
+    QPoint at = field->mapToGlobal(QPoint(0, field->height()));
+    if (const QScreen* screen = button->screen()) {
+        const QRect area = screen->availableGeometry();
+        if (at.y() + popup->height() > area.bottom())
+            at.setY(field->mapToGlobal(QPoint(0, 0)).y() - popup->height());
+        at.setX(std::clamp(at.x(), area.left(), std::max(area.left(), area.right() - popup->width())));
+        at.setY(std::max(at.y(), area.top()));
+    }
+    popup->move(at);
+    popup->show();
+    popup->setFocus(Qt::PopupFocusReason);
+}
+
 qint64 HistoryWindow::selectedTradeId() const
 {
     const QModelIndex current = table_->currentIndex();
@@ -482,38 +742,34 @@ qint64 HistoryWindow::selectedTradeId() const
 
 qint64 HistoryWindow::selectedLegId() const
 {
-    const int row = legs_->currentRow();
-    return row >= 0 && row < shownLegs_.size() ? shownLegs_[row].id : 0;
+    const QModelIndex current = legs_->currentIndex();
+    const storage::StoredLeg* leg = current.isValid() ? legModel_->leg(current.row()) : nullptr;
+    return leg ? leg->id : 0;
 }
 
 int HistoryWindow::selectedLegPosition() const
 {
-    const int row = legs_->currentRow();
-    return row >= 0 && row < shownLegs_.size() ? shownLegs_[row].position : 0;
+    const QModelIndex current = legs_->currentIndex();
+    const storage::StoredLeg* leg = current.isValid() ? legModel_->leg(current.row()) : nullptr;
+    return leg ? leg->position : 0;
 }
 
 void HistoryWindow::showLegs()
 {
-    const int keepRow = legs_->currentRow();
+    const int keepRow = legs_->currentIndex().isValid() ? legs_->currentIndex().row() : -1;
     const qint64 id = selectedTradeId();
-    storage::TradeStore* s = id ? store_(nullptr) : nullptr;
-    shownLegs_ = s ? s->legs(id) : QList<storage::StoredLeg>();
-    sayReadError(s);
-    legs_->setRowCount(static_cast<int>(shownLegs_.size()));
-    for (int row = 0; row < shownLegs_.size(); ++row) {
-        const storage::StoredLeg& l = shownLegs_[row];
-        // The outcome is the description unless an "on" text named it.
-        const QString on = l.leg.outcome == l.leg.description ? QString() : l.leg.outcome;
-        const QStringList cells = {QString::number(l.position), l.leg.description, on, l.leg.side, l.leg.priceText,
-            l.leg.commission.isEmpty() ? QString() : l.leg.commission + QLatin1Char('%'), l.leg.kind + (l.leg.stakeReturned ? QStringLiteral(", stake returned") : QString())
-                + (l.leg.fixed ? QStringLiteral(", fixed") : QString()),
-            legMoney(l.leg.stakeCents, l.leg), l.bookmaker, storage::resultName(l.result),
-            l.profitCents ? legMoney(*l.profitCents, l.leg) : QString()};
-        for (int c = 0; c < cells.size(); ++c)
-            legs_->setItem(row, c, new QTableWidgetItem(cells[c]));
-    }
-    if (!shownLegs_.isEmpty())
-        legs_->selectRow(keepRow >= 0 && keepRow < shownLegs_.size() ? keepRow : 0);
+    legModel_->reset(id ? store_(nullptr) : nullptr, id);
+    sizeLegColumns();
+    const int count = legModel_->rowCount();
+    if (count > 0)
+        legs_->selectRow(keepRow >= 0 && keepRow < count ? keepRow : 0);
+}
+
+void HistoryWindow::sizeLegColumns()
+{
+    for (int column = 0; column < kLegColumns; ++column)
+        if (column != kLegDescription)
+            legs_->resizeColumnToContents(column);
 }
 
 void HistoryWindow::change(const std::function<bool(storage::TradeStore&, QString*)>& action, const QString& done)
@@ -526,9 +782,9 @@ void HistoryWindow::change(const std::function<bool(storage::TradeStore&, QStrin
         say(error.isEmpty() ? QStringLiteral("Nothing was changed.") : error, true);
         return;
     }
-    const int legRow = legs_->currentRow();
+    const int legRow = legs_->currentIndex().isValid() ? legs_->currentIndex().row() : -1;
     reload();
-    if (legRow >= 0 && legRow < legs_->rowCount())
+    if (legRow >= 0 && legRow < legModel_->rowCount())
         legs_->selectRow(legRow);
     say(done, false);
 }
@@ -777,7 +1033,10 @@ void HistoryWindow::showCharts()
         if (s) {
             s->profitOverTime(shownBooks_[row].bookmaker, &cumulative, &byMonth);
             sayReadError(s);
-            where = QStringLiteral(" at ") + (shownBooks_[row].bookmaker.isEmpty() ? QStringLiteral("no bookmaker") : shownBooks_[row].bookmaker);
+            // A chart's title is drawn as HTML: the name is escaped to show
+            // as typed.
+            where = QStringLiteral(" at ")
+                + (shownBooks_[row].bookmaker.isEmpty() ? QStringLiteral("no bookmaker") : shownBooks_[row].bookmaker.toHtmlEscaped());
         }
     }
     // With nothing settled there is nothing to draw: axes would only show
@@ -844,12 +1103,17 @@ bool HistoryWindow::sayReadError(const storage::TradeStore* s)
 {
     if (!s || s->lastError().isEmpty())
         return false;
+    sayReadFailure(s->path(), s->lastError());
+    return true;
+}
+
+void HistoryWindow::sayReadFailure(const QString& path, const QString& error)
+{
     // Never set aside here: the file opened well and may hold trades the
     // log does not.
     say(QStringLiteral("The trade database %1 could not be read (%2); what is shown may be incomplete.")
-            .arg(QDir::toNativeSeparators(s->path()), s->lastError()),
+            .arg(QDir::toNativeSeparators(path), error),
         true);
-    return true;
 }
 
 void HistoryWindow::say(const QString& text, bool problem)
@@ -873,10 +1137,10 @@ QStringList HistoryWindow::visibleRows() const
 QStringList HistoryWindow::legRows() const
 {
     QStringList lines;
-    for (int row = 0; row < legs_->rowCount(); ++row) {
+    for (int row = 0; row < legModel_->rowCount(); ++row) {
         QStringList cells;
-        for (int c = 0; c < legs_->columnCount(); ++c)
-            cells << (legs_->item(row, c) ? legs_->item(row, c)->text() : QString());
+        for (int c = 0; c < kLegColumns; ++c)
+            cells << legModel_->cell(row, c);
         lines << cells.join(QStringLiteral(" | "));
     }
     return lines;

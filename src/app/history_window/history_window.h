@@ -52,6 +52,40 @@ private:
     bool more_ = false;
 };
 
+// The legs of one trade, read from the store a page at a time as the view
+// asks for them, so that a trade of thousands of legs opens as fast as one
+// of two and holds only a few pages.
+class LegTableModel : public QAbstractTableModel {
+    Q_OBJECT
+public:
+    static constexpr int kPage = 200;
+    static constexpr int kPagesHeld = 8;
+    explicit LegTableModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
+
+    // Reads the number of legs and the first page; nothing with no store.
+    void reset(const storage::TradeStore* store, qint64 tradeId);
+    // The leg at row, read when its page is not held; null when it cannot be.
+    const storage::StoredLeg* leg(int row) const;
+    // The text of each cell, as the table shows it.
+    QString cell(int row, int column) const;
+
+    int rowCount(const QModelIndex& parent = {}) const override;
+    int columnCount(const QModelIndex& parent = {}) const override;
+    QVariant data(const QModelIndex& index, int role) const override;
+    QVariant headerData(int section, Qt::Orientation orientation, int role) const override;
+
+Q_SIGNALS:
+    void readFailed(const QString& error);
+
+private:
+    const storage::TradeStore* store_ = nullptr;
+    qint64 tradeId_ = 0;
+    int count_ = 0;
+    // Pages by number, the most recently read last.
+    mutable QList<QPair<int, QList<storage::StoredLeg>>> pages_;
+    mutable bool failed_ = false;
+};
+
 // The trade history: the database's trades with their legs, settling,
 // bookmakers, figures and charts, import and export.
 class HistoryWindow : public QWidget {
@@ -62,6 +96,7 @@ public:
     // Questions and file dialogs go through desktop.
     HistoryWindow(Desktop& desktop, std::function<storage::TradeStore*(QString*)> store, QString logPath,
         QWidget* parent = nullptr);
+    ~HistoryWindow() override;
 
     void showAndRaise();
     // Reads the trades again, keeping the filter.
@@ -74,8 +109,20 @@ public:
 
 private:
     storage::TradeStore* store();
+    // The trades the typed filter lets through; nothing changes while a
+    // date cannot be read, and the message says why.
     void applyFilter();
+    // False, saying so, when a date cannot be read; dateFinished: the user
+    // left a date field, so a date typed short is named too.
+    bool readFilter(storage::TradeFilter* filter, bool dateFinished);
+    void showTrades(const storage::TradeFilter& filter);
+    void clearDateProblem();
+    // A calendar under the date field; the day chosen is typed into it.
+    void pickDate(QLineEdit* field, QWidget* button);
     void showLegs();
+    // The legs' columns fitted to the header and the first page, once for
+    // each trade shown: a measure of every row would read them all.
+    void sizeLegColumns();
     qint64 selectedTradeId() const;
     qint64 selectedLegId() const;
     int selectedLegPosition() const;
@@ -102,6 +149,7 @@ private:
     void say(const QString& text, bool problem);
     // After a read: says so when the database failed under it. True then.
     bool sayReadError(const storage::TradeStore* s);
+    void sayReadFailure(const QString& path, const QString& error);
 
     Desktop& desktop_;
     std::function<storage::TradeStore*(QString*)> store_;
@@ -112,7 +160,8 @@ private:
     QLineEdit* to_ = nullptr;
     QComboBox* status_ = nullptr;
     QTableView* table_ = nullptr;
-    QTableWidget* legs_ = nullptr;
+    QTableView* legs_ = nullptr;
+    LegTableModel* legModel_ = nullptr;
     QLineEdit* scoreHome_ = nullptr;
     QLineEdit* scoreAway_ = nullptr;
     QLineEdit* bookmaker_ = nullptr;
@@ -134,8 +183,10 @@ private:
     QPushButton* importButton_ = nullptr;
     QProgressBar* importProgress_ = nullptr;
     QPushButton* importCancel_ = nullptr;
+    QString dateProblem_; // the message naming an unreadable date, while shown
+    storage::TradeFilter appliedFilter_;
+    bool filterPending_ = false; // a text filter waits for the keys queued before it
     QWidget* content_ = nullptr; // what the window scrolls
-    QList<storage::StoredLeg> shownLegs_;
     bool placed_ = false;
     QList<storage::BookmakerFigures> shownBooks_;
     storage::Figures shownFigures_;

@@ -14,6 +14,7 @@
 #include "whole_amounts.h"
 
 class CaptionBar;
+class AccountDialog;
 class HistoryWindow;
 class LogImportRun;
 namespace storage {
@@ -147,6 +148,7 @@ public:
     static constexpr int kMultiwayCommand = 1027;
     static constexpr int kMultiwayFromLegsCommand = 1029;
     static constexpr int kHistoryCommand = 1028;
+    static constexpr int kAccountsCommand = 1031;
     static constexpr int kScMove = 0xF010;
     static constexpr int kScMinimize = 0xF020;
     static constexpr int kScClose = 0xF060;
@@ -172,6 +174,8 @@ public:
     // The trade history: one window, made at its first opening.
     void openHistoryWindow();
     HistoryWindow* historyWindow() const { return history_; }
+    // The bookmakers and exchanges: one window, made at its first opening.
+    void openAccountDialog();
     // Tells a screen reader of each price or result whose text changed.
     void announceValueChanges();
     // A control's hint as the user sees it, with the command's shortcut.
@@ -241,6 +245,7 @@ private:
     int unrolledHeight_ = 0;
     MultiwayWindow* multiway_ = nullptr;
     HistoryWindow* history_ = nullptr;
+    AccountDialog* accounts_ = nullptr;
     std::unique_ptr<storage::TradeStore> tradeStore_;
     std::unique_ptr<LogImportRun> catchUp_;
     bool catchUpAgain_ = false; // asked for while one ran

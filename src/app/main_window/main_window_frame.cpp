@@ -20,6 +20,7 @@
 
 #include "app_look.h"
 #include "caption_bar.h"
+#include "account_dialog.h"
 #include "history_window.h"
 #include "multiway_window.h"
 #include "program_files.h"
@@ -258,6 +259,7 @@ void MainWindow::addSystemMenuItems()
     systemMenu_->addSeparator();
     systemMenu_->addAction(QStringLiteral("Read LOG file"))->setData(kReadLogCommand);
     systemMenu_->addAction(QStringLiteral("Trade history..."))->setData(kHistoryCommand);
+    systemMenu_->addAction(QStringLiteral("Bookmakers..."))->setData(kAccountsCommand);
     systemMenu_->addAction(QStringLiteral("Multi-way calculator..."))->setData(kMultiwayCommand);
     systemMenu_->addAction(QStringLiteral("Multi-way with these legs..."))->setData(kMultiwayFromLegsCommand);
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_M), this), &QShortcut::activated, this,
@@ -295,6 +297,9 @@ void MainWindow::systemMenuCommand(int command)
         break;
     case kHistoryCommand:
         openHistoryWindow();
+        break;
+    case kAccountsCommand:
+        openAccountDialog();
         break;
     case kMultiwayCommand:
         openMultiwayWindow();
@@ -349,4 +354,17 @@ void MainWindow::openHistoryWindow()
     history_->showAndRaise();
     if (!caughtUpMessage_.isEmpty())
         history_->tell(std::exchange(caughtUpMessage_, QString()));
+}
+
+void MainWindow::openAccountDialog()
+{
+    if (!accounts_) {
+        accounts_ = new AccountDialog(desktop_, [this](QString* error) { return tradeStore(error); }, this);
+        // A rename reaches the legs and balances the history shows.
+        connect(accounts_, &AccountDialog::accountsChanged, this, [this] {
+            if (history_)
+                history_->reload();
+        });
+    }
+    accounts_->showAndRaise();
 }
