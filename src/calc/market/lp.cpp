@@ -129,10 +129,11 @@ void Programme::setMatrix(const std::vector<Entry>& entries)
         ja.push_back(e.column + 1);
         ar.push_back(e.value);
     }
+    // Unscaled: the coefficients are prices and shares of a stake, within
+    // a few orders of magnitude; what varies by orders is the amounts, and
+    // those each caller puts in units of its own (GLPK's scaling would
+    // also move which of several equal answers it ends at).
     glp_load_matrix(p_, static_cast<int>(entries.size()), ia.data(), ja.data(), ar.data());
-    // Prices near 1 and near 1000 in one programme: equilibrated rows and
-    // columns keep the pivots in range.
-    glp_scale_prob(p_, GLP_SF_AUTO);
 }
 
 void Programme::setCost(int column, double cost) { glp_set_obj_coef(p_, column + 1, cost); }

@@ -19,9 +19,9 @@ namespace calc::lp {
 // against. They only steer GLPK to a basis; where a figure rests on it,
 // the basis is proven exactly (provenOptimum), so none is tightened.
 //
-// A bound may be missed by this much (relative to the bound, after
-// scaling) and count as held: seven digits of the sixteen a double
-// carries, room for the rounding of a few dozen pivots.
+// A bound may be missed by this much (relative to the bound) and count
+// as held: seven digits of the sixteen a double carries, room for the
+// rounding of a few dozen pivots.
 inline constexpr double kPrimalTolerance = 1e-7;
 // A reduced cost this near zero counts as zero: as above, for the duals.
 inline constexpr double kDualTolerance = 1e-7;
@@ -69,7 +69,7 @@ public:
 
     void boundColumn(int column, double lower, double upper);
     void boundRow(int row, double lower, double upper);
-    // Replaces the whole matrix, then scales it.
+    // Replaces the whole matrix.
     void setMatrix(const std::vector<Entry>& entries);
     void setCost(int column, double cost);
     void clearCosts();
