@@ -73,7 +73,8 @@ TEST(LinearProgramme, TheBasisIsProvenOptimalOnlyWhenItIs)
 // Markets the hunts found where the split said "The market could not be
 // solved": line markets at $10M (GLPK's doubles in cents lost the
 // programme's feasibility), covers with maxima and kept rows (the least
-// money at the best level, held in doubles, was found infeasible).
+// money at the best level, held in doubles, was found infeasible; bets
+// held at their limits that leave a covered outcome short).
 TEST(MarketSplit, EveryHuntedMarketIsSolved)
 {
     const char* const markets[] = {
@@ -91,6 +92,11 @@ TEST(MarketSplit, EveryHuntedMarketIsSolved)
         "B7@8.36/0 B8@8.79/0 B1@7.47/0 B4@6.54/0",
         "inv=99999900 step=1 outcomes=9 cover=0 B0@17.27/0m5098868 B1@7.29/0 B2@7.59/0 B3@8.46/0m8015524 B4@9.24/0 B5@9.25/0 "
         "B6@6.26/0 B7@7.99/0 B8@20.94/0 L0@17.07/2",
+        // Held at both limits, Home and Away cannot cover Away: within
+        // them (less on Home) they can.
+        "inv=99999900 step=1 outcomes=4 cover=3,1 B0@7.13/0 B1@2.88/0m27486024 B2@3.17/0 B3@5.15/0m5557252",
+        "inv=99999900 step=1 outcomes=7 cover=6 B0@8.90/0 B1@7.67/0m8697460 B2@6.95/0 B3@14.72/0 B4@4.68/0m16694137 B5@6.44/0 "
+        "B6@5.72/0m3741721 B3@14.72/0",
     };
     for (const char* text : markets) {
         SCOPED_TRACE(text);
@@ -237,4 +243,17 @@ TEST(MarketBreakEven, ALayAndALineAtTheirPrices)
     const std::vector<std::optional<Exact>> lines = breakEvenPrices(pair.market);
     ASSERT_TRUE(lines[0].has_value());
     EXPECT_EQ(*lines[0], 1 / (1 - 1 / exactDecimal("1.95")));
+}
+
+TEST(MarketSplit, CoveredOutcomesOfOneBackBetEachInClosedForm)
+{
+    // The closed form and the programme (made to run by a lay that never
+    // pays) give the same split, in two currencies and with commission.
+    const hunt::MarketQuery closed = hunt::readMarket("outcomes=4 cover=1,3 B0@4.10/0 B1@3.90/2 B2@4.40/0*1.1 B3@4.25/0");
+    const hunt::MarketQuery programme = hunt::readMarket("outcomes=4 cover=1,3 B0@4.10/0 B1@3.90/2 B2@4.40/0*1.1 B3@4.25/0 L0@500/0");
+    const std::vector<int64_t> a = splitBets(closed.market, 100000);
+    std::vector<int64_t> b = splitBets(programme.market, 100000);
+    EXPECT_EQ(b.back(), 0);
+    b.pop_back();
+    EXPECT_EQ(a, b);
 }

@@ -60,6 +60,7 @@ public:
     enum class Money { Equal, AtMost, Free };
     struct Answer {
         bool unbounded = false;
+        bool infeasible = false; // no stakes hold the covered outcomes
         std::vector<Exact> stakes; // of the open bets
         Exact level;
     };
@@ -108,8 +109,10 @@ public:
             answer.unbounded = true;
             return answer;
         }
-        if (outcome == lp::Outcome::Infeasible)
-            throw CalcError("The market could not be solved");
+        if (outcome == lp::Outcome::Infeasible) {
+            answer.infeasible = true;
+            return answer;
+        }
         std::vector<Exact> x = proven(exact, p);
         if (minimiseMoney && money != Money::Equal) {
             // The level found, held exactly, with the least money.
@@ -195,7 +198,7 @@ std::optional<std::vector<int64_t>> splitInCurrencies(const Market& market, cons
     if (market.bets.size() != static_cast<size_t>(market.outcomeCount))
         return std::nullopt;
     for (const Bet& bet : market.bets)
-        if (bet.side != BetSide::Back || !bet.settlements.empty())
+        if (bet.side != BetSide::Back || !bet.settlements.empty() || bet.maxCents >= 0)
             return std::nullopt;
     Market base = market;
     for (Bet& bet : base.bets) {
@@ -217,11 +220,49 @@ std::optional<std::vector<int64_t>> splitInCurrencies(const Market& market, cons
     return stakes;
 }
 
-std::vector<int64_t> splitOnce(const Market& market, const Exact& investmentCents)
+// One back bet on each outcome, none kept, some outcomes covered: each
+// covered outcome returns the money M and breaks even, the others return
+// alike, R. In the base currency with g the return per unit after
+// commission, M (sum over covered of 1 / g) + R (sum over the others) = M,
+// the unique optimum of the split's programme. Nothing when the covered
+// outcomes alone need more than M.
+std::optional<std::vector<int64_t>> splitWithCovers(const Market& market, const Exact& investmentCents)
+{
+    if (market.covered.empty() || market.bets.size() != static_cast<size_t>(market.outcomeCount))
+        return std::nullopt;
+    std::vector<bool> seen(market.bets.size(), false);
+    std::vector<Exact> returns;
+    Exact covered = 0, others = 0;
+    for (const Bet& bet : market.bets) {
+        if (bet.side != BetSide::Back || !bet.settlements.empty() || bet.setByUser() || bet.maxCents >= 0
+            || seen[static_cast<size_t>(bet.outcome)])
+            return std::nullopt;
+        seen[static_cast<size_t>(bet.outcome)] = true;
+        returns.push_back(netIfWinsPerUnit(bet) + 1);
+        (market.isCovered(bet.outcome) ? covered : others) += 1 / returns.back();
+    }
+    if (covered > 1 || sgn(others) == 0)
+        return std::nullopt;
+    const Exact alike = investmentCents * (1 - covered) / others;
+    std::vector<int64_t> stakes;
+    for (size_t i = 0; i < market.bets.size(); ++i) {
+        const Bet& bet = market.bets[i];
+        const Exact back = market.isCovered(bet.outcome) ? investmentCents : alike;
+        stakes.push_back(roundToCents(back / returns[i] / bet.rate / 100));
+    }
+    return stakes;
+}
+
+// The split of a market whose bets are placed within no limit of their
+// own (splitBets holds them), or, with limits, within them; nothing when
+// no stakes hold its covered outcomes.
+std::optional<std::vector<int64_t>> splitOnce(const Market& market, const Exact& investmentCents)
 {
     if (auto rows = asBackRows(market))
         return splitMarket(*rows, investmentCents);
     if (auto stakes = splitInCurrencies(market, investmentCents))
+        return *stakes;
+    if (auto stakes = splitWithCovers(market, investmentCents))
         return *stakes;
     std::vector<int64_t> stakes;
     for (const Bet& bet : market.bets)
@@ -230,16 +271,20 @@ std::vector<int64_t> splitOnce(const Market& market, const Exact& investmentCent
     if (programme.open().empty())
         return stakes;
     const bool anyKept = programme.open().size() < market.bets.size();
+    const Exact room = investmentCents - programme.keptMoney();
     SplitProgramme::Answer answer;
     if (!anyKept) {
         answer = programme.solve(SplitProgramme::Money::Equal, investmentCents, false);
+        // Limits below the investment: the least money at the best level.
+        if (answer.infeasible)
+            answer = programme.solve(SplitProgramme::Money::AtMost, investmentCents, true);
     } else {
         answer = programme.solve(SplitProgramme::Money::Free, 0, true);
-        if (answer.unbounded) {
-            const Exact room = investmentCents - programme.keptMoney();
+        if (answer.unbounded)
             answer = programme.solve(SplitProgramme::Money::AtMost, room > 0 ? room : Exact(0), true);
-        }
     }
+    if (answer.infeasible)
+        return std::nullopt;
     for (size_t k = 0; k < programme.open().size(); ++k)
         stakes[programme.open()[k]] = roundToCents(answer.stakes[k] / 100);
     return stakes;
@@ -302,7 +347,16 @@ std::vector<int64_t> splitBets(const Market& market, const Exact& investmentCent
     for (Bet& bet : held.bets)
         bet.maxCents = -1;
     for (;;) {
-        const std::vector<int64_t> stakes = splitOnce(held, investmentCents);
+        const std::optional<std::vector<int64_t>> once = splitOnce(held, investmentCents);
+        if (!once) {
+            // Held at their limits the bets cannot hold the covered
+            // outcomes; within them (less on some) they can, or nothing can.
+            const std::optional<std::vector<int64_t>> within = splitOnce(market, investmentCents);
+            if (!within)
+                throw CalcError("The market could not be solved");
+            return keepCoversWhole(market, *within);
+        }
+        const std::vector<int64_t>& stakes = *once;
         bool capped = false;
         for (size_t i = 0; i < stakes.size(); ++i) {
             const int64_t most = market.bets[i].maxCents;
@@ -327,6 +381,8 @@ std::optional<Exact> mostGuaranteed(const Market& market, const Exact& investmen
     if (programme.open().empty())
         return evaluateBets(market).level;
     const SplitProgramme::Answer answer = programme.solve(SplitProgramme::Money::AtMost, room, false);
+    if (answer.infeasible)
+        throw CalcError("The market could not be solved");
     if (answer.unbounded)
         return std::nullopt;
     return answer.level;
@@ -349,7 +405,10 @@ Exact exactSplitLevel(const Market& market, const Exact& moneyCents)
             unitsPerReturn += 1 / returnPerUnit(row);
         return room / unitsPerReturn - room;
     }
-    return programme.solve(SplitProgramme::Money::Equal, room, false).level;
+    const SplitProgramme::Answer answer = programme.solve(SplitProgramme::Money::Equal, room, false);
+    if (answer.infeasible)
+        throw CalcError("The market could not be solved");
+    return answer.level;
 }
 
 LayShift shiftLay(const Market& market, size_t layIndex, const Exact& shift)
