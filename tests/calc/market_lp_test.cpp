@@ -95,6 +95,9 @@ TEST(MarketSplit, EveryHuntedMarketIsSolved)
         // Held at both limits, Home and Away cannot cover Away: within
         // them (less on Home) they can.
         "inv=99999900 step=1 outcomes=4 cover=3,1 B0@7.13/0 B1@2.88/0m27486024 B2@3.17/0 B3@5.15/0m5557252",
+        // A back and a lay of Draw hand the cent that rounding leaves short
+        // between the two covered outcomes.
+        "inv=99999900 step=1 outcomes=4 cover=2,1 B0@2.42/0 B1@4.59/0 B2@4.84/0m7088602 B3@6.25/0 L1@4.57/2",
         "inv=99999900 step=1 outcomes=7 cover=6 B0@8.90/0 B1@7.67/0m8697460 B2@6.95/0 B3@14.72/0 B4@4.68/0m16694137 B5@6.44/0 "
         "B6@5.72/0m3741721 B3@14.72/0",
     };

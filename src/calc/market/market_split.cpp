@@ -300,9 +300,12 @@ std::vector<int64_t> keepCoversWhole(const Market& market, std::vector<int64_t> 
     for (size_t i = 0; i < stakes.size(); ++i)
         placed.bets[i].stakeCents = stakes[i];
     // Exact figures grow by a cent's figures at each cent; paid ones are
-    // worked out afresh.
+    // worked out afresh. A bet and a lay of one outcome can hand a cent's
+    // shortfall back and forth between two covered outcomes for ever: a
+    // few rounds a bet, and then the split stands as it is.
     std::vector<Exact> profits = evaluateBets(placed).profits;
-    for (int round = 0; round < 1000; ++round) {
+    const size_t rounds = 4 * placed.bets.size() + 4;
+    for (size_t round = 0; round < rounds; ++round) {
         if (market.paidRounding && round > 0)
             profits = evaluateBets(placed).profits;
         int shortOf = -1;
@@ -325,11 +328,48 @@ std::vector<int64_t> keepCoversWhole(const Market& market, std::vector<int64_t> 
         }
         if (!best)
             break;
-        Bet& chosen = placed.bets[*best];
-        ++chosen.stakeCents;
+        // As many cents as the shortfall needs at once, within the limit;
+        // in the second half of the rounds, where that leaves another
+        // covered outcome short, as few cents off a bet that loses there
+        // and nowhere covered instead.
+        const Exact shortfall = -profits[static_cast<size_t>(shortOf)];
+        const auto centsFor = [&](const Exact& gain) {
+            const Exact need = shortfall / gain;
+            mpz_class whole;
+            mpz_cdiv_q(whole.get_mpz_t(), need.get_num_mpz_t(), need.get_den_mpz_t());
+            return std::max<int64_t>(1, whole.fits_slong_p() ? whole.get_si() : 1);
+        };
+        const auto holdsOthers = [&](const Bet& bet, int64_t cents) {
+            for (int o = 0; o < market.outcomeCount; ++o)
+                if (o != shortOf && placed.isCovered(o)
+                    && profits[static_cast<size_t>(o)] + netPerUnitIn(bet, o) * cents < 0)
+                    return false;
+            return true;
+        };
+        size_t which = *best;
+        int64_t cents = centsFor(most);
+        if (placed.bets[which].maxCents >= 0)
+            cents = std::min(cents, placed.bets[which].maxCents - placed.bets[which].stakeCents);
+        if (2 * round >= rounds && !holdsOthers(placed.bets[which], cents)) {
+            Exact least = 0;
+            for (size_t i = 0; i < placed.bets.size(); ++i) {
+                const Bet& bet = placed.bets[i];
+                const Exact gain = netPerUnitIn(bet, shortOf);
+                if (bet.setByUser() || sgn(gain) >= 0 || gain >= least)
+                    continue;
+                const int64_t off = centsFor(-gain);
+                if (off <= bet.stakeCents && holdsOthers(bet, -off)) {
+                    least = gain;
+                    which = i;
+                    cents = -off;
+                }
+            }
+        }
+        Bet& chosen = placed.bets[which];
+        chosen.stakeCents += cents;
         if (!market.paidRounding)
             for (int o = 0; o < market.outcomeCount; ++o)
-                profits[static_cast<size_t>(o)] += netPerUnitIn(chosen, o);
+                profits[static_cast<size_t>(o)] += netPerUnitIn(chosen, o) * cents;
     }
     for (size_t i = 0; i < stakes.size(); ++i)
         stakes[i] = placed.bets[i].stakeCents;
