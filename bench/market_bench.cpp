@@ -355,11 +355,8 @@ void huntedFamily(benchmark::State& state)
             benchmark::DoNotOptimize(bestWholeAlternatives({&q.market, investment, q.stepCents}, 5));
             break;
         case HuntedPart::Target:
-            try {
-                benchmark::DoNotOptimize(stakesForTarget(q.market, Exact(q.targetCents), q.stepCents));
-            } catch (const CalcError&) {
-                // Gives up by throwing; the time to get there is the figure.
-            }
+            // Where it gives up it says so; the time to get there is the figure.
+            benchmark::DoNotOptimize(stakesForTarget(q.market, Exact(q.targetCents), q.stepCents));
             break;
         }
     }

@@ -163,6 +163,8 @@ Outcome Programme::solveExactly()
     return outcomeOf(p_, glp_exact(p_, &parm));
 }
 
+void releaseThreadMemory() { glp_free_env(); }
+
 double Programme::objective() const { return glp_get_obj_val(p_); }
 double Programme::value(int column) const { return glp_get_col_prim(p_, column + 1); }
 Standing Programme::columnStanding(int column) const { return standingOf(glp_get_col_stat(p_, column + 1)); }

@@ -95,6 +95,10 @@ private:
     int columns_ = 0;
 };
 
+// Frees GLPK's environment of this thread (made again at its next
+// programme): a thread may end where nothing else frees it.
+void releaseThreadMemory();
+
 // The same programme in exact numbers, which the doubles approximate
 // (possibly scaled: a basis does not depend on the units).
 struct ExactBound {

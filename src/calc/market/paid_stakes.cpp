@@ -82,6 +82,15 @@ public:
     {
     }
 
+    // At most this many nodes of the lattice; past them the search stops
+    // with what it found and says so.
+    void limitWork(long nodes)
+    {
+        mostNodes_ = nodes;
+        limited_ = true;
+    }
+    bool gaveUp() const { return gaveUp_; }
+
     std::optional<std::vector<WholeStakes>> run()
     {
         Market kept = market_;
@@ -117,6 +126,18 @@ private:
     // exactly or rounded down with no commission: its steps moved there
     // keep every profit and the money, so the best split stakes nothing
     // on it.
+    static bool sameBet(const Bet& a, const Bet& b)
+    {
+        if (a.side != b.side || a.kind != b.kind || a.outcome != b.outcome || a.price != b.price || a.commPercent != b.commPercent
+            || a.rate != b.rate || a.stepCents != b.stepCents || a.maxCents != b.maxCents || a.roundNearest != b.roundNearest
+            || a.settlements.size() != b.settlements.size())
+            return false;
+        for (size_t o = 0; o < a.settlements.size(); ++o)
+            if (a.settlements[o].won != b.settlements[o].won || a.settlements[o].lost != b.settlements[o].lost)
+                return false;
+        return true;
+    }
+
     bool outdone(size_t i) const
     {
         const Bet& bet = market_.bets[i];
@@ -588,7 +609,7 @@ private:
         // Rows in the offsets from the origin.
         LatticePolytope poly;
         poly.vars = n;
-        poly.mostNodes = 1'500'000;
+        poly.mostNodes = mostNodes_;
         std::vector<double> at(outcomes);
         double spent = 0;
         for (size_t o = 0; o < outcomes; ++o) {
@@ -626,6 +647,22 @@ private:
             poly.rhs.push_back(static_cast<double>(open_[k].most - origin[k]));
             poly.perFloor.push_back(0);
         }
+        // Of two bets the same in every field, swapping their stakes
+        // changes no figure and the split with less on the earlier comes
+        // first: the best has no more on the earlier than on the later.
+        for (size_t k = 0; k < open_.size() && count_ == 1; ++k)
+            for (size_t l = 0; l < open_.size(); ++l) {
+                const OpenBet& a = open_[k];
+                const OpenBet& b = open_[l];
+                if (a.bet >= b.bet || a.most != b.most || !sameBet(market_.bets[a.bet], market_.bets[b.bet]))
+                    continue;
+                std::vector<double> row(open_.size(), 0);
+                row[k] = 1;
+                row[l] = -1;
+                poly.rows.push_back(row);
+                poly.rhs.push_back(static_cast<double>(origin[l] - origin[k]));
+                poly.perFloor.push_back(0);
+            }
         auto place = [&](const std::vector<int64_t>& d) {
             for (size_t k = 0; k < open_.size(); ++k) {
                 x_[k] = origin[k] + d[k];
@@ -671,8 +708,12 @@ private:
             const double floor = std::max(top - delta, known);
             if (floor > top)
                 return true; // none reaches the floor even in fractions
-            if (!enumeratePoints(poly, floor, eps_, score, visit))
-                return false;
+            if (!enumeratePoints(poly, floor, eps_, score, visit)) {
+                if (!limited_)
+                    return false;
+                gaveUp_ = true;
+                return true;
+            }
             if (floor <= known || (top_.size() == count_ && floorD_ >= floor))
                 return true;
         }
@@ -727,6 +768,9 @@ private:
     std::vector<bool> covered_;
     size_t failed_ = 0;
     std::vector<Found> top_;
+    long mostNodes_ = 1'500'000;
+    bool limited_ = false;
+    bool gaveUp_ = false;
 };
 
 } // namespace
@@ -734,6 +778,16 @@ private:
 std::optional<std::vector<WholeStakes>> bestPaidStakes(const WholeStakesQuery& query, size_t count, double floorCents)
 {
     return PaidSearch(query, count, floorCents).run();
+}
+
+std::optional<std::vector<WholeStakes>> bestPaidStakes(
+    const WholeStakesQuery& query, size_t count, double floorCents, long mostNodes, bool& gaveUp)
+{
+    PaidSearch search(query, count, floorCents);
+    search.limitWork(mostNodes);
+    std::optional<std::vector<WholeStakes>> found = search.run();
+    gaveUp = search.gaveUp();
+    return found;
 }
 
 } // namespace calc
