@@ -18,8 +18,6 @@
 // compared exactly.
 #include "whole_stakes.h"
 
-#include <glpk.h>
-
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -30,6 +28,7 @@
 #include "alike_bets.h"
 #include "calc_error.h"
 #include "level_lattice.h"
+#include "lp.h"
 #include "market_dispatch.h"
 #include "payoffs.h"
 #include "market_split.h"
@@ -272,25 +271,17 @@ private:
     {
         const int n = static_cast<int>(open_.size());
         const size_t outcomes = static_cast<size_t>(market_.outcomeCount);
-        glp_prob* lp = lp_.get();
-        glp_set_col_bnds(lp, n + 1, GLP_FR, 0, 0);
-        for (int j = 1; j <= n + 1; ++j)
-            glp_set_obj_coef(lp, j, j == n + 1 ? 1 : 0);
-        glp_set_obj_dir(lp, GLP_MAX);
-        glp_smcp parm;
-        glp_init_smcp(&parm);
-        parm.msg_lev = GLP_MSG_OFF;
-        parm.it_lim = 2000; // GLPK can cycle on a degenerate line market
-        if (glp_simplex(lp, &parm) != 0 || glp_get_status(lp) != GLP_OPT) {
-            glp_std_basis(lp);
-            parm.meth = GLP_DUALP;
-            if (glp_simplex(lp, &parm) != 0 || glp_get_status(lp) != GLP_OPT)
-                return false;
-        }
-        const double top = glp_get_obj_val(lp) + lpEps_;
+        lp::Programme& lp = *lp_;
+        lp.boundColumn(n, -lp::kNoBound, lp::kNoBound);
+        lp.clearCosts();
+        lp.setCost(n, 1);
+        lp.setGoal(lp::Goal::Maximise);
+        if (lp.solve(lp::Effort::Answer) != lp::Outcome::Optimal)
+            return false;
+        const double top = lp.objective() + lpEps_;
         std::vector<int64_t> origin(static_cast<size_t>(n));
         for (int k = 0; k < n; ++k) {
-            double x = std::max(0.0, std::round(glp_get_col_prim(lp, k + 1)));
+            double x = std::max(0.0, std::round(lp.value(k)));
             x = std::min(x, mostSteps_[static_cast<size_t>(k)]);
             origin[static_cast<size_t>(k)] = static_cast<int64_t>(x);
         }
@@ -755,35 +746,28 @@ private:
             }
     }
 
-    struct ProblemDeleter {
-        void operator()(glp_prob* p) const { glp_delete_prob(p); }
-    };
-
     // Steps of every open bet (continuous), the level t, each outcome's
     // profit at least t, the money within the room.
     void buildRelaxation(const MarketFigures& base, double room)
     {
         const int n = static_cast<int>(open_.size());
         const int outcomes = market_.outcomeCount;
-        lp_.reset(glp_create_prob());
-        glp_prob* lp = lp_.get();
-        glp_add_cols(lp, n + 1);
-        for (int j = 1; j <= n; ++j)
-            freeStep(static_cast<size_t>(j - 1));
-        glp_add_rows(lp, outcomes + 1);
-        std::vector<int> ia{0}, ja{0};
-        std::vector<double> ar{0};
-        for (int o = 1; o <= outcomes; ++o) {
-            glp_set_row_bnds(lp, o, GLP_LO, -base.profits[static_cast<size_t>(o - 1)].get_d(), 0);
-            for (int j = 1; j <= n; ++j)
-                ia.push_back(o), ja.push_back(j), ar.push_back(gain_[static_cast<size_t>(j - 1)][static_cast<size_t>(o - 1)]);
-            if (!market_.isCovered(o - 1))
-                ia.push_back(o), ja.push_back(n + 1), ar.push_back(-1);
+        lp_.emplace(outcomes + 1, n + 1);
+        lp::Programme& lp = *lp_;
+        for (int j = 0; j < n; ++j)
+            freeStep(static_cast<size_t>(j));
+        std::vector<lp::Entry> entries;
+        for (int o = 0; o < outcomes; ++o) {
+            lp.boundRow(o, -base.profits[static_cast<size_t>(o)].get_d(), lp::kNoBound);
+            for (int j = 0; j < n; ++j)
+                entries.push_back({o, j, gain_[static_cast<size_t>(j)][static_cast<size_t>(o)]});
+            if (!market_.isCovered(o))
+                entries.push_back({o, n, -1});
         }
-        glp_set_row_bnds(lp, outcomes + 1, GLP_UP, 0, room);
-        for (int j = 1; j <= n; ++j)
-            ia.push_back(outcomes + 1), ja.push_back(j), ar.push_back(money_[static_cast<size_t>(j - 1)]);
-        glp_load_matrix(lp, static_cast<int>(ia.size()) - 1, ia.data(), ja.data(), ar.data());
+        lp.boundRow(outcomes, -lp::kNoBound, room);
+        for (int j = 0; j < n; ++j)
+            entries.push_back({outcomes, j, money_[static_cast<size_t>(j)]});
+        lp.setMatrix(entries);
         lpEps_ = 1e-9 * eps_ / 1e-11 + noise_;
     }
 
@@ -791,49 +775,35 @@ private:
     // at which the level can still reach the best found; false when none.
     bool stepRange(size_t k, double& lo, double& hi)
     {
-        glp_prob* lp = lp_.get();
+        lp::Programme& lp = *lp_;
         const int n = static_cast<int>(open_.size());
-        glp_set_col_bnds(lp, n + 1, GLP_LO, floorD_ - lpEps_, 0);
-        for (int j = 1; j <= n; ++j)
-            glp_set_obj_coef(lp, j, 0);
-        glp_set_obj_coef(lp, n + 1, 0);
-        glp_set_obj_coef(lp, static_cast<int>(k) + 1, 1);
+        lp.boundColumn(n, floorD_ - lpEps_, lp::kNoBound);
+        lp.clearCosts();
+        lp.setCost(static_cast<int>(k), 1);
         double ends[2];
         for (int side = 0; side < 2; ++side) {
-            glp_set_obj_dir(lp, side == 0 ? GLP_MIN : GLP_MAX);
-            glp_term_out(GLP_OFF);
-            glp_smcp parm;
-            glp_init_smcp(&parm);
-            parm.msg_lev = GLP_MSG_OFF;
-            parm.it_lim = 400; // a stalled solve cuts nothing, and costs little
-            int ret = glp_simplex(lp, &parm);
-            if (ret != 0) {
-                glp_std_basis(lp);
-                ret = glp_simplex(lp, &parm);
-            }
-            if (ret != 0)
-                return true; // no cut without a sound answer
-            const int status = glp_get_status(lp);
-            if (status == GLP_NOFEAS)
+            lp.setGoal(side == 0 ? lp::Goal::Minimise : lp::Goal::Maximise);
+            const lp::Outcome outcome = lp.solve(lp::Effort::Cut);
+            if (outcome == lp::Outcome::Infeasible)
                 return false;
-            if (status != GLP_OPT)
-                return true;
-            ends[side] = glp_get_obj_val(lp);
+            if (outcome != lp::Outcome::Optimal)
+                return true; // no cut without a sound answer
+            ends[side] = lp.objective();
         }
-        const double slack = 1e-6 * (1 + std::fabs(ends[1]));
+        const double slack = lp::kRangeSlack * (1 + std::fabs(ends[1]));
         lo = std::max(lo, std::ceil(ends[0] - slack));
         hi = std::min(hi, std::floor(ends[1] + slack));
         return true;
     }
 
-    void fixStep(size_t k, double x) { glp_set_col_bnds(lp_.get(), static_cast<int>(k) + 1, GLP_FX, x, x); }
+    void fixStep(size_t k, double x) { lp_->boundColumn(static_cast<int>(k), x, x); }
     void freeStep(size_t k)
     {
-        const int col = static_cast<int>(k) + 1;
+        const int col = static_cast<int>(k);
         if (std::isfinite(mostSteps_[k]))
-            glp_set_col_bnds(lp_.get(), col, mostSteps_[k] > 0 ? GLP_DB : GLP_FX, 0, mostSteps_[k]);
+            lp_->boundColumn(col, 0, mostSteps_[k]);
         else
-            glp_set_col_bnds(lp_.get(), col, GLP_LO, 0, 0);
+            lp_->boundColumn(col, 0, lp::kNoBound);
     }
 
     int64_t stepOf(size_t bet) const
@@ -1243,7 +1213,7 @@ private:
     double noise_ = 0;   // how far paid figures may lie from the linear ones
     Exact noiseExact_;
     static constexpr long kMostPaidSteps = 2000;
-    std::unique_ptr<glp_prob, ProblemDeleter> lp_; // the relaxation
+    std::optional<lp::Programme> lp_; // the relaxation
     double lpEps_ = 0; // GLPK's tolerances are far coarser than our doubles
     long lookedAt_ = 0;
     long mostLookedAt_ = kMostSplitsLookedAt;
