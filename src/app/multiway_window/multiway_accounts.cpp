@@ -40,6 +40,14 @@ bool sameCell(const QString& cell, const QString& account)
 
 const char* const kPlainHint = "plainHint";
 
+// The drop-down shows name, with its account chosen in the list where the
+// list has it.
+void showName(QComboBox* box, const QString& name)
+{
+    box->setCurrentIndex(name.isEmpty() ? -1 : box->findText(name, Qt::MatchFixedString));
+    box->setEditText(name);
+}
+
 } // namespace
 
 bool MultiwayWindow::readAccounts(QString* error)
@@ -82,8 +90,7 @@ void MultiwayWindow::fillBookmakerLists()
         const int caret = box->lineEdit()->cursorPosition();
         box->clear();
         box->addItems(names);
-        box->setCurrentIndex(-1);
-        box->setEditText(text);
+        showName(box, text);
         box->lineEdit()->setCursorPosition(caret);
     }
 }
@@ -168,10 +175,7 @@ void MultiwayWindow::bookmakerEntered(int index)
     Row& row = rows_[static_cast<size_t>(index)];
     const QString typed = row.bookmaker->currentText().trimmed();
     const QString n = QString::number(index + 1);
-    const auto keepName = [&row] {
-        row.bookmaker->setCurrentIndex(-1);
-        row.bookmaker->setEditText(row.bookmakerName);
-    };
+    const auto keepName = [&row] { showName(row.bookmaker, row.bookmakerName); };
     // The same account again, in any case, changes nothing: the cells keep
     // their one-off changes. A name kept while the store could not be
     // read is looked up.
@@ -257,9 +261,11 @@ void MultiwayWindow::findSavedAccounts()
                 row.account = account;
         if (row.account)
             row.bookmakerName = row.account->name;
-        row.bookmaker->setEditText(row.bookmakerName);
         updateAccountHints(row);
     }
+    fillBookmakerLists();
+    for (Row& row : rows_)
+        showName(row.bookmaker, row.bookmakerName);
 }
 
 void MultiwayWindow::accountsChanged()
@@ -300,7 +306,7 @@ void MultiwayWindow::accountsChanged()
                 row.nearest->setChecked(after.nearest);
             row.account = now;
             row.bookmakerName = now->name;
-            row.bookmaker->setEditText(now->name);
+            showName(row.bookmaker, now->name);
             updateAccountHints(row);
         }
     }
