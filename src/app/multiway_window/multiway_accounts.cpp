@@ -184,7 +184,7 @@ void MultiwayWindow::bookmakerEntered(int index)
         return;
     }
     if (typed.isEmpty()) {
-        // The cells keep what they hold, now the row's own.
+        // The cells keep what they hold, as the row's own.
         row.bookmakerName.clear();
         row.account.reset();
         updateAccountHints(row);
@@ -281,11 +281,11 @@ void MultiwayWindow::accountsChanged()
             Row& row = rows_[static_cast<size_t>(i)];
             if (!row.account)
                 continue;
-            std::optional<storage::Account> now;
+            std::optional<storage::Account> edited;
             for (const storage::Account& account : accounts_)
                 if (account.id == row.account->id)
-                    now = account;
-            if (!now) {
+                    edited = account;
+            if (!edited) {
                 // Deleted: the name stays the row's, and the cells its own.
                 row.account.reset();
                 updateAccountHints(row);
@@ -294,7 +294,7 @@ void MultiwayWindow::accountsChanged()
             // A cell that was the account's follows it; one changed for
             // this trade stays.
             const AccountCells before = accountCells(*row.account);
-            const AccountCells after = accountCells(*now);
+            const AccountCells after = accountCells(*edited);
             const std::pair<QLineEdit*, std::pair<QString, QString>> cells[] = {
                 {row.currency, {before.currency, after.currency}}, {row.rate, {before.rate, after.rate}},
                 {row.comm, {before.commission, after.commission}}, {row.step, {before.step, after.step}},
@@ -304,9 +304,9 @@ void MultiwayWindow::accountsChanged()
                     cell->setText(values.second);
             if (row.nearest->isChecked() == before.nearest)
                 row.nearest->setChecked(after.nearest);
-            row.account = now;
-            row.bookmakerName = now->name;
-            showName(row.bookmaker, now->name);
+            row.account = edited;
+            row.bookmakerName = edited->name;
+            showName(row.bookmaker, edited->name);
             updateAccountHints(row);
         }
     }
