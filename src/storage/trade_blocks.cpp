@@ -284,7 +284,14 @@ std::optional<LegRecord> readLeg(const QString& line, QString* refused)
         return std::nullopt;
     }
     leg.stakeCents = *stake;
-    const QString notes = m.captured(7);
+    QString notes = m.captured(7);
+    // The row's account ends the line; its name is nothing else's note,
+    // whatever it holds.
+    static const QRegularExpression account(QStringLiteral(R"(^(.*)(?:^|\s)- Bookmaker: (.*)$)"));
+    if (const QRegularExpressionMatch b = account.match(notes); b.hasMatch()) {
+        leg.bookmaker = b.captured(2).trimmed();
+        notes = b.captured(1);
+    }
     static const QRegularExpression commission(QStringLiteral(R"(- Commsn\.?: *([^%\s]*)%)"));
     const QRegularExpressionMatch c = commission.match(notes);
     const QString commissionText = c.hasMatch() ? c.captured(1) : QString();

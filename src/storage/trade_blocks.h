@@ -34,6 +34,9 @@ struct LegRecord {
     QString currency;
     QString rate;          // base units per unit of the leg's currency; empty for the base itself
     PaidRounding paid = PaidRounding::None;
+    // The account the row names (" - Bookmaker: NAME" at the line's end);
+    // empty for none.
+    QString bookmaker;
 };
 
 struct TradeRecord {

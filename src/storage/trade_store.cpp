@@ -1134,7 +1134,7 @@ bool TradeStore::recordLogLength(qint64 length, QString* error)
     return run(q, error);
 }
 
-TradeStore::Inserter::Inserter(const QSqlDatabase& db) : find(db), trade(db), text(db), bookmaker(db), leg(db)
+TradeStore::Inserter::Inserter(const QSqlDatabase& db) : find(db), trade(db), text(db), bookmaker(db), leg(db), account(db)
 {
     const bool ok = find.prepare(QStringLiteral("SELECT 1 FROM trades WHERE head_key = ? AND block_key = ?"))
         && trade.prepare(QStringLiteral(
@@ -1145,11 +1145,12 @@ TradeStore::Inserter::Inserter(const QSqlDatabase& db) : find(db), trade(db), te
         && bookmaker.prepare(QStringLiteral("SELECT bookmaker FROM bookmaker_names WHERE description = ?"))
         && leg.prepare(QStringLiteral(
             "INSERT INTO legs (trade_id, position, description, outcome, side, price_text, price_exact, commission, kind,"
-            " fixed, stake_text, stake_cents, currency, rate, bookmaker, base_stake_cents, stake_returned) VALUES (?, ?,"
+            " fixed, stake_text, stake_cents, currency, rate, bookmaker, base_stake_cents, stake_returned, account_id) VALUES (?, ?,"
             " coalesce(?, ''), coalesce(?, ''), ?, coalesce(?, ''), coalesce(?, ''), coalesce(?, ''), ?, ?, coalesce(?, ''), ?,"
-            " coalesce(?, ''), coalesce(?, ''), coalesce(?, ''), ?, ?)"));
+            " coalesce(?, ''), coalesce(?, ''), coalesce(?, ''), ?, ?, ?)"))
+        && account.prepare(QStringLiteral("SELECT id, name FROM accounts WHERE name_key = ?"));
     if (!ok)
-        for (const QSqlQuery* q : {&find, &trade, &text, &bookmaker, &leg})
+        for (const QSqlQuery* q : {&find, &trade, &text, &bookmaker, &leg, &account})
             if (q->lastError().isValid()) {
                 error = queryError(*q);
                 break;
@@ -1171,15 +1172,31 @@ bool TradeStore::insertTrade(Inserter& inserter, const TradeRecord& trade, bool*
         return true;
     // Each leg's bookmaker as remembered for its description; their names
     // join the searched text.
+    // A leg that names its account is linked to it, under the account's
+    // own spelling; a name no account has is kept as written.
     QStringList names;
     QStringList bookmakers;
+    QVariantList accounts;
     for (const LegRecord& l : trade.legs) {
-        QSqlQuery& bookmaker = inserter.bookmaker;
-        bookmaker.addBindValue(l.description);
-        if (!run(bookmaker, error))
-            return false;
-        names << (bookmaker.next() ? bookmaker.value(0).toString() : QString());
-        bookmaker.finish();
+        accounts << QVariant(QMetaType(QMetaType::LongLong));
+        if (!l.bookmaker.isEmpty()) {
+            QSqlQuery& account = inserter.account;
+            account.addBindValue(accountNameKey(l.bookmaker));
+            if (!run(account, error))
+                return false;
+            const bool known = account.next();
+            names << (known ? account.value(1).toString() : l.bookmaker);
+            if (known)
+                accounts.back() = account.value(0);
+            account.finish();
+        } else {
+            QSqlQuery& bookmaker = inserter.bookmaker;
+            bookmaker.addBindValue(l.description);
+            if (!run(bookmaker, error))
+                return false;
+            names << (bookmaker.next() ? bookmaker.value(0).toString() : QString());
+            bookmaker.finish();
+        }
         if (!names.back().isEmpty())
             bookmakers << names.back();
     }
@@ -1215,7 +1232,7 @@ bool TradeStore::insertTrade(Inserter& inserter, const TradeRecord& trade, bool*
                  QVariant(l.outcome), QVariant(l.side), QVariant(l.priceText), QVariant(l.priceExact),
                  QVariant(l.commission), QVariant(l.kind), QVariant(l.fixed ? 1 : 0), QVariant(l.stakeText),
                  QVariant(l.stakeCents), QVariant(l.currency), QVariant(l.rate), QVariant(names[i]), QVariant(*baseStake),
-                 QVariant(l.stakeReturned ? 1 : 0)})
+                 QVariant(l.stakeReturned ? 1 : 0), accounts[i]})
             leg.addBindValue(value);
         if (!run(leg, error))
             return false;

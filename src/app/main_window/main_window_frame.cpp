@@ -326,9 +326,15 @@ void MainWindow::openMultiwayWindow()
 {
     // A window of its own on top of this one: it closes with the program
     // and stays on top with it.
-    if (!multiway_)
-        multiway_ = new MultiwayWindow(desktop_, files_.settings,
-            [this](const QString& title, const QString& note) { saveLogEntry(title, note); }, this);
+    if (!multiway_) {
+        multiway_ = new MultiwayWindow(
+            desktop_, files_.settings, [this](const QString& title, const QString& note) { saveLogEntry(title, note); },
+            [this](QString* error) { return tradeStore(error); }, this);
+        connect(multiway_, &MultiwayWindow::accountAdded, this, [this] {
+            if (accounts_)
+                accounts_->reload();
+        });
+    }
     multiway_->setStayOnTop(onTop_);
     multiway_->showAndRaise();
 }
@@ -364,6 +370,8 @@ void MainWindow::openAccountDialog()
         connect(accounts_, &AccountDialog::accountsChanged, this, [this] {
             if (history_)
                 history_->reload();
+            if (multiway_)
+                multiway_->accountsChanged();
         });
     }
     accounts_->showAndRaise();

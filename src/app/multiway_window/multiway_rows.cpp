@@ -4,6 +4,7 @@
 #include "ui_multiway_window.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 
 #include <algorithm>
@@ -70,7 +71,12 @@ void MultiwayWindow::clearRow(int index)
     row.currency->clear();
     row.rate->clear();
     row.step->clear();
+    row.min->clear();
     row.max->clear();
+    row.bookmaker->setEditText(QString());
+    row.bookmakerName.clear();
+    row.account.reset();
+    updateAccountHints(row);
     row.nearest->setChecked(false);
     row.lay->setChecked(false);
     row.fixed->setChecked(false);
