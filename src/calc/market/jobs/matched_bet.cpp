@@ -136,8 +136,7 @@ MatchedBetShown matchedBetShown(const MatchedBet& bet, const MatchedBetAnswer& a
         shown.outcomes.push_back(names[o] + ": " + formatExactMoney(profits[o]));
     const Exact least = roundToCents((profits[0] < profits[1] ? profits[0] : profits[1]) / 100);
     if (bet.job == OfferJob::QualifyingBet)
-        shown.message = (least < 0 ? "Qualifying loss " : "Qualifying profit ") + formatExactMoney(least) + ", "
-            + shown.retention + " of the stake, at the worst.";
+        shown.message = "Qualifying bet: " + formatExactMoney(least) + " at the worst, " + shown.retention + " of the stake.";
     else
         shown.message = "Retention " + shown.retention + ": " + formatExactMoney(least) + " of the "
             + formatCents(bet.backStakeCents) + " free bet at the worst.";
