@@ -278,13 +278,12 @@ QString OffersWindow::tradeText() const
     totals.total = qs(shown.total);
     totals.guaranteed = qs(shown.guaranteed);
     totals.guaranteedPercent = qs(shown.guaranteedPercent);
-    for (const std::string& line : shown.outcomeProfits)
-        totals.outcomeProfits << qs(line);
+    totals.outcomeProfits << ui_->OF_Outcome1->text() << ui_->OF_Outcome2->text();
     totals.layShift = bet_->layShift;
     const QString offer = QStringLiteral("- Offer: ") + qs(calc::offerJobName(bet_->job));
     const QString figures = QStringLiteral("Retention: ") + ui_->OF_Retention->text() + QStringLiteral(" - Expected value: ")
         + ui_->OF_ExpectedValue->text();
-    return offer + QLatin1String("\r\n") + multiwayTradeText(outcomes, totals) + QLatin1String("\r\n") + figures;
+    return multiwayTradeText(outcomes, totals) + QLatin1String("\r\n") + figures + QLatin1String("\r\n") + offer;
 }
 
 void OffersWindow::saveTrade()
@@ -302,4 +301,7 @@ void OffersWindow::saveTrade()
     }
     if (saved)
         say(QStringLiteral("Saved to the trade log and the history."), false);
+    else
+        recompute(); // cancelled, or told in a box: the figures' own message
+
 }
