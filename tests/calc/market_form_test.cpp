@@ -409,7 +409,7 @@ TEST(MarketDispatch, TheArbitragePercentageOnlyOfOneBackBetOnEachOutcome)
     ASSERT_TRUE(MarketForm(texts).readMarket(reading, false, problem));
     EXPECT_FALSE(arbitragePercent(reading.market));
     EXPECT_EQ(methodFor(MarketQuestion::Split, reading.market), MarketMethod::LinearProgramme);
-    EXPECT_EQ(methodFor(MarketQuestion::BreakEven, reading.market), MarketMethod::Halving);
+    EXPECT_EQ(methodFor(MarketQuestion::BreakEven, reading.market), MarketMethod::LinearProgramme);
     EXPECT_FALSE(breakEvenPricesAtOnce(reading.market));
 }
 

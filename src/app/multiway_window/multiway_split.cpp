@@ -168,8 +168,12 @@ void MultiwayWindow::recompute(bool split)
             const calc::WholeStakes& reached = known->split;
             if (reached.proof == calc::SearchProof::Stopped) {
                 searchState_ = QStringLiteral("stopped");
-                problem = QStringLiteral("Stopped before the least stakes for the target of ") + baseMoney(*target)
-                    + QStringLiteral(" were found.");
+                problem = reached.gaveUp
+                    ? QStringLiteral("Too many whole splits of this market come near the best to find the least stakes "
+                                     "for the target of ")
+                        + baseMoney(*target) + QLatin1Char('.')
+                    : QStringLiteral("Stopped before the least stakes for the target of ") + baseMoney(*target)
+                        + QStringLiteral(" were found.");
                 fail();
                 return;
             }
