@@ -224,6 +224,21 @@ TEST(OfferJobs, FieldsThatDoNotRead)
     }
 }
 
+// Lays no one could place are refused, never worked out past 64 bits.
+TEST(OfferJobs, LaysBeyondWhatTheFormTakesAreRefused)
+{
+    const MatchedBetTexts texts[] = {{"999999999.99", "999999.0", "1.0001", "99.99", "0"},
+        {"999999999.99", "999999.0", "1.0001", "0", "0"}, {"10", "999999.0", "1.0001", "0", "100"}};
+    for (OfferJob job : {OfferJob::QualifyingBet, OfferJob::FreeBetNotReturned, OfferJob::FreeBetReturned})
+        for (const MatchedBetTexts& t : texts) {
+            const MatchedBet bet = readOrFail(job, t);
+            EXPECT_THROW(solveMatchedBet(bet), CalcError) << t.backStake << " " << t.layCommission;
+        }
+    // The largest the form takes still works out.
+    const MatchedBet most = readOrFail(OfferJob::QualifyingBet, {"999999999.99", "1.0001", "999999.0", "0", "100"});
+    EXPECT_EQ(solveMatchedBet(most).shift.stakeCents, 99999999999);
+}
+
 TEST(OfferJobs, PickerTexts)
 {
     const char* names[] = {"Qualifying bet", "Free bet (stake not returned)", "Free bet (stake returned)",

@@ -10,18 +10,26 @@ namespace calc {
 
 namespace {
 
+// Stakes past what 64 bits of cents hold are no stakes anyone places.
+int64_t wholeCents(const mpz_class& cents)
+{
+    if (!cents.fits_slong_p())
+        throw CalcError("The lay stake is too large to work out");
+    return cents.get_si();
+}
+
 int64_t floorCents(const Exact& cents)
 {
     mpz_class q;
     mpz_fdiv_q(q.get_mpz_t(), cents.get_num_mpz_t(), cents.get_den_mpz_t());
-    return q.get_si();
+    return wholeCents(q);
 }
 
 int64_t ceilCents(const Exact& cents)
 {
     mpz_class q;
     mpz_cdiv_q(q.get_mpz_t(), cents.get_num_mpz_t(), cents.get_den_mpz_t());
-    return q.get_si();
+    return wholeCents(q);
 }
 
 } // namespace

@@ -104,6 +104,11 @@ MatchedBetAnswer solveMatchedBet(const MatchedBet& bet)
 {
     MatchedBetAnswer answer;
     answer.market = matchedBetMarket(bet);
+    // The equal-profit lay lies at or below the larger break-even stake,
+    // so a form whose ends the window takes has a lay it takes too.
+    const LayShift ends = shiftLayBetweenBreakEvens(answer.market, kExchangeBet, 0);
+    if (Exact(ends.overlayCents) > kMostFormDollars * 100)
+        throw CalcError("The lay stakes come to more than $1000000000: lower the stake or check the odds");
     answer.evenLayCents = mostGuaranteedLayCents(answer.market, kExchangeBet);
     answer.market.bets[kExchangeBet].stakeCents = answer.evenLayCents;
     answer.shift = shiftLayBetweenBreakEvens(answer.market, kExchangeBet, bet.layShift);
