@@ -427,10 +427,15 @@ std::optional<TradeRecord> parseTradeBlock(const QByteArray& block, QString* why
         // means nothing (lays, lines): its summary then starts at the total.
         else if (line.startsWith(QLatin1String("Arbs: ")) || line.startsWith(QLatin1String("Total: ")))
             trade.summary = line;
+        else if (line.startsWith(QLatin1String("- Offer: ")) && trade.offer.isEmpty())
+            trade.offer = line.mid(9).trimmed();
     }
     const bool paid = !trade.legs.isEmpty() && lines.contains(QLatin1String("Returns as paid, rounded to the cent"));
     for (LegRecord& leg : trade.legs)
         leg.paid = !paid ? PaidRounding::None : leg.paid == PaidRounding::Nearest ? PaidRounding::Nearest : PaidRounding::Down;
+    // A comment is no offer, whatever its lines say.
+    if (trade.legs.isEmpty())
+        trade.offer.clear();
     if (trade.legs.isEmpty())
         trade.window = QStringLiteral("comment");
     else if (trade.summary.contains(QLatin1String("Total: ")) || trade.legs.size() != 2)

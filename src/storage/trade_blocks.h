@@ -46,6 +46,7 @@ struct TradeRecord {
     QString note;          // the lines under the title, joined by "\n"
     QString summary;       // the "Arbs: ..." line
     QString window;        // "two-way", "multi-way" or "comment"
+    QString offer;         // the Offers window's job ("- Offer: Qualifying bet"); empty for none
     QList<LegRecord> legs;
     QByteArray block;      // exactly as appended to the log
 };

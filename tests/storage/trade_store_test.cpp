@@ -1098,9 +1098,9 @@ TEST_F(TradeDatabase, LegsInTheirCurrenciesAndTotalsInTheBase)
     EXPECT_EQ(f.settledStakedCents, 5400 + 5200 + 1130);
     EXPECT_EQ(f.openExposureCents, 0);
     const QString csv = QString::fromUtf8(store.csv());
-    EXPECT_TRUE(csv.contains(QStringLiteral(",€50.00,50.00,EUR,1.08,,won,55.00,54.00,59.40,leg\r\n"))) << csv.toStdString();
-    EXPECT_TRUE(csv.contains(QStringLiteral(",CHF 10.00,10.00,CHF,1.13,,lost,-20.00,11.30,-22.60,leg\r\n"))) << csv.toStdString();
-    EXPECT_TRUE(csv.contains(QStringLiteral(",$52.00,52.00,$,,,lost,-52.00,52.00,-52.00,leg\r\n"))) << csv.toStdString();
+    EXPECT_TRUE(csv.contains(QStringLiteral(",€50.00,50.00,EUR,1.08,,won,55.00,54.00,59.40,leg,\r\n"))) << csv.toStdString();
+    EXPECT_TRUE(csv.contains(QStringLiteral(",CHF 10.00,10.00,CHF,1.13,,lost,-20.00,11.30,-22.60,leg,\r\n"))) << csv.toStdString();
+    EXPECT_TRUE(csv.contains(QStringLiteral(",$52.00,52.00,$,,,lost,-52.00,52.00,-52.00,leg,\r\n"))) << csv.toStdString();
 }
 
 // The CSV as Python's csv module reads it: one row per leg, every field

@@ -64,6 +64,10 @@ public:
         QString commission;
     };
     void takeMarket(const QList<RowTexts>& rows, const QString& investment);
+    // A whole market worked out elsewhere (the Offers window's job), row
+    // for row: sides, ticks and stakes as given, nothing else of the
+    // window's that changes its figures.
+    void takeMarketRows(const QList<calc::MarketRowTexts>& rows, const QString& investment);
     void addRow();
     void removeRow();
     void splitStakes();

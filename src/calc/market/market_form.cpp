@@ -375,7 +375,12 @@ bool MarketForm::readStepCents(int64_t& cents, std::string& problem) const
 
 bool MarketForm::readLayShift(int& shift, std::string& problem) const
 {
-    const std::string text = trimmedText(texts_.layShift);
+    return readLayShiftText(texts_.layShift, shift, problem);
+}
+
+bool readLayShiftText(std::string_view typed, int& shift, std::string& problem)
+{
+    const std::string text = trimmedText(typed);
     shift = 0;
     bool ok = true;
     if (!text.empty() && text != "-") {

@@ -67,6 +67,10 @@ RowOdds readRowOdds(std::string_view text, OddsFormat format);
 // "Decimal odds" where the text gives no price above 1.
 std::string priceHint(const RowOdds& odds);
 
+// A lay shift as typed: a whole number from -100 to 100, empty or "-" for
+// 0; false and the message otherwise.
+bool readLayShiftText(std::string_view typed, int& shift, std::string& problem);
+
 // The market the fields hold.
 struct MarketReading {
     Market market;
