@@ -205,7 +205,7 @@ bool fillBlockKeys(const QSqlDatabase& db, QString* error)
 const QList<std::function<bool(const QSqlDatabase&, QString*)>>& migrationCode()
 {
     static const QList<std::function<bool(const QSqlDatabase&, QString*)>> code = {
-        {}, {}, {}, {}, {}, fillBlockKeys, {}};
+        {}, {}, {}, {}, {}, fillBlockKeys, {}, {}};
     return code;
 }
 
@@ -261,6 +261,8 @@ const QList<QStringList>& migrations()
         blockKeySteps(),
         // 6 -> 7
         accountSchemaSteps(),
+        // 7 -> 8: the offer a trade of the Offers window was ("Qualifying bet").
+        {QStringLiteral("ALTER TABLE trades ADD COLUMN offer TEXT NOT NULL DEFAULT ''")},
     };
     return steps;
 }
@@ -1255,17 +1257,18 @@ TradeStore::Inserter::Inserter(const QSqlDatabase& db) : handle(nativeHandle(db)
     const bool ok = find.prepare(handle, "SELECT 1 FROM trades WHERE head_key = ? AND block_key = ?")
         && trade.prepare(handle,
             "INSERT INTO trades (saved_at, date_text, time_text, title, note, summary, window, block, block_hash, search,"
-            " block_key, head_key, line_count) VALUES (?, coalesce(?, ''), coalesce(?, ''), coalesce(?, ''),"
-            " coalesce(?, ''), coalesce(?, ''), ?, ?, ?, coalesce(?, ''), ?, ?, ?)")
+            " block_key, head_key, line_count, offer) VALUES (?, coalesce(?, ''), coalesce(?, ''), coalesce(?, ''),"
+            " coalesce(?, ''), coalesce(?, ''), ?, ?, ?, coalesce(?, ''), ?, ?, ?, coalesce(?, ''))")
         && text.prepare(handle, "INSERT INTO trades_text (rowid, body) VALUES (?, ?)")
         && bookmaker.prepare(handle, "SELECT bookmaker FROM bookmaker_names WHERE description = ?")
         && leg.prepare(handle,
             "INSERT INTO legs (trade_id, position, description, outcome, side, price_text, price_exact, commission, kind,"
-            " fixed, stake_text, stake_cents, currency, rate, bookmaker, base_stake_cents, stake_returned) VALUES (?, ?,"
+            " fixed, stake_text, stake_cents, currency, rate, bookmaker, base_stake_cents, stake_returned, account_id) VALUES (?, ?,"
             " coalesce(?, ''), coalesce(?, ''), ?, coalesce(?, ''), coalesce(?, ''), coalesce(?, ''), ?, ?, coalesce(?, ''), ?,"
-            " coalesce(?, ''), coalesce(?, ''), coalesce(?, ''), ?, ?)");
+            " coalesce(?, ''), coalesce(?, ''), coalesce(?, ''), ?, ?, ?)")
+        && account.prepare(handle, "SELECT id, name FROM accounts WHERE name_key = ?");
     if (!ok)
-        for (const NativeStatement* q : {&find, &trade, &text, &bookmaker, &leg})
+        for (const NativeStatement* q : {&find, &trade, &text, &bookmaker, &leg, &account})
             if (!q->error().isEmpty()) {
                 error = q->error();
                 break;
@@ -1311,10 +1314,24 @@ bool TradeStore::insertTrade(Inserter& inserter, const TradeRecord& trade, bool*
         return true;
     // Each leg's bookmaker as remembered for its description; their names
     // join the searched text.
+    // A leg that names its account is linked to it, under the account's
+    // own spelling; a name no account has is kept as written.
     QStringList names;
     QStringList bookmakers;
+    QList<std::optional<qint64>> accounts;
     for (const LegRecord& l : trade.legs) {
-        if (inserter.bookmakers) {
+        accounts << std::nullopt;
+        if (!l.bookmaker.isEmpty()) {
+            NativeStatement& account = inserter.account;
+            account.bind(1, accountNameKey(l.bookmaker));
+            const bool known = account.next();
+            if (!account.error().isEmpty())
+                return failed(account);
+            names << (known ? account.columnText(1) : l.bookmaker);
+            if (known)
+                accounts.back() = account.columnInt(0);
+            account.reset();
+        } else if (inserter.bookmakers) {
             names << inserter.bookmakers->value(l.description);
         } else {
             NativeStatement& bookmaker = inserter.bookmaker;
@@ -1351,6 +1368,7 @@ bool TradeStore::insertTrade(Inserter& inserter, const TradeRecord& trade, bool*
     q.bindBlob(11, key.key);
     q.bind(12, key.head);
     q.bind(13, qint64(key.lines));
+    q.bind(14, trade.offer);
     if (!q.run())
         return failed(q);
     q.reset();
@@ -1388,6 +1406,10 @@ bool TradeStore::insertTrade(Inserter& inserter, const TradeRecord& trade, bool*
         leg.bind(15, names[i]);
         leg.bind(16, *baseStake);
         leg.bind(17, qint64(l.stakeReturned ? 1 : 0));
+        if (accounts[i])
+            leg.bind(18, *accounts[i]);
+        else
+            leg.bindNull(18);
         if (!leg.run())
             return failed(leg);
         leg.reset();
@@ -1951,7 +1973,7 @@ QByteArray TradeStore::csv() const
         QStringLiteral("kind"), QStringLiteral("fixed"), QStringLiteral("stake_text"), QStringLiteral("stake"),
         QStringLiteral("currency"), QStringLiteral("rate"), QStringLiteral("bookmaker"), QStringLiteral("result"),
         QStringLiteral("leg_profit"), QStringLiteral("stake_base"), QStringLiteral("leg_profit_base"),
-        QStringLiteral("record")};
+        QStringLiteral("record"), QStringLiteral("offer")};
     lastError_.clear();
     QString out = header.join(QLatin1Char(',')) + QLatin1String("\r\n");
     QSqlQuery q(QSqlDatabase::database(connection_, false));
@@ -1964,15 +1986,16 @@ QByteArray TradeStore::csv() const
         " l.description, l.outcome, l.side, l.price_text, l.price_exact, l.commission,"
         " CASE WHEN l.stake_returned THEN l.kind || ', stake returned' ELSE l.kind END, l.fixed,"
         " l.stake_text, l.stake_cents, l.currency, l.rate, l.bookmaker, l.result, l.profit_cents, l.base_stake_cents,"
-        " l.base_profit_cents, 'leg' AS record, t.saved_at AS at, 0 AS kind_order, t.id AS row_id, l.position AS position"
+        " l.base_profit_cents, 'leg' AS record, t.offer, t.saved_at AS at, 0 AS kind_order, t.id AS row_id,"
+        " l.position AS position"
         " FROM trades t JOIN legs l ON l.trade_id = t.id"
         " UNION ALL"
         " SELECT t.id, t.saved_at, t.title, t.window, NULL, NULL, t.note, NULL, NULL, NULL, NULL, NULL, NULL, NULL,"
-        " NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 'comment', t.saved_at, 0, t.id, 0"
+        " NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 'comment', NULL, t.saved_at, 0, t.id, 0"
         " FROM trades t WHERE NOT EXISTS (SELECT 1 FROM legs l WHERE l.trade_id = t.id)"
         " UNION ALL"
         " SELECT NULL, m.at, NULL, NULL, NULL, NULL, m.note, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,"
-        " m.cents, NULL, NULL, m.bookmaker, NULL, NULL, m.cents, NULL, m.kind, m.at, 1, m.id, 0"
+        " m.cents, NULL, NULL, m.bookmaker, NULL, NULL, m.cents, NULL, m.kind, NULL, m.at, 1, m.id, 0"
         " FROM movements m"
         " ORDER BY at, kind_order, row_id, position"));
     while (q.next()) {

@@ -63,6 +63,7 @@ struct TradeStore::Inserter {
 
     sqlite3* handle = nullptr;
     NativeStatement find, trade, text, bookmaker, leg;
+    NativeStatement account; // an account by its name, ignoring case
     QString error;
     // The search index's rows left for the caller to add for a whole
     // batch at once: each statement that writes to the index within a

@@ -338,7 +338,7 @@ TEST_F(LogImport, MigrationKeysTheStoredBlocks)
         db.setDatabaseName(path);
         ASSERT_TRUE(db.open());
         QSqlQuery q(db);
-        for (const char* step : {"DROP INDEX legs_by_account", "DROP INDEX movements_by_account",
+        for (const char* step : {"ALTER TABLE trades DROP COLUMN offer", "DROP INDEX legs_by_account", "DROP INDEX movements_by_account",
                  "ALTER TABLE legs DROP COLUMN account_id", "ALTER TABLE movements DROP COLUMN account_id", "DROP TABLE accounts",
                  "DROP TABLE rates", "DROP INDEX trades_by_head", "ALTER TABLE trades DROP COLUMN block_key",
                  "ALTER TABLE trades DROP COLUMN head_key", "ALTER TABLE trades DROP COLUMN line_count", "DROP TABLE trade_log",
@@ -420,9 +420,12 @@ TEST(ImportEqualsSaving, SameRowsTotalsAndSearches)
             text = QStringLiteral("Note %1\r\nWaited for the price to move; \u00e9t\u00e9 \u2013 caf\u00e9.\r\n").arg(i);
             break;
         default:
-            text = QStringLiteral("Euro %1\r\n").arg(i) + legLine(QStringLiteral("Team1"), QStringLiteral("1.95"), QStringLiteral("\u20ac50.00"), QStringLiteral("- Currency: EUR at 1.08"))
-                + QStringLiteral("\r\n") + legLine(QStringLiteral("Team3"), QStringLiteral("2.20"), QStringLiteral("$40"))
-                + QStringLiteral("\r\nArbs: 97.00% - Profit: 3.00%\r\n");
+            // Legs that name their accounts, one of them unknown; an offer.
+            text = QStringLiteral("Euro %1\r\n").arg(i)
+                + legLine(QStringLiteral("Team1"), QStringLiteral("1.95"), QStringLiteral("\u20ac50.00"),
+                    QStringLiteral("- Currency: EUR at 1.08 - Bookmaker: exchange 2%"))
+                + QStringLiteral("\r\n") + legLine(QStringLiteral("Team3"), QStringLiteral("2.20"), QStringLiteral("$40"), QStringLiteral("- Bookmaker: Corner Shop"))
+                + QStringLiteral("\r\nArbs: 97.00% - Profit: 3.00%\r\n- Offer: Qualifying bet\r\n");
         }
         return storage::tradeLogBlock(when.date().toString(day), when.time().toString(QStringLiteral("HH:mm:ss")), text);
     };
@@ -482,7 +485,7 @@ TEST(ImportEqualsSaving, SameRowsTotalsAndSearches)
         }
         return rows;
     };
-    for (const char* table : {"trades", "legs", "book_totals", "book_days", "day_totals", "bookmaker_names", "movements"}) {
+    for (const char* table : {"trades", "legs", "book_totals", "book_days", "day_totals", "bookmaker_names", "movements", "accounts"}) {
         // Each column with its SQLite type, so that 1 and '1' differ.
         QStringList columns;
         QSqlQuery info(QSqlDatabase::database(saved.connectionName(), false));
@@ -497,6 +500,11 @@ TEST(ImportEqualsSaving, SameRowsTotalsAndSearches)
     }
     EXPECT_EQ(dump(imported, QStringLiteral("SELECT rowid, body FROM trades_text ORDER BY rowid")),
         dump(saved, QStringLiteral("SELECT rowid, body FROM trades_text ORDER BY rowid")));
+    // The cases are there: legs linked to an account, legs at a name no
+    // account has, offers.
+    EXPECT_EQ(dump(imported, QStringLiteral("SELECT count(DISTINCT account_id), count(*) FILTER (WHERE bookmaker = 'Corner Shop'),"
+                                            " (SELECT count(*) FROM trades WHERE offer <> '') FROM legs")),
+        QStringList{QStringLiteral("1|1060|1060")});
     // The index itself whole, with its settings as a save leaves them.
     EXPECT_EQ(dump(imported, QStringLiteral("SELECT * FROM trades_text_config ORDER BY 1")),
         dump(saved, QStringLiteral("SELECT * FROM trades_text_config ORDER BY 1")));
@@ -504,7 +512,7 @@ TEST(ImportEqualsSaving, SameRowsTotalsAndSearches)
                     .exec(QStringLiteral("INSERT INTO trades_text (trades_text, rank) VALUES ('integrity-check', 1)")));
     EXPECT_EQ(dump(imported, QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_schema ORDER BY name")),
         dump(saved, QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_schema ORDER BY name")));
-    for (const char* text : {"team1", "match 42", "bet365", "caf\u00e9", "ar", "e", "arsenal (exchange)", "nothing like it"}) {
+    for (const char* text : {"team1", "match 42", "bet365", "caf\u00e9", "ar", "e", "arsenal (exchange)", "corner shop", "exchange 2%", "nothing like it"}) {
         storage::TradeFilter filter;
         filter.text = QString::fromUtf8(text);
         const auto ids = [&filter](TradeStore& store) {
