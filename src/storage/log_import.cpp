@@ -349,7 +349,10 @@ ImportReport TradeStore::importLog(const QString& logPath, const ImportOptions& 
         batchTransaction = setBased;
         if (!exec(begin, why))
             return false;
-        if (inserter.loadBookmakers(why) && exec(lastId, why) && lastId.next()) {
+        // A batch reads the remembered bookmakers once; a block saved on
+        // its own looks up its legs' alone.
+        inserter.bookmakers.reset();
+        if ((!setBased || inserter.loadBookmakers(why)) && exec(lastId, why) && lastId.next()) {
             idsBefore = lastId.value(0).toLongLong();
             legIdsBefore = lastId.value(1).toLongLong();
             lastId.finish();
