@@ -542,3 +542,28 @@ TEST(BlockKeys, AreSha256)
     const QByteArray line = "21/12/2026 - 21:00:00 - Title";
     EXPECT_EQ(storage::blockKey("\r\n" + line + "  \r\n\r\n").key, QCryptographicHash::hash(line + "\n", QCryptographicHash::Sha256));
 }
+
+// A block the database refuses in the middle of a batch: the batch is saved
+// again a block at a time, the refused one named, and the totals are those
+// of the blocks kept, the triggers in place afterwards.
+TEST_F(LogImport, RefusedBlockKeepsTheRestOfItsBatchAndItsTotals)
+{
+    QSqlDatabase db = QSqlDatabase::database(store.connectionName(), false);
+    ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON trades"
+                                                  " WHEN NEW.title = 'Refused' BEGIN SELECT RAISE(ABORT, 'refused here'); END")));
+    write(threeBlocks(block(QStringLiteral("Refused"), QStringLiteral("21:01:00"))));
+    const ImportReport report = import();
+    EXPECT_EQ(report.added, 2) << text(report);
+    ASSERT_EQ(report.unreadable.size(), 1) << text(report);
+    EXPECT_TRUE(report.unreadable[0].startsWith(QStringLiteral("line 7: not saved: "))) << text(report);
+    EXPECT_TRUE(report.unreadable[0].contains(QStringLiteral("refused here"))) << text(report);
+    EXPECT_EQ(titles(), (QStringList{"First", "Third"}));
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT leg_count, staked FROM book_totals")) && q.next());
+    EXPECT_EQ(q.value(0).toInt(), 4);
+    EXPECT_EQ(q.value(1).toLongLong(), 2 * (4940 + 5060));
+    q.finish();
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'trigger'"
+                                      " AND name IN ('legs_totals_insert', 'trades_totals_insert')")) && q.next());
+    EXPECT_EQ(q.value(0).toInt(), 2);
+}
