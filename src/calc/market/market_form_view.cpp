@@ -6,6 +6,7 @@
 
 #include "calc_error.h"
 #include "field_text.h"
+#include "lay_shift.h"
 #include "market_split.h"
 #include "payoffs.h"
 #include "text_format.h"
@@ -53,7 +54,7 @@ std::string MarketForm::shiftLayStake(Market& market, int shift, int& applied) c
             + ", so the shift is not applied.";
     }
     const size_t index = openLays.front();
-    const LayShift moved = shiftLay(market, index, Exact(shift));
+    const LayShift moved = shiftLayBetweenBreakEvens(market, index, shift);
     market.bets[index].stakeCents = moved.stakeCents;
     applied = shift;
     return "Lay shift " + std::to_string(shift) + ": row " + rowNumber(index) + "'s lay stake is "
