@@ -98,6 +98,20 @@ FiguresShown MarketForm::figuresShown(const MarketReading& reading, const Market
     shown.guaranteedRed = figures.guaranteed < 0;
     shown.guaranteedPercent = percentOfMoney(figures.guaranteed);
     shown.guaranteedPercentRed = hasBase && figures.guaranteed < 0;
+    Exact freeCents;
+    for (const Bet& bet : market.bets)
+        if (bet.isFree())
+            freeCents += Exact(bet.stakeCents) * bet.rate;
+    if (freeCents > 0 && !figures.profits.empty()) {
+        // As shown: each profit to the cent first.
+        Exact least;
+        for (size_t o = 0; o < figures.profits.size(); ++o) {
+            const Exact cents(roundToCents(figures.profits[o] / 100));
+            if (o == 0 || cents < least)
+                least = cents;
+        }
+        shown.retention = formatExactPercent(least * 100 / freeCents);
+    }
     return shown;
 }
 
