@@ -486,6 +486,9 @@ HistoryWindow::HistoryWindow(
     chart->legend()->hide();
     line_ = new QLineSeries(chart);
     line_->setName(QStringLiteral("Cumulative realised profit"));
+    // The value of a single day's point sits above it, past the plot's edge
+    // when the point tops the range.
+    line_->setPointLabelsClipping(false);
     chart->addSeries(line_);
     timeAxis_ = new QDateTimeAxis(chart);
     chart->addAxis(timeAxis_, Qt::AlignBottom);
@@ -1045,15 +1048,24 @@ void HistoryWindow::showCharts()
     QList<QPointF> points;
     points.reserve(cumulative.size());
     qreal low = 0, high = 0;
+    qint64 lastCents = 0;
     for (const auto& [when, cents] : cumulative) {
         if (cents == storage::kTooLargeCents)
             continue;
+        lastCents = cents;
         const qreal value = static_cast<qreal>(cents) / 100.0;
         points << QPointF(static_cast<qreal>(QDate::fromString(when, Qt::ISODate).startOfDay().toMSecsSinceEpoch()), value);
         low = qMin(low, value);
         high = qMax(high, value);
     }
     line_->replace(points);
+    // A line needs two points to draw anything: a single day is shown as a
+    // marked point with its value.
+    const bool singleDay = points.size() == 1;
+    line_->setPointsVisible(singleDay);
+    line_->setPointLabelsVisible(singleDay);
+    if (singleDay)
+        line_->setPointLabelsFormat(moneyText(lastCents));
     const bool anyDay = !points.isEmpty();
     line_->setVisible(anyDay);
     timeAxis_->setVisible(anyDay);
@@ -1064,7 +1076,8 @@ void HistoryWindow::showCharts()
         const qint64 days = first.daysTo(last);
         // Days for a few months of trades, months for longer; a single day
         // gets a day either side so that its ticks differ.
-        timeAxis_->setFormat(days > 180 ? QStringLiteral("MMM yy") : QStringLiteral("d MMM"));
+        // A two-digit year reads as a day of the month: years are written in full.
+        timeAxis_->setFormat(days > 180 ? QStringLiteral("MMM yyyy") : QStringLiteral("d MMM"));
         timeAxis_->setTickCount(days == 0 ? 3 : static_cast<int>(std::clamp<qint64>(days + 1, 2, 5)));
         if (days == 0)
             timeAxis_->setRange(first.addDays(-1).startOfDay(), first.addDays(1).startOfDay());
@@ -1084,7 +1097,7 @@ void HistoryWindow::showCharts()
         values << value;
         low = qMin(low, value);
         high = qMax(high, value);
-        monthNames << QDate::fromString(month + QStringLiteral("-01"), Qt::ISODate).toString(QStringLiteral("MMM yy"));
+        monthNames << QDate::fromString(month + QStringLiteral("-01"), Qt::ISODate).toString(QStringLiteral("MMM yyyy"));
     }
     monthBars_->remove(0, monthBars_->count());
     monthBars_->append(values);
