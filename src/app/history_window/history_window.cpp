@@ -1083,6 +1083,9 @@ void HistoryWindow::showCharts()
             timeAxis_->setRange(first.addDays(-1).startOfDay(), first.addDays(1).startOfDay());
         else
             timeAxis_->setRange(first.startOfDay(), last.startOfDay());
+        // Room above a single point for the value drawn over it.
+        if (singleDay)
+            high += (high - low) * 0.2;
         moneyAxis_->setRange(low, high > low ? high : low + 1);
         moneyAxis_->applyNiceNumbers();
     }
