@@ -487,6 +487,9 @@ HistoryWindow::HistoryWindow(
     chart->legend()->hide();
     line_ = new QLineSeries(chart);
     line_->setName(QStringLiteral("Cumulative realised profit"));
+    // The value of a single day's point sits above it, past the plot's edge
+    // when the point tops the range.
+    line_->setPointLabelsClipping(false);
     chart->addSeries(line_);
     timeAxis_ = new QDateTimeAxis(chart);
     chart->addAxis(timeAxis_, Qt::AlignBottom);
@@ -1040,15 +1043,24 @@ void HistoryWindow::showCharts()
     QList<QPointF> points;
     points.reserve(cumulative.size());
     qreal low = 0, high = 0;
+    qint64 lastCents = 0;
     for (const auto& [when, cents] : cumulative) {
         if (cents == storage::kTooLargeCents)
             continue;
+        lastCents = cents;
         const qreal value = static_cast<qreal>(cents) / 100.0;
         points << QPointF(static_cast<qreal>(QDate::fromString(when, Qt::ISODate).startOfDay().toMSecsSinceEpoch()), value);
         low = qMin(low, value);
         high = qMax(high, value);
     }
     line_->replace(points);
+    // A line needs two points to draw anything: a single day is shown as a
+    // marked point with its value.
+    const bool singleDay = points.size() == 1;
+    line_->setPointsVisible(singleDay);
+    line_->setPointLabelsVisible(singleDay);
+    if (singleDay)
+        line_->setPointLabelsFormat(moneyText(lastCents));
     const bool anyDay = !points.isEmpty();
     line_->setVisible(anyDay);
     timeAxis_->setVisible(anyDay);
@@ -1059,12 +1071,16 @@ void HistoryWindow::showCharts()
         const qint64 days = first.daysTo(last);
         // Days for a few months of trades, months for longer; a single day
         // gets a day either side so that its ticks differ.
-        timeAxis_->setFormat(days > 180 ? QStringLiteral("MMM yy") : QStringLiteral("d MMM"));
+        // A two-digit year reads as a day of the month: years are written in full.
+        timeAxis_->setFormat(days > 180 ? QStringLiteral("MMM yyyy") : QStringLiteral("d MMM"));
         timeAxis_->setTickCount(days == 0 ? 3 : static_cast<int>(std::clamp<qint64>(days + 1, 2, 5)));
         if (days == 0)
             timeAxis_->setRange(first.addDays(-1).startOfDay(), first.addDays(1).startOfDay());
         else
             timeAxis_->setRange(first.startOfDay(), last.startOfDay());
+        // Room above a single point for the value drawn over it.
+        if (singleDay)
+            high += (high - low) * 0.2;
         moneyAxis_->setRange(low, high > low ? high : low + 1);
         moneyAxis_->applyNiceNumbers();
     }
@@ -1079,7 +1095,7 @@ void HistoryWindow::showCharts()
         values << value;
         low = qMin(low, value);
         high = qMax(high, value);
-        monthNames << QDate::fromString(month + QStringLiteral("-01"), Qt::ISODate).toString(QStringLiteral("MMM yy"));
+        monthNames << QDate::fromString(month + QStringLiteral("-01"), Qt::ISODate).toString(QStringLiteral("MMM yyyy"));
     }
     monthBars_->remove(0, monthBars_->count());
     monthBars_->append(values);
