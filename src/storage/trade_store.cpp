@@ -667,6 +667,11 @@ QString optionalCents(std::optional<qint64> cents) { return cents ? centsText(*c
 
 } // namespace
 
+QString queryFailure(const QSqlError& error, const QString& path)
+{
+    return isBusy(error) ? busyText(path) : error.text();
+}
+
 QString tradeDatabasePath(const QString& logPath)
 {
     if (logPath.isEmpty())

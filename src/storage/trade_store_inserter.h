@@ -6,7 +6,13 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+class QSqlError;
+
 namespace storage {
+
+// A failed query's error for the user: another program holding the
+// database at path in the words every write uses, else the driver's text.
+QString queryFailure(const QSqlError& error, const QString& path);
 
 struct TradeStore::Inserter {
     explicit Inserter(const QSqlDatabase& db);

@@ -205,6 +205,18 @@ TEST_F(StoreOpening, HeldDatabaseIsNeverSetAside)
                 EXPECT_FALSE(store.addMovement(QStringLiteral("Pinnacle"), true, 500, QString(), &error));
                 EXPECT_EQ(error, busy);
             }
+            // An import of the program's own log, which records the log's
+            // length at its end: told in the same words, never the driver's.
+            QFile log(dir.filePath(QStringLiteral("TradeLog.txt")));
+            ASSERT_TRUE(log.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            log.write(tradeBlock(QStringLiteral("Kept")) + tradeBlock(QStringLiteral("Only in the log")));
+            log.close();
+            storage::ImportOptions own;
+            own.ownLog = true;
+            error.clear();
+            const storage::ImportReport report = store.importLog(log.fileName(), own, &error);
+            EXPECT_EQ(error.toStdString(), busy.toStdString());
+            EXPECT_EQ(report.added, 0);
             EXPECT_TRUE(setAside().isEmpty()) << setAside().join(QLatin1Char(' ')).toStdString();
         }
         expectHistoryKept();
