@@ -492,3 +492,40 @@ TEST_F(StoreOpening, SumsBeyondTheRangeAreRefusedOrTooLargeToShow)
     EXPECT_EQ(error, QStringLiteral("The profit of this trade would be beyond what Brelkin can count."));
     EXPECT_EQ(store.trades({}, 10)[0].status, QStringLiteral("open"));
 }
+
+// A database SQLite will only read (its header's write version is one no
+// SQLite writes; a file the user may not write is the same to SQLite):
+// each change is refused in words, never the driver's text, and nothing
+// is set aside.
+TEST_F(StoreOpening, ReadOnlyDatabaseIsToldInWords)
+{
+    makeDatabase();
+    {
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(18));
+        ASSERT_EQ(file.write("\x03", 1), 1);
+    }
+    TradeStore store(path());
+    QString error;
+    ASSERT_TRUE(store.open(nullptr, &error)) << error.toStdString();
+    ASSERT_EQ(store.trades({}, 10).size(), 1);
+    const qint64 id = store.trades({}, 10)[0].id;
+    const QString words = QStringLiteral("the trade database can only be read, not written");
+    const struct {
+        const char* name;
+        std::function<bool(QString*)> change;
+    } cases[] = {
+        {"a save", [&](QString* e) { return store.save(trade(QStringLiteral("More")), nullptr, e); }},
+        {"a deposit", [&](QString* e) { return store.addMovement(QStringLiteral("Pinnacle"), true, 500, QString(), e); }},
+        {"a settlement", [&](QString* e) { return store.settleWinner(id, 1, e); }},
+        {"a bookmaker", [&](QString* e) { return store.setBookmaker(store.legs(id)[0].id, QStringLiteral("Bet365"), e); }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        error.clear();
+        EXPECT_FALSE(c.change(&error));
+        EXPECT_EQ(error.toStdString(), words.toStdString());
+    }
+    EXPECT_TRUE(setAside().isEmpty());
+}
