@@ -687,14 +687,29 @@ TEST_F(TradeDatabase, KillDuringSavesLeavesWholeTradesOnly)
         ASSERT_TRUE(store.open(nullptr, nullptr));
     }
     for (int round = 0; round < 6; ++round) {
+        // The child tells when its first trade is in, so that a slow
+        // machine still kills it in the middle of its saves.
+        int started[2];
+        ASSERT_EQ(::pipe(started), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            ::close(started[0]);
             TradeStore store(path());
             store.open(nullptr, nullptr);
-            for (int i = 0;; ++i)
+            for (int i = 0;; ++i) {
                 store.save(record(threeWayBlock(QStringLiteral("round %1 trade %2").arg(round).arg(i))), nullptr, nullptr);
+                if (i == 0) {
+                    const char one = 1;
+                    [[maybe_unused]] const ssize_t told = ::write(started[1], &one, 1);
+                    ::close(started[1]);
+                }
+            }
         }
+        ::close(started[1]);
+        char one = 0;
+        [[maybe_unused]] const ssize_t heard = ::read(started[0], &one, 1);
+        ::close(started[0]);
         ::usleep(static_cast<useconds_t>(30000 + 17000 * round));
         ::kill(child, SIGKILL);
         int status = 0;

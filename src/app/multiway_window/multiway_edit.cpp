@@ -6,6 +6,7 @@
 #include <QKeyEvent>
 #include <QMenu>
 
+#include "market/field_text.h"
 #include "multiway.h"
 #include "number_text.h"
 
@@ -18,17 +19,7 @@ MultiwayEdit::MultiwayEdit(QWidget* parent) : FilterEdit(parent)
 
 QString MultiwayEdit::bareAmount(const QString& text)
 {
-    QString bare = text.trimmed();
-    // The sign a row's currency writes in front: "€", "A$", "CHF ".
-    auto upper = [&](qsizetype i) { return i < bare.size() && bare[i] >= QLatin1Char('A') && bare[i] <= QLatin1Char('Z'); };
-    if (!bare.isEmpty() && QStringView(u"\u20ac\u00a3\u00a5\u20b9").contains(bare[0]))
-        bare.remove(0, 1);
-    else if (upper(0) && upper(1) && upper(2) && bare.size() > 3 && bare[3] == QLatin1Char(' '))
-        bare.remove(0, 4);
-    else if (upper(0) && (bare.mid(1, 1) == QLatin1String("$") || (upper(1) && bare.mid(2, 1) == QLatin1String("$"))))
-        bare.remove(0, bare.indexOf(QLatin1Char('$')));
-    bare.remove(QLatin1Char('$'));
-    return bare.trimmed();
+    return QString::fromStdString(calc::bareAmount(text.toStdString()));
 }
 
 void MultiwayEdit::copyBareAmount()

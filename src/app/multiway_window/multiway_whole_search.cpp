@@ -17,6 +17,7 @@
 #include <set>
 
 #include "calc_error.h"
+#include "market/market_dispatch.h"
 #include "market/market_split.h"
 #include "multiway_edit.h"
 #include "multiway_search.h"
@@ -354,7 +355,7 @@ void MultiwayWindow::targetAnswered(const std::shared_ptr<const TargetSplit>& sp
     recompute(true);
 }
 
-void MultiwayWindow::findBreakEvens(const calc::Market& market, bool backOnEach)
+void MultiwayWindow::findBreakEvens(const calc::Market& market)
 {
     ++hintGeneration_;
     if (breakEvenTask_)
@@ -364,30 +365,12 @@ void MultiwayWindow::findBreakEvens(const calc::Market& market, bool backOnEach)
     const auto priced = std::make_shared<const calc::Market>(market);
     breakEvenTask_ = startSearch<BreakEvens>(
         this,
-        [priced, backOnEach](SearchTask& task, const auto& give) {
-            const calc::Market& market = *priced;
+        [priced](SearchTask& task, const auto& give) {
             BreakEvens found;
-            // One back bet on each outcome has a closed form.
-            if (backOnEach) {
-                try {
-                    if (const auto all = calc::backBreakEvenPrices(market)) {
-                        for (const std::optional<calc::Exact>& price : *all)
-                            found.prices.emplace_back(price);
-                        give(found);
-                        return;
-                    }
-                } catch (const calc::CalcError&) {
-                }
-            }
-            for (size_t i = 0; i < market.bets.size(); ++i) {
-                if (task.stopped())
-                    return;
-                try {
-                    found.prices.emplace_back(calc::breakEvenPrice(market, i));
-                } catch (const calc::CalcError&) {
-                    found.prices.emplace_back(std::nullopt);
-                }
-            }
+            std::optional<calc::RowBreakEvens> prices = calc::rowBreakEvenPrices(*priced, task.control());
+            if (!prices)
+                return;
+            found.prices = std::move(*prices);
             give(found);
         },
         [this, priced, generation](const BreakEvens& found) {

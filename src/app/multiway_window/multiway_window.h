@@ -13,6 +13,7 @@
 
 #include "market/bets.h"
 #include "market/lines.h"
+#include "market/market_form.h"
 #include "market/odds_formats.h"
 #include "market/whole_stakes.h"
 #include "multiway.h"
@@ -107,36 +108,14 @@ private:
         QLabel* percent;
         QString readText; // the odds text last read, and what it gave
         int readFormat = -1;
-        calc::OddsReading reading;
-        calc::Exact price; // exact, when reading.hasValue
-        QString hint;      // the price in every form
-        QString readError;
+        calc::RowOdds read;
+        QString hint; // the price in every form
 
         bool kept() const;
-        // The name of the outcome the row is on: its "on" text, else its
-        // description.
-        QString outcomeName() const;
         QList<QWidget*> cells() const;
     };
-    // The fields read as the engine's market.
-    struct MarketReading {
-        calc::Market market;
-        calc::OutcomeNames outcomes;
-        // One back bet on each outcome, all of them named: the market of
-        // old, whose arbitrage percentage means something.
-        bool backOnEach = false;
-        bool hasLay = false;
-        // Some row is on a line: the outcomes are the score classes.
-        bool lines = false;
-    };
-    // In a market with a line every row is on one, and the outcomes are
-    // the classes of final scores that settle all of them alike.
-    struct LineMarket {
-        bool any = false; // some row's "on" text looks like a line
-        QString problem;  // the first row that cannot be read, when any
-        calc::ScoreClasses classes;
-        calc::OutcomeNames outcomes;
-    };
+    // The fields read as the engine's market (calc's market form).
+    using MarketReading = calc::MarketReading;
 
     void buildRows();
     void wireEvents();
@@ -167,22 +146,32 @@ private:
     // split again; a stake not kept is only evaluated.
     void marketEdited();
     void namesEdited();
+    // The fields as texts, read by calc's market form.
+    calc::MarketFormTexts formTexts() const;
+    // The form of the fields as they stand; within a FormPass the same
+    // one, read once, until the pass forgets it (after it writes fields).
+    std::shared_ptr<const calc::MarketForm> marketForm() const;
+    class FormPass {
+    public:
+        explicit FormPass(const MultiwayWindow& window);
+        ~FormPass();
+        FormPass(const FormPass&) = delete;
+        FormPass& operator=(const FormPass&) = delete;
+        void forget() { window_.form_.reset(); }
+
+    private:
+        const MultiwayWindow& window_;
+    };
     calc::OutcomeNames outcomeNames() const;
-    LineMarket readLineMarket() const;
     QStringList lineTexts() const;
-    // Where some classes pay more than the guaranteed profit by more than
-    // the cents of rounding: which, and how much more.
-    QString middleText(const MarketReading& reading, const calc::MarketFigures& figures) const;
     void ensureOutcomeLabels(int count);
     void stakeEdited(int index);
     void recompute(bool split);
     void readOdds(Row& row);
-    // The price in every form; the break-even price joins it once the
-    // market reads.
-    static QString priceHint(const Row& row);
     // The market as the fields hold it; false with the first problem.
     bool readMarket(MarketReading& reading, bool withStakes, QString& problem) const;
-    bool readInvestment(double& investment, QString& problem) const;
+    // The investment in cents, exactly.
+    bool readInvestment(calc::Exact& investmentCents, QString& problem) const;
     bool readLayShift(int& shift, QString& problem) const;
     // Where the market has a lay: false when the money the stakes need
     // does not fit the investment.
@@ -190,11 +179,12 @@ private:
     // The lay shift moved to the one lay row whose stake is open; a note
     // when the shift is set but cannot apply.
     QString shiftLayStake(calc::Market& market, int shift, int& applied) const;
+    QString middleText(const MarketReading& reading, const calc::MarketFigures& figures) const;
+    QString sharedOutcomesText(const MarketReading& reading) const;
     void showFigures(const MarketReading& reading, const calc::MarketFigures& figures);
     // The outcome panel's labels, one for each outcome.
     void showOutcomeNames(const calc::OutcomeNames& outcomes);
     QString outcomeTitle(const calc::OutcomeNames& outcomes, int outcome) const;
-    QString sharedOutcomesText(const MarketReading& reading) const;
     void nudgeLayShift(int by);
     bool readStepCents(int64_t& cents, QString& problem) const;
     void clearResults();
@@ -206,10 +196,8 @@ private:
     // Shaping the profit: covers, a target, each row's step and maximum,
     // the cost of whole stakes and the best few of them.
     void ensureCoverTicks(int count);
-    std::vector<bool> coveredOutcomes(int count) const;
     // The target in cents; nullopt when the field is empty.
     bool readTarget(std::optional<calc::Exact>& targetCents, QString& problem) const;
-    bool readRowLimits(const Row& row, int index, calc::Bet& bet, QString& problem) const;
     void clearWholeAnswers();
     void showWholeAnswers(const calc::Market& market, const std::vector<calc::WholeStakes>& answers, int64_t stepCents);
     void alternativeChosen(int index);
@@ -248,7 +236,7 @@ private:
     std::shared_ptr<const TargetSplit> targetSplit(const calc::Market& market, const calc::Exact& target);
     QString targetKey() const;
     void targetAnswered(const std::shared_ptr<const TargetSplit>& split);
-    void findBreakEvens(const calc::Market& market, bool backOnEach);
+    void findBreakEvens(const calc::Market& market);
     void updateSearchControls();
 
     std::shared_ptr<SearchTask> wholeTask_;
@@ -261,6 +249,9 @@ private:
     std::shared_ptr<const TargetSplit> targetKnown_;
     QString targetAsked_;
     QShortcut* escape_ = nullptr;
+
+    mutable std::shared_ptr<const calc::MarketForm> form_;
+    mutable int formPasses_ = 0;
 
     std::unique_ptr<Ui::MultiwayWindow> ui_;
     QWidget* content_ = nullptr; // every control, in scroll_

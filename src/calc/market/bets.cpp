@@ -33,31 +33,39 @@ Exact moneyNeeded(const Bet& bet) { return moneyPerUnit(bet) * bet.stakeCents; }
 
 Exact liabilityCents(const Bet& bet) { return (bet.price - 1) * bet.stakeCents; }
 
+namespace {
+
+// The market form tells the bettor what is wrong with the rows; a market
+// that fails the engine's own check is a fault of the program.
+[[noreturn]] void internalError(const std::string& what) { throw CalcError("Internal error: " + what); }
+
+} // namespace
+
 void checkMarket(const Market& market)
 {
     if (!market.covered.empty() && market.covered.size() != static_cast<size_t>(market.outcomeCount))
-        throw CalcError("Covers are given for outcomes the market does not have");
+        internalError("covers are given for outcomes the market does not have");
     for (const Bet& bet : market.bets) {
         if (bet.outcome < 0 || bet.outcome >= market.outcomeCount)
-            throw CalcError("A bet is on an outcome the market does not have");
+            internalError("a bet is on an outcome the market does not have");
         if (!(bet.price > 1))
-            throw CalcError(bet.side == BetSide::Lay ? "A lay price must be above 1" : "A price must be above 1");
+            internalError(bet.side == BetSide::Lay ? "a lay price must be above 1" : "a price must be above 1");
         if (!(bet.commPercent >= 0 && bet.commPercent < 100))
-            throw CalcError("A commission must be from 0 to below 100 %");
+            internalError("a commission must be from 0 to below 100 %");
         if (bet.side == BetSide::Lay && bet.isFree())
-            throw CalcError("A lay cannot be a free bet");
+            internalError("a lay cannot be a free bet");
         if (bet.stakeCents < 0)
-            throw CalcError("A stake cannot be below 0");
+            internalError("a stake cannot be below 0");
         if (!(bet.rate > 0))
-            throw CalcError("A currency's rate must be above 0");
+            internalError("a currency's rate must be above 0");
         if (bet.stepCents < 0)
-            throw CalcError("A step cannot be below 0");
+            internalError("a step cannot be below 0");
         if (!bet.settlements.empty()) {
             if (bet.settlements.size() != static_cast<size_t>(market.outcomeCount))
-                throw CalcError("A bet settles on outcomes the market does not have");
+                internalError("a bet settles on outcomes the market does not have");
             for (const Settlement& s : bet.settlements)
                 if (sgn(s.won) < 0 || sgn(s.lost) < 0 || s.won + s.lost > 1)
-                    throw CalcError("A bet settles more than its stake");
+                    internalError("a bet settles more than its stake");
         }
     }
 }

@@ -90,9 +90,10 @@ struct MarketFigures {
 // checkMarket).
 MarketFigures evaluateBets(const Market& market);
 
-// Throws CalcError with a message when a bet cannot be priced: a price
-// at or below 1, a commission outside [0, 100), an outcome out of range,
-// a lay that is a free bet.
+// Throws CalcError "Internal error: ..." when a bet cannot be priced: a
+// price at or below 1, a commission outside [0, 100), an outcome out of
+// range, a lay that is a free bet. The bettor never sees it: the market
+// form (market_form.h) refuses such rows with the window's own messages.
 void checkMarket(const Market& market);
 
 // The outcomes that rows name. Names are equal when they are equal

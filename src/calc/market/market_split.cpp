@@ -13,6 +13,7 @@
 #include <optional>
 
 #include "calc_error.h"
+#include "market_dispatch.h"
 #include "multiway.h"
 #include "payoffs.h"
 
@@ -288,20 +289,14 @@ namespace {
 
 // Back bets, one on each outcome, some in other currencies, none kept:
 // each returns the same in the base currency, staked in its own.
-std::optional<std::vector<int64_t>> splitInCurrencies(const Market& market, const Exact& investmentCents)
+std::vector<int64_t> splitInCurrencies(const Market& market, const Exact& investmentCents)
 {
-    Market base = market;
-    for (Bet& bet : base.bets) {
-        if (bet.kept || bet.isFree())
-            return std::nullopt;
-        bet.rate = 1;
-    }
-    if (!asBackRows(base))
-        return std::nullopt;
     std::vector<Exact> returns;
     Exact units = 0;
-    for (const Bet& bet : base.bets) {
-        returns.push_back(netIfWinsPerUnit(bet) + 1);
+    for (const Bet& bet : market.bets) {
+        Bet inBase = bet;
+        inBase.rate = 1;
+        returns.push_back(netIfWinsPerUnit(inBase) + 1);
         units += 1 / returns.back();
     }
     std::vector<int64_t> stakes;
@@ -312,10 +307,14 @@ std::optional<std::vector<int64_t>> splitInCurrencies(const Market& market, cons
 
 std::vector<int64_t> splitOnce(const Market& market, const Exact& investmentCents)
 {
-    if (auto rows = asBackRows(market))
-        return splitMarket(*rows, investmentCents);
-    if (auto stakes = splitInCurrencies(market, investmentCents))
-        return *stakes;
+    switch (methodFor(MarketQuestion::Split, market)) {
+    case MarketMethod::BackOnly:
+        return splitMarket(*asBackRows(market), investmentCents);
+    case MarketMethod::ClosedForm:
+        return splitInCurrencies(market, investmentCents);
+    default:
+        break;
+    }
     std::vector<int64_t> stakes;
     for (const Bet& bet : market.bets)
         stakes.push_back(bet.stakeCents);
@@ -427,10 +426,11 @@ Exact exactSplitLevel(const Market& market, const Exact& moneyCents)
     if (programme.open().empty()) {
         return evaluateBets(market).level;
     }
-    if (auto rows = asBackRows(market); rows && programme.open().size() == market.bets.size()) {
+    if (methodFor(MarketQuestion::ExactLevel, market) == MarketMethod::ClosedForm) {
         // Every outcome returns the same: room / sum of 1/g, less the room.
+        const std::vector<MarketRow> rows = *asBackRows(market);
         Exact unitsPerReturn = 0;
-        for (const MarketRow& row : *rows)
+        for (const MarketRow& row : rows)
             unitsPerReturn += 1 / returnPerUnit(row);
         return room / unitsPerReturn - room;
     }

@@ -28,6 +28,7 @@
 
 #include "calc_error.h"
 #include "level_lattice.h"
+#include "market_dispatch.h"
 #include "payoffs.h"
 #include "market_split.h"
 #include "paid_stakes.h"
@@ -1267,10 +1268,10 @@ private:
             out.status = WholeSplitStatus::TooLarge;
             return out;
         }
-        const bool ownSteps =
-            std::any_of(market.bets.begin(), market.bets.end(), [](const Bet& b) { return b.stepCents != 0; });
-        if (auto rows = ownSteps ? std::nullopt : asBackRows(market)) {
-            WholeSplitQuery backs(*rows, query_.investmentCents, query_.stepCents);
+        const MarketMethod method = methodFor(MarketQuestion::WholeStakes, market);
+        if (method == MarketMethod::BackOnly) {
+            const std::vector<MarketRow> rows = *asBackRows(market);
+            WholeSplitQuery backs(rows, query_.investmentCents, query_.stepCents);
             if (query_.onBestSoFar)
                 backs.onBetterSplit = [this](const std::vector<int64_t>& stakes) { report(stakes); };
             const WholeSplit split = bestWholeSplit(backs);
@@ -1299,7 +1300,7 @@ private:
                 shown.mostBelowBest = below(shown);
                 query_.onBestSoFar(shown);
             };
-        if (market.paidRounding)
+        if (method == MarketMethod::Paid)
             if (auto paid = bestPaidStakes(inner, 1, 0.5))
                 return paid->front();
         return Search(inner, 1).run().front();
@@ -1362,7 +1363,7 @@ WholeAlternatives alternativesBelow(const WholeStakesQuery& query, const WholeSt
         for (;;) {
             const double floor = top - below;
             std::optional<std::vector<WholeStakes>> paid;
-            if (query.market->paidRounding)
+            if (methodFor(MarketQuestion::Alternatives, *query.market) == MarketMethod::Paid)
                 paid = bestPaidStakes(inner, count, floor);
             std::vector<WholeStakes> found = paid ? *paid : Search(inner, count, floor).run();
             if (found.front().proof == SearchProof::Stopped) {

@@ -1,0 +1,129 @@
+// The rows of the multi-way window: how many are shown, their ticks, and
+// a market brought from elsewhere.
+#include "multiway_window.h"
+#include "ui_multiway_window.h"
+
+#include <QCheckBox>
+#include <QLabel>
+
+#include <algorithm>
+
+#include "form_texts.h"
+#include "multiway_edit.h"
+
+void MultiwayWindow::updateRowButtons()
+{
+    ui_->MW_AddRow->setEnabled(rowCount_ < kMaxRows);
+    ui_->MW_RemoveRow->setEnabled(rowCount_ > kMinRows);
+}
+
+void MultiwayWindow::setRowVisible(Row& row, bool visible)
+{
+    for (QWidget* w : row.cells()) {
+        w->setVisible(visible);
+        // A row that is not there cannot be typed into, also by a script.
+        w->setEnabled(visible);
+    }
+    if (visible)
+        updateRowTicks(row);
+}
+
+void MultiwayWindow::updateRowTicks(Row& row)
+{
+    // An exchange gives no free bets: a lay row takes neither free tick.
+    const bool lay = row.lay->isChecked();
+    if (lay) {
+        row.freeBet->setChecked(false);
+        row.freeReturned->setChecked(false);
+    }
+    const bool shown = row.lay->isEnabled();
+    row.freeBet->setEnabled(shown && !lay);
+    row.freeReturned->setEnabled(shown && !lay);
+    const QString n = QString::number(rows_.empty() ? 0 : &row - rows_.data() + 1);
+    row.stake->setToolTip(lay ? QStringLiteral("Backer's stake of the lay in row ") + n
+                              : QStringLiteral("Stake of outcome ") + n);
+    row.stake->setAccessibleName(row.stake->toolTip());
+    // A back row has no liability, and shows no empty box for one.
+    row.liability->setFrameShape(lay ? QFrame::Panel : QFrame::NoFrame);
+    if (!lay)
+        row.liability->clear();
+}
+
+void MultiwayWindow::tickClicked(Row& row, QCheckBox* box)
+{
+    // The two kinds of free bet exclude each other.
+    if (box == row.freeBet && box->isChecked())
+        row.freeReturned->setChecked(false);
+    if (box == row.freeReturned && box->isChecked())
+        row.freeBet->setChecked(false);
+    updateRowTicks(row);
+    marketEdited();
+}
+
+void MultiwayWindow::clearRow(int index)
+{
+    Row& row = rows_[static_cast<size_t>(index)];
+    row.text->setText(QStringLiteral("Outcome ") + QString::number(index + 1));
+    row.odds->clear();
+    row.on->clear();
+    row.comm->clear();
+    row.currency->clear();
+    row.rate->clear();
+    row.step->clear();
+    row.max->clear();
+    row.nearest->setChecked(false);
+    row.lay->setChecked(false);
+    row.fixed->setChecked(false);
+    row.freeBet->setChecked(false);
+    row.freeReturned->setChecked(false);
+    row.stake->clear();
+    updateRowTicks(row);
+}
+
+void MultiwayWindow::addRow()
+{
+    if (rowCount_ >= kMaxRows)
+        return;
+    clearRow(rowCount_);
+    setRowVisible(rows_[static_cast<size_t>(rowCount_)], true);
+    ++rowCount_;
+    updateRowButtons();
+    rows_[static_cast<size_t>(rowCount_ - 1)].odds->setFocus(Qt::OtherFocusReason);
+    marketEdited();
+}
+
+void MultiwayWindow::takeMarket(const QList<RowTexts>& rows, const QString& investment)
+{
+    const int wanted = std::clamp(static_cast<int>(rows.size()), kMinRows, kMaxRows);
+    while (rowCount_ > wanted) {
+        --rowCount_;
+        setRowVisible(rows_[static_cast<size_t>(rowCount_)], false);
+    }
+    while (rowCount_ < wanted) {
+        setRowVisible(rows_[static_cast<size_t>(rowCount_)], true);
+        ++rowCount_;
+    }
+    for (int i = 0; i < rowCount_; ++i) {
+        clearRow(i);
+        if (i >= rows.size())
+            continue;
+        Row& row = rows_[static_cast<size_t>(i)];
+        const RowTexts& texts = rows[i];
+        row.text->setText(asOneLine(texts.description.left(row.text->maxLength())));
+        row.odds->setText(texts.odds);
+        row.comm->setText(texts.commission);
+    }
+    ui_->MW_Investment->setText(investment);
+    updateRowButtons();
+    guarded([this] { marketEdited(); });
+}
+
+void MultiwayWindow::removeRow()
+{
+    if (rowCount_ <= kMinRows)
+        return;
+    --rowCount_;
+    setRowVisible(rows_[static_cast<size_t>(rowCount_)], false);
+    updateRowButtons();
+    marketEdited();
+}
