@@ -299,6 +299,18 @@ QString errorWords(const QSqlError& error)
 
 QString queryError(const QSqlQuery& query) { return errorWords(query.lastError()); }
 
+// Whether text is one of errorWords()' own rather than a driver's text.
+bool isInWords(const QString& text)
+{
+    static const QStringList words = [] {
+        QStringList all;
+        for (const int code : {3, 5, 6, 7, 8, 10, 11, 13, 14, 23, 26})
+            all << errorWords(QSqlError(QString(), QString(), QSqlError::StatementError, QString::number(code)));
+        return all;
+    }();
+    return words.contains(text);
+}
+
 constexpr int kSqliteBusy = 5, kSqliteLocked = 6, kSqliteCorrupt = 11, kSqliteNotADb = 26;
 
 bool isBusy(const QSqlError& error)
@@ -989,8 +1001,11 @@ bool TradeStore::open(QString* notice, QString* error)
         }
         if (ready && !migrate(error)) {
             ready = false;
+            // What SQLite said, such as a full disk, where it says it in words.
             if (!busy_)
-                *error = cannotUse(path_, QStringLiteral("it could not be brought up to schema version %1").arg(kSchemaVersion));
+                *error = cannotUse(path_, QStringLiteral("it could not be brought up to schema version %1%2")
+                                              .arg(kSchemaVersion)
+                                              .arg(isInWords(*error) ? QStringLiteral(" (%1)").arg(*error) : QString()));
         }
     }
     if (!ready) {

@@ -17,6 +17,8 @@
 #include <grp.h>
 #include <iostream>
 #include <pwd.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
@@ -528,4 +530,32 @@ TEST_F(StoreOpening, ReadOnlyDatabaseIsToldInWords)
         EXPECT_EQ(error.toStdString(), words.toStdString());
     }
     EXPECT_TRUE(setAside().isEmpty());
+}
+
+// A full disk (a small tmpfs in a mount namespace of a child process) as
+// a new database is made: the message says the disk is full.
+TEST_F(StoreOpening, FullDiskIsToldAsSuch)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a tmpfs takes root";
+    const QString disk = dir.filePath(QStringLiteral("disk"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("disk")));
+    const QString why = inChild(60, [&]() -> QString {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=64k") != 0)
+            return QStringLiteral("skip");
+        const QString database = disk + QStringLiteral("/trades.sqlite");
+        TradeStore store(database);
+        QString error;
+        if (store.open(nullptr, &error))
+            return QStringLiteral("opened on a full disk");
+        const QString wanted = QStringLiteral("Cannot use the trade database %1: it could not be brought up to schema version %2 "
+                                              "(the disk is full); it is left as it is.")
+                                   .arg(database)
+                                   .arg(TradeStore::kSchemaVersion);
+        return error == wanted ? QString() : error;
+    });
+    if (why == QLatin1String("skip"))
+        GTEST_SKIP() << "mounting a tmpfs was refused here";
+    EXPECT_TRUE(why.isEmpty()) << why.toStdString();
 }
