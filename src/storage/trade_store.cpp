@@ -699,6 +699,8 @@ QString optionalCents(std::optional<qint64> cents) { return cents ? centsText(*c
 
 } // namespace
 
+QString databaseErrorText(const QSqlError& error) { return errorWords(error); }
+
 QString queryFailure(const QSqlError& error, const QString& path)
 {
     return isBusy(error) ? busyText(path) : errorWords(error);

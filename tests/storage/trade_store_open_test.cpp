@@ -23,6 +23,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "account_store.h"
 #include "special_files.h"
 #include "trade_blocks.h"
 #include "trade_log.h"
@@ -522,6 +523,14 @@ TEST_F(StoreOpening, ReadOnlyDatabaseIsToldInWords)
         {"a deposit", [&](QString* e) { return store.addMovement(QStringLiteral("Pinnacle"), true, 500, QString(), e); }},
         {"a settlement", [&](QString* e) { return store.settleWinner(id, 1, e); }},
         {"a bookmaker", [&](QString* e) { return store.setBookmaker(store.legs(id)[0].id, QStringLiteral("Bet365"), e); }},
+        {"an account", [&](QString* e) {
+             storage::Account account;
+             account.name = QStringLiteral("Smarkets");
+             return storage::AccountStore(store).add(account, e);
+         }},
+        {"a currency rate", [&](QString* e) {
+             return storage::AccountStore(store).setRate(QStringLiteral("EUR"), QStringLiteral("1.1"), QDate(2026, 12, 13), e);
+         }},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.name);
