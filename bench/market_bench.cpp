@@ -12,6 +12,7 @@
 
 #include "calc_error.h"
 #include "hunt_market.h"
+#include "market/break_even.h"
 #include "market/lines.h"
 #include "market/market_split.h"
 #include "market/whole_stakes.h"
@@ -354,11 +355,8 @@ void huntedFamily(benchmark::State& state)
             benchmark::DoNotOptimize(bestWholeAlternatives({&q.market, investment, q.stepCents}, 5));
             break;
         case HuntedPart::Target:
-            try {
-                benchmark::DoNotOptimize(stakesForTarget(q.market, Exact(q.targetCents), q.stepCents));
-            } catch (const CalcError&) {
-                // Gives up by throwing; the time to get there is the figure.
-            }
+            // Where it gives up it says so; the time to get there is the figure.
+            benchmark::DoNotOptimize(stakesForTarget(q.market, Exact(q.targetCents), q.stepCents));
             break;
         }
     }
@@ -366,6 +364,57 @@ void huntedFamily(benchmark::State& state)
 BENCHMARK(huntedFamily)
     ->DenseRange(0, static_cast<int>(std::size(kHuntedFamilies)) - 1)
     ->Unit(benchmark::kMillisecond);
+
+// The split at a key: the hunts' slowest (market_hunt 30 1 covers, lines,
+// lines12), where it took up to 41 ms or said "The market could not be
+// solved".
+const char* const kHuntedSplits[][2] = {
+    {"covers, maxima", "inv=99999900 step=1 outcomes=12 cover=10 B0@8.69/0 B1@11.69/0m2977151 B2@27.57/0 B3@7.91/0 B4@18.54/0 B5@15.36/0 "
+                       "B6@11.69/0 B7@8.00/0 B8@11.05/0 B9@11.87/0 B10@14.23/0 B11@16.65/0"},
+    {"covers, maxima, lay", "inv=99999900 step=1 outcomes=7 cover=3 B0@8.66/0m2793495 B1@5.46/0m3855058 B2@7.72/0 B3@5.76/0 B4@6.03/0 "
+                            "B5@14.68/0 B6@6.44/0 L5@14.42/2 L3@5.65/2"},
+    {"covers, maxima, ties", "inv=99999900 step=1 outcomes=11 cover=7,4 B0@10.27/0 B1@9.79/0 B2@18.05/0 B3@23.01/0 B4@9.86/0m2750191 "
+                             "B5@13.51/0m5116684 B6@8.39/0 B7@8.90/0 B8@10.74/0 B9@11.21/0 B10@8.99/0 B0@10.27/0"},
+    {"lines $10M", "inv=1000000000 step=100 B[away_+0.25]@1.71/0 B[home_-0.25]@3.21/0 B[X2]@4.00/0 B[under_2.75]@2.78/0 B[home_-1.5]@3.22/0"},
+    {"lines $10M, twelve", "inv=1000000000 step=100 B[over_2.5]@1.72/0 B[home_-1.5]@2.47/0 B[home]@2.76/0 B[away]@1.74/0 B[home]@2.29/0 "
+                           "B[over_2.75]@3.36/0 B[over_2.75]@2.19/0 B[X2]@2.41/0 B[home_0]@1.58/0"},
+    {"lines12 $10M", "inv=1000000000 step=1 B[under_2.75]@1.91/0 B[home_-0.25]@1.72/0 B[home_-1.25]@2.62/0 B[over_2.75]@1.92/0 "
+                     "B[over_3.5]@1.78/0 B[home_0]@2.18/0 B[away_+1.25]@1.56/0 B[away_+0.25]@2.36/0 B[away_0]@1.84/0 B[under_3.5]@2.12/0 "
+                     "B[home_+0.25]@2.53/0 B[away_-0.25]@1.56/0"},
+};
+
+void huntedSplit(benchmark::State& state)
+{
+    const auto& c = kHuntedSplits[state.range(0)];
+    const hunt::MarketQuery q = hunt::readMarket(c[1]);
+    state.SetLabel(c[0]);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(splitBets(q.market, Exact(q.investmentCents)));
+}
+BENCHMARK(huntedSplit)->DenseRange(0, static_cast<int>(std::size(kHuntedSplits)) - 1)->Unit(benchmark::kMicrosecond);
+
+// Every row's break-even price, twelve rows (the bound is 5 ms).
+const char* const kBreakEvenMarkets[][2] = {
+    {"twelve lines", "B[under_2.75]@1.91/0 B[home_-0.25]@1.72/0 B[home_-1.25]@2.62/0 B[over_2.75]@1.92/0 B[over_3.5]@1.78/0 "
+                     "B[home_0]@2.18/0 B[away_+1.25]@1.56/0 B[away_+0.25]@2.36/0 B[away_0]@1.84/0 B[under_3.5]@2.12/0 B[home_+0.25]@2.53/0 "
+                     "B[away_-0.25]@1.56/0"},
+    {"backs and lays", "outcomes=3 B0@2.86/0 B1@3.04/0 B2@3.09/0 B1@3.04/0 B1@3.05/0 L2@3.10/5 L2@3.12/2 B0@2.90/0 L1@3.04/0 L0@2.87/0 "
+                       "L1@3.03/0 L0@2.86/5"},
+    {"currencies", "B0@7.06/0 B1@7.06/0*0.5 B2@7.06/0*1.1725 B2@7.06/0 B3@7.06/0*1.25 B3@7.06/0*1.08 B4@6.69/0 B5@11.76/0 "
+                   "B6@11.76/0*0.85 B6@11.76/0*0.5 B7@8.80/0 B8@9.10/2"},
+    {"covers, maxima", "outcomes=12 cover=10 B0@8.69/0 B1@11.69/0m2977151 B2@27.57/0 B3@7.91/0 B4@18.54/0 B5@15.36/0 B6@11.69/0 "
+                       "B7@8.00/0 B8@11.05/0 B9@11.87/0 B10@14.23/0 B11@16.65/0"},
+};
+
+void breakEvens(benchmark::State& state)
+{
+    const auto& c = kBreakEvenMarkets[state.range(0)];
+    const hunt::MarketQuery q = hunt::readMarket(c[1]);
+    state.SetLabel(c[0]);
+    for (auto _ : state)
+        benchmark::DoNotOptimize(breakEvenPrices(q.market));
+}
+BENCHMARK(breakEvens)->DenseRange(0, static_cast<int>(std::size(kBreakEvenMarkets)) - 1)->Unit(benchmark::kMillisecond);
 
 // Twelve rows of lines, as the window reads them on every keystroke.
 void classifyTwelveLines(benchmark::State& state)

@@ -615,10 +615,13 @@ Results timeMarket(const std::string& text, Bounds bounds, double capMs)
         });
         part(kBest, [&] { return statusText(bestWholeStakes({&q.market, investment, q.stepCents})); });
         part(kAlternatives, [&] {
-            const std::vector<WholeStakes> five = bestWholeAlternatives({&q.market, investment, q.stepCents}, 5);
-            std::string s = statusText(five.front());
-            if (five.front().status == WholeSplitStatus::Found)
-                s += " " + std::to_string(five.size());
+            // As the window asks: the best, then the others after it.
+            const WholeStakesQuery asked{&q.market, investment, q.stepCents};
+            const WholeStakes best = bestWholeStakes(asked);
+            const WholeAlternatives five = wholeAlternativesAfter(asked, best, 5);
+            std::string s = statusText(five.splits.front());
+            if (five.splits.front().status == WholeSplitStatus::Found)
+                s += " " + std::to_string(five.splits.size()) + (five.complete ? "" : " incomplete");
             return s;
         });
     });
@@ -758,7 +761,7 @@ int main(int argc, char** argv)
             const bool over = pr.ms > partBound(static_cast<Part>(p), family->bounds, combo.investment) || overCap;
             t.over[i] += over;
             t.overCap[i] += overCap;
-            t.gaveUp[i] += pr.status == "gave up";
+            t.gaveUp[i] += pr.status == "gave up" || pr.status.find("incomplete") != std::string::npos;
             const bool failed = pr.status.rfind("error", 0) == 0 || pr.status == "crashed";
             t.errors[i] += failed;
             // The first few of each kind, not a flood.

@@ -263,10 +263,15 @@ void ScriptRunner::execute(const QString& command, const QString& rest, int line
 
     if (command == QLatin1String("type") || command == QLatin1String("caret") || command == QLatin1String("paste")
         || command == QLatin1String("delete")) {
-        auto* field = qobject_cast<QLineEdit*>(control(name));
+        QWidget* widget = control(name);
+        auto* field = qobject_cast<QLineEdit*>(widget);
+        // An editable drop-down's field; a paste there is entered too.
+        auto* box = qobject_cast<QComboBox*>(widget);
+        if (!field && box && box->isEditable())
+            field = box->lineEdit();
         if (!field)
             throw ScriptError{name + QStringLiteral(" is not an edit field")};
-        if (refuseDisabled(field, name))
+        if (refuseDisabled(widget, name))
             return;
         if (command == QLatin1String("type")) {
             field->setFocus(Qt::OtherFocusReason);
@@ -287,6 +292,8 @@ void ScriptRunner::execute(const QString& command, const QString& rest, int line
                 filtered->pasteText(argument);
             else if (!argument.isEmpty() || field->hasSelectedText())
                 field->insert(argument);
+            if (box)
+                pressKey(field, QStringLiteral("Return"));
         } else {
             QKeyEvent press(QEvent::KeyPress, Qt::Key_Delete, Qt::NoModifier);
             QCoreApplication::sendEvent(field, &press);

@@ -362,12 +362,14 @@ private:
 
     double profitRhs() const { return -(q_.kept + floor_) / q_.step; }
 
+    double weight(size_t j) const { return q_.weight.empty() ? 1.0 : q_.weight[j]; }
+
     bool fits(int64_t m) const
     {
         double gaps = 0;
-        for (double b : q_.beta) {
-            const double x = static_cast<double>(m) * b;
-            gaps += std::ceil(x) - x;
+        for (size_t j = 0; j < q_.beta.size(); ++j) {
+            const double x = static_cast<double>(m) * q_.beta[j];
+            gaps += weight(j) * (std::ceil(x) - x);
         }
         const double md = static_cast<double>(m);
         const double profit = profitRhs() + md * q_.unit * q_.margin / q_.step;
@@ -404,7 +406,7 @@ private:
         for (int j = 1; j < n; ++j) {
             vertices.push_back(Vec(n, 0));
             vertices.back()[0] = tTop;
-            vertices.back()[j] = aTop;
+            vertices.back()[j] = aTop / weight(static_cast<size_t>(j - 1));
         }
         Vec centre(n, 0);
         for (const Vec& v : vertices)
@@ -479,13 +481,16 @@ private:
             add(a, 0);
         }
         profitRow_ = a_.size();
+        Vec weights(n, 1);
+        for (int j = 1; j < n; ++j)
+            weights[j] = weight(static_cast<size_t>(j - 1));
         {
-            Vec a(n, 1);
+            Vec a = weights;
             a[0] = -perT * q_.margin;
             add(a, profitRhs());
         }
         {
-            Vec a(n, 1);
+            Vec a = weights;
             a[0] = perT * q_.sigma;
             add(a, q_.room / q_.step);
         }

@@ -9,12 +9,16 @@ namespace calc {
 // The levels m * unit of one row whose least stakes on the other rows
 // waste little: for each other row j the steps n_j = ceil(m beta_j) leave
 // a gap w_j = n_j - m beta_j, and the split can make `floor` only if
-//   step * sum w <= m unit margin - kept - floor      (the profit)
-//   step * sum w <= room - m unit sigma                (the investment)
+//   step * sum c w <= m unit margin - kept - floor    (the profit)
+//   step * sum c w <= room - m unit sigma              (the investment)
+// c_j the rows row j stands for (weight).
 // All in doubles: a filter, widened far past its rounding. The caller
 // values every level it is handed exactly.
 struct LevelLatticeQuery {
     std::vector<double> beta; // g_row / g_j for each other open row j
+    // Per other row j, how many rows of its price it stands for (their
+    // gaps are one gap, counted that often); empty: one each.
+    std::vector<double> weight;
     double unit = 0;          // the row's return of one step, in cents
     double margin = 0;        // 1 - sum 1/g over the open rows
     double sigma = 0;         // sum 1/g over the open rows

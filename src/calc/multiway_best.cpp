@@ -3,7 +3,9 @@
 // equalled with a larger total, by the least stakes for its own smallest
 // return. So the answer is among these "level" splits. Two of them with the
 // same profit and total have the same smallest return, so they are one:
-// the best split is never a tie.
+// the best split is never a tie. Rows of exactly one price have the same
+// least stakes at every level, so they are one row to the search, with a
+// step on each: a market of one price is a single row.
 //
 // No level split beats R (1 - s) less the kept money, s the sum of 1/g over
 // the rows not kept: with s of 1 or more nothing makes a profit. Otherwise
@@ -38,6 +40,10 @@ namespace {
 struct OpenRow {
     size_t index = 0; // in the market
     Exact g;          // returnPerUnit
+    // Rows of exactly this price: every level's least stakes are the same
+    // on each, so they are one row here, staked alike. The first is index.
+    std::vector<size_t> alike;
+    int64_t count = 1;
     double gd = 0;
     double unit = 0;  // the return of one step, in cents
     double perUnit = 0; // 1 / unit
@@ -45,14 +51,14 @@ struct OpenRow {
 
 class Search {
 public:
-    explicit Search(const WholeSplitQuery& q) : q_(q) {}
+    Search(const WholeSplitQuery& q, size_t count) : q_(q), count_(count) {}
 
-    WholeSplit run()
+    std::vector<WholeSplit> run()
     {
         WholeSplit out;
         if (q_.investmentCents > kMaxWholeInvestmentCents) {
             out.status = WholeSplitStatus::TooLarge;
-            return out;
+            return {out};
         }
         for (size_t i = 0; i < q_.rows.size(); ++i) {
             const MarketRow& row = q_.rows[i];
@@ -62,7 +68,13 @@ public:
                     throw CalcError(kDivisionByZero);
                 const double gd = g.get_d();
                 const double unit = gd * static_cast<double>(q_.stepCents);
-                open_.push_back({i, std::move(g), gd, unit, 1 / unit});
+                auto same = std::find_if(open_.begin(), open_.end(), [&](const OpenRow& o) { return o.g == g; });
+                if (same != open_.end()) {
+                    same->alike.push_back(i);
+                    ++same->count;
+                    continue;
+                }
+                open_.push_back({i, std::move(g), {i}, 1, gd, unit, 1 / unit});
                 continue;
             }
             if (!row.freeBet)
@@ -74,7 +86,7 @@ public:
         }
         if (keptMoney_ > q_.investmentCents) {
             out.status = WholeSplitStatus::KeptOverInvestment;
-            return out;
+            return {out};
         }
         room_ = q_.investmentCents - keptMoney_;
         if (hasKeptLevel_)
@@ -84,13 +96,17 @@ public:
         } catch (const SearchStopped&) {
             out.stopped = true;
         }
-        if (!found_)
-            return out;
-        out.status = WholeSplitStatus::Found;
-        out.stakes = bestStakes_;
-        out.total = bestTotal_;
-        out.guaranteed = bestProfit_;
-        return out;
+        if (top_.empty())
+            return {out};
+        std::vector<WholeSplit> splits;
+        for (Level& level : top_) {
+            out.status = WholeSplitStatus::Found;
+            out.stakes = std::move(level.stakes);
+            out.total = level.total;
+            out.guaranteed = level.profit;
+            splits.push_back(out);
+        }
+        return splits;
     }
 
 private:
@@ -102,13 +118,13 @@ private:
         } else {
             Exact sigma = 0;
             for (const OpenRow& row : open_)
-                sigma += 1 / row.g;
+                sigma += row.count / row.g;
             if (sigma < 1) {
                 // Fewest steps first: the first row's levels are the coarsest.
                 std::stable_sort(open_.begin(), open_.end(), [](const OpenRow& a, const OpenRow& b) { return a.gd > b.gd; });
                 restSigma_.assign(open_.size() + 1, 0.0);
                 for (size_t k = open_.size(); k-- > 0;)
-                    restSigma_[k] = restSigma_[k + 1] + 1 / open_[k].gd;
+                    restSigma_[k] = restSigma_[k + 1] + static_cast<double>(open_[k].count) / open_[k].gd;
                 steps_.assign(open_.size(), 0);
                 // No level whose least stakes fit can be above room / s.
                 const double top = std::min(static_cast<double>(room_) / sigma.get_d() * (1 + 1e-9) + 1, keptLevelD_);
@@ -136,7 +152,7 @@ private:
             return;
         }
         const OpenRow& row = open_[k];
-        const int64_t h = q_.stepCents;
+        const int64_t h = q_.stepCents * row.count; // a step on each of its rows
         const int64_t left = room_ - money;
         const double rest = restSigma_[k + 1];
         const double keep = 1 - rest;
@@ -201,8 +217,10 @@ private:
                 const double floor = std::max(guess, floorD_);
                 LevelLatticeQuery query;
                 for (size_t j = 0; j < open_.size(); ++j)
-                    if (j != k)
+                    if (j != k) {
                         query.beta.push_back(open_[k].gd / open_[j].gd);
+                        query.weight.push_back(static_cast<double>(open_[j].count));
+                    }
                 query.unit = open_[k].unit;
                 query.margin = margin;
                 query.sigma = sigmaD;
@@ -217,7 +235,7 @@ private:
                 if (!enumerateLevels(query, floor, [&](int64_t m) { return levelSplit(k, m); }))
                     return false;
             }
-            if (guess <= 0.5 || (found_ && bestProfit_ >= Exact(guess)))
+            if (guess <= 0.5 || (top_.size() == count_ && top_.back().profit >= Exact(guess)))
                 return true;
         }
     }
@@ -259,7 +277,7 @@ private:
                 mpz_cdiv_q(least.get_mpz_t(), steps.get_num_mpz_t(), steps.get_den_mpz_t());
                 steps_[j] = least.get_si();
             }
-            money += steps_[j] * q_.stepCents;
+            money += steps_[j] * q_.stepCents * open_[j].count;
             if (money > room_)
                 return floorD_;
         }
@@ -278,7 +296,7 @@ private:
             if (!least.fits_slong_p() || least > room_)
                 return;
             steps_[j] = least.get_si();
-            money += steps_[j] * q_.stepCents;
+            money += steps_[j] * q_.stepCents * open_[j].count;
             if (money > room_)
                 return;
         }
@@ -302,13 +320,7 @@ private:
                 level = r;
         }
         const Exact profit = level - total;
-        if (!found_) {
-            if (isProfit(profit))
-                record(profit, total);
-            return;
-        }
-        const int order = cmp(profit, bestProfit_);
-        if (order > 0 || (order == 0 && total < bestTotal_))
+        if (isProfit(profit))
             record(profit, total);
     }
 
@@ -318,20 +330,32 @@ private:
         for (size_t i = 0; i < q_.rows.size(); ++i)
             stakes[i] = q_.rows[i].stakeCents;
         for (size_t k = 0; k < open_.size(); ++k)
-            stakes[open_[k].index] = steps_[k] * q_.stepCents;
+            for (size_t i : open_[k].alike)
+                stakes[i] = steps_[k] * q_.stepCents;
         return stakes;
     }
 
+    // Into the best count, in order: the larger profit, then the smaller
+    // total. Two level splits alike in both are one.
     void record(const Exact& profit, int64_t total)
     {
-        found_ = true;
-        bestProfit_ = profit;
-        bestProfitD_ = profit.get_d();
-        floorD_ = bestProfitD_;
-        bestTotal_ = total;
-        bestStakes_ = stakesNow();
-        if (q_.onBetterSplit) {
-            q_.onBetterSplit(bestStakes_);
+        size_t at = 0;
+        for (; at < top_.size(); ++at) {
+            const int order = cmp(profit, top_[at].profit);
+            if (order > 0 || (order == 0 && total < top_[at].total))
+                break;
+            if (order == 0 && total == top_[at].total)
+                return;
+        }
+        if (at >= count_)
+            return;
+        top_.insert(top_.begin() + static_cast<long>(at), Level{profit, total, stakesNow()});
+        if (top_.size() > count_)
+            top_.pop_back();
+        if (top_.size() == count_)
+            floorD_ = top_.back().profit.get_d();
+        if (at == 0 && q_.onBetterSplit) {
+            q_.onBetterSplit(top_.front().stakes);
             searchCheckpoint();
         }
     }
@@ -348,12 +372,16 @@ private:
     Exact keptLevel_; // the smallest return of a kept row
     double keptLevelD_ = std::numeric_limits<double>::infinity();
 
-    bool found_ = false;
-    Exact bestProfit_{1, 2}; // to beat: half a cent until a split makes a profit
-    double bestProfitD_ = 0.5;
-    double floorD_ = 0.5; // what a branch must reach
-    int64_t bestTotal_ = 0;
-    std::vector<int64_t> bestStakes_;
+    struct Level {
+        Exact profit;
+        int64_t total = 0;
+        std::vector<int64_t> stakes;
+    };
+    const size_t count_;     // how many of the best are wanted
+    std::vector<Level> top_; // the best found, best first
+    // What a branch must reach: half a cent until count_ splits make a
+    // profit, then the last of them.
+    double floorD_ = 0.5;
 };
 
 } // namespace
@@ -362,7 +390,14 @@ WholeSplit bestWholeSplit(const WholeSplitQuery& query)
 {
     if (query.stepCents <= 0)
         throw CalcError(kInvalidOperation);
-    return Search(query).run();
+    return Search(query, 1).run().front();
+}
+
+std::vector<WholeSplit> bestLevelSplits(const WholeSplitQuery& query, size_t count)
+{
+    if (query.stepCents <= 0 || count == 0)
+        throw CalcError(kInvalidOperation);
+    return Search(query, count).run();
 }
 
 } // namespace calc

@@ -54,4 +54,12 @@ bool isProfit(const Exact& guaranteedCents);
 // Exact: every split is valued by evaluateMarket's arithmetic.
 WholeSplit bestWholeSplit(const WholeSplitQuery& query);
 
+// The best count level splits, in that order: for some return, each row
+// not kept at the least whole stake that returns it. Any other split is
+// one of them with steps added, each step lowering its profit by a step
+// (with its smallest return kept) and the money raised by as much, so
+// the best count splits are among these and the same with fewer than
+// count steps added. One split with the status when none makes a profit.
+std::vector<WholeSplit> bestLevelSplits(const WholeSplitQuery& query, size_t count);
+
 } // namespace calc

@@ -286,7 +286,14 @@ std::optional<LegRecord> readLeg(const QString& line, QString* refused)
         return std::nullopt;
     }
     leg.stakeCents = *stake;
-    const QString notes = m.captured(7);
+    QString notes = m.captured(7);
+    // The row's account ends the line; its name is nothing else's note,
+    // whatever it holds.
+    static const QRegularExpression account(QStringLiteral(R"(^(.*)(?:^|\s)- Bookmaker: (.*)$)"));
+    if (const QRegularExpressionMatch b = account.match(notes); b.hasMatch()) {
+        leg.bookmaker = b.captured(2).trimmed();
+        notes = b.captured(1);
+    }
     static const QRegularExpression commission(QStringLiteral(R"(- Commsn\.?: *([^%\s]*)%)"));
     const QRegularExpressionMatch c = commission.match(notes);
     const QString commissionText = c.hasMatch() ? c.captured(1) : QString();
@@ -422,10 +429,15 @@ std::optional<TradeRecord> parseTradeBlock(const QByteArray& block, QString* why
         // means nothing (lays, lines): its summary then starts at the total.
         else if (line.startsWith(QLatin1String("Arbs: ")) || line.startsWith(QLatin1String("Total: ")))
             trade.summary = line;
+        else if (line.startsWith(QLatin1String("- Offer: ")) && trade.offer.isEmpty())
+            trade.offer = line.mid(9).trimmed();
     }
     const bool paid = !trade.legs.isEmpty() && lines.contains(QLatin1String("Returns as paid, rounded to the cent"));
     for (LegRecord& leg : trade.legs)
         leg.paid = !paid ? PaidRounding::None : leg.paid == PaidRounding::Nearest ? PaidRounding::Nearest : PaidRounding::Down;
+    // A comment is no offer, whatever its lines say.
+    if (trade.legs.isEmpty())
+        trade.offer.clear();
     if (trade.legs.isEmpty())
         trade.window = QStringLiteral("comment");
     else if (trade.summary.contains(QLatin1String("Total: ")) || trade.legs.size() != 2)

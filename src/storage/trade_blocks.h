@@ -34,6 +34,9 @@ struct LegRecord {
     QString currency;
     QString rate;          // base units per unit of the leg's currency; empty for the base itself
     PaidRounding paid = PaidRounding::None;
+    // The account the row names (" - Bookmaker: NAME" at the line's end);
+    // empty for none.
+    QString bookmaker;
 };
 
 struct TradeRecord {
@@ -43,6 +46,7 @@ struct TradeRecord {
     QString note;          // the lines under the title, joined by "\n"
     QString summary;       // the "Arbs: ..." line
     QString window;        // "two-way", "multi-way" or "comment"
+    QString offer;         // the Offers window's job ("- Offer: Qualifying bet"); empty for none
     QList<LegRecord> legs;
     QByteArray block;      // exactly as appended to the log
 };

@@ -203,7 +203,7 @@ bool fillBlockKeys(const QSqlDatabase& db, QString* error)
 const QList<std::function<bool(const QSqlDatabase&, QString*)>>& migrationCode()
 {
     static const QList<std::function<bool(const QSqlDatabase&, QString*)>> code = {
-        {}, {}, {}, {}, {}, fillBlockKeys, {}};
+        {}, {}, {}, {}, {}, fillBlockKeys, {}, {}};
     return code;
 }
 
@@ -259,6 +259,8 @@ const QList<QStringList>& migrations()
         blockKeySteps(),
         // 6 -> 7
         accountSchemaSteps(),
+        // 7 -> 8: the offer a trade of the Offers window was ("Qualifying bet").
+        {QStringLiteral("ALTER TABLE trades ADD COLUMN offer TEXT NOT NULL DEFAULT ''")},
     };
     return steps;
 }
@@ -1176,22 +1178,23 @@ bool TradeStore::recordLogLength(qint64 length, QString* error)
     return run(q, error);
 }
 
-TradeStore::Inserter::Inserter(const QSqlDatabase& db) : find(db), trade(db), text(db), bookmaker(db), leg(db)
+TradeStore::Inserter::Inserter(const QSqlDatabase& db) : find(db), trade(db), text(db), bookmaker(db), leg(db), account(db)
 {
     const bool ok = find.prepare(QStringLiteral("SELECT 1 FROM trades WHERE head_key = ? AND block_key = ?"))
         && trade.prepare(QStringLiteral(
             "INSERT INTO trades (saved_at, date_text, time_text, title, note, summary, window, block, block_hash, search,"
-            " block_key, head_key, line_count) VALUES (?, coalesce(?, ''), coalesce(?, ''), coalesce(?, ''),"
-            " coalesce(?, ''), coalesce(?, ''), ?, ?, ?, coalesce(?, ''), ?, ?, ?)"))
+            " block_key, head_key, line_count, offer) VALUES (?, coalesce(?, ''), coalesce(?, ''), coalesce(?, ''),"
+            " coalesce(?, ''), coalesce(?, ''), ?, ?, ?, coalesce(?, ''), ?, ?, ?, coalesce(?, ''))"))
         && text.prepare(QStringLiteral("INSERT INTO trades_text (rowid, body) VALUES (?, ?)"))
         && bookmaker.prepare(QStringLiteral("SELECT bookmaker FROM bookmaker_names WHERE description = ?"))
         && leg.prepare(QStringLiteral(
             "INSERT INTO legs (trade_id, position, description, outcome, side, price_text, price_exact, commission, kind,"
-            " fixed, stake_text, stake_cents, currency, rate, bookmaker, base_stake_cents, stake_returned) VALUES (?, ?,"
+            " fixed, stake_text, stake_cents, currency, rate, bookmaker, base_stake_cents, stake_returned, account_id) VALUES (?, ?,"
             " coalesce(?, ''), coalesce(?, ''), ?, coalesce(?, ''), coalesce(?, ''), coalesce(?, ''), ?, ?, coalesce(?, ''), ?,"
-            " coalesce(?, ''), coalesce(?, ''), coalesce(?, ''), ?, ?)"));
+            " coalesce(?, ''), coalesce(?, ''), coalesce(?, ''), ?, ?, ?)"))
+        && account.prepare(QStringLiteral("SELECT id, name FROM accounts WHERE name_key = ?"));
     if (!ok)
-        for (const QSqlQuery* q : {&find, &trade, &text, &bookmaker, &leg})
+        for (const QSqlQuery* q : {&find, &trade, &text, &bookmaker, &leg, &account})
             if (q->lastError().isValid()) {
                 error = queryError(*q);
                 break;
@@ -1213,15 +1216,31 @@ bool TradeStore::insertTrade(Inserter& inserter, const TradeRecord& trade, bool*
         return true;
     // Each leg's bookmaker as remembered for its description; their names
     // join the searched text.
+    // A leg that names its account is linked to it, under the account's
+    // own spelling; a name no account has is kept as written.
     QStringList names;
     QStringList bookmakers;
+    QVariantList accounts;
     for (const LegRecord& l : trade.legs) {
-        QSqlQuery& bookmaker = inserter.bookmaker;
-        bookmaker.addBindValue(l.description);
-        if (!run(bookmaker, error))
-            return false;
-        names << (bookmaker.next() ? bookmaker.value(0).toString() : QString());
-        bookmaker.finish();
+        accounts << QVariant(QMetaType(QMetaType::LongLong));
+        if (!l.bookmaker.isEmpty()) {
+            QSqlQuery& account = inserter.account;
+            account.addBindValue(accountNameKey(l.bookmaker));
+            if (!run(account, error))
+                return false;
+            const bool known = account.next();
+            names << (known ? account.value(1).toString() : l.bookmaker);
+            if (known)
+                accounts.back() = account.value(0);
+            account.finish();
+        } else {
+            QSqlQuery& bookmaker = inserter.bookmaker;
+            bookmaker.addBindValue(l.description);
+            if (!run(bookmaker, error))
+                return false;
+            names << (bookmaker.next() ? bookmaker.value(0).toString() : QString());
+            bookmaker.finish();
+        }
         if (!names.back().isEmpty())
             bookmakers << names.back();
     }
@@ -1233,7 +1252,7 @@ bool TradeStore::insertTrade(Inserter& inserter, const TradeRecord& trade, bool*
     for (const QVariant& value : {trade.savedAt.isValid() ? QVariant(trade.savedAt.toString(kIsoSeconds)) : QVariant(QMetaType(QMetaType::QString)),
              QVariant(trade.dateText), QVariant(trade.timeText), QVariant(trade.title), QVariant(trade.note),
              QVariant(trade.summary), QVariant(trade.window), QVariant(QString::fromUtf8(trade.block)), QVariant(hash),
-             QVariant(search), QVariant(key.key), QVariant(key.head), QVariant(key.lines)})
+             QVariant(search), QVariant(key.key), QVariant(key.head), QVariant(key.lines), QVariant(trade.offer)})
         q.addBindValue(value);
     if (!run(q, error))
         return false;
@@ -1257,7 +1276,7 @@ bool TradeStore::insertTrade(Inserter& inserter, const TradeRecord& trade, bool*
                  QVariant(l.outcome), QVariant(l.side), QVariant(l.priceText), QVariant(l.priceExact),
                  QVariant(l.commission), QVariant(l.kind), QVariant(l.fixed ? 1 : 0), QVariant(l.stakeText),
                  QVariant(l.stakeCents), QVariant(l.currency), QVariant(l.rate), QVariant(names[i]), QVariant(*baseStake),
-                 QVariant(l.stakeReturned ? 1 : 0)})
+                 QVariant(l.stakeReturned ? 1 : 0), accounts[i]})
             leg.addBindValue(value);
         if (!run(leg, error))
             return false;
@@ -1821,7 +1840,7 @@ QByteArray TradeStore::csv() const
         QStringLiteral("kind"), QStringLiteral("fixed"), QStringLiteral("stake_text"), QStringLiteral("stake"),
         QStringLiteral("currency"), QStringLiteral("rate"), QStringLiteral("bookmaker"), QStringLiteral("result"),
         QStringLiteral("leg_profit"), QStringLiteral("stake_base"), QStringLiteral("leg_profit_base"),
-        QStringLiteral("record")};
+        QStringLiteral("record"), QStringLiteral("offer")};
     lastError_.clear();
     QString out = header.join(QLatin1Char(',')) + QLatin1String("\r\n");
     QSqlQuery q(QSqlDatabase::database(connection_, false));
@@ -1834,15 +1853,16 @@ QByteArray TradeStore::csv() const
         " l.description, l.outcome, l.side, l.price_text, l.price_exact, l.commission,"
         " CASE WHEN l.stake_returned THEN l.kind || ', stake returned' ELSE l.kind END, l.fixed,"
         " l.stake_text, l.stake_cents, l.currency, l.rate, l.bookmaker, l.result, l.profit_cents, l.base_stake_cents,"
-        " l.base_profit_cents, 'leg' AS record, t.saved_at AS at, 0 AS kind_order, t.id AS row_id, l.position AS position"
+        " l.base_profit_cents, 'leg' AS record, t.offer, t.saved_at AS at, 0 AS kind_order, t.id AS row_id,"
+        " l.position AS position"
         " FROM trades t JOIN legs l ON l.trade_id = t.id"
         " UNION ALL"
         " SELECT t.id, t.saved_at, t.title, t.window, NULL, NULL, t.note, NULL, NULL, NULL, NULL, NULL, NULL, NULL,"
-        " NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 'comment', t.saved_at, 0, t.id, 0"
+        " NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, 'comment', NULL, t.saved_at, 0, t.id, 0"
         " FROM trades t WHERE NOT EXISTS (SELECT 1 FROM legs l WHERE l.trade_id = t.id)"
         " UNION ALL"
         " SELECT NULL, m.at, NULL, NULL, NULL, NULL, m.note, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL,"
-        " m.cents, NULL, NULL, m.bookmaker, NULL, NULL, m.cents, NULL, m.kind, m.at, 1, m.id, 0"
+        " m.cents, NULL, NULL, m.bookmaker, NULL, NULL, m.cents, NULL, m.kind, NULL, m.at, 1, m.id, 0"
         " FROM movements m"
         " ORDER BY at, kind_order, row_id, position"));
     while (q.next()) {

@@ -111,7 +111,7 @@ struct Figures {
 
 class TradeStore {
 public:
-    static constexpr int kSchemaVersion = 7;
+    static constexpr int kSchemaVersion = 8;
     static constexpr int kApplicationId = 0x42726B6E;
     static constexpr int kBusyTimeoutMs = 10000;
 

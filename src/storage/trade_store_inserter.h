@@ -22,6 +22,7 @@ struct TradeStore::Inserter {
     bool ready() const { return error.isEmpty(); }
 
     QSqlQuery find, trade, text, bookmaker, leg;
+    QSqlQuery account; // an account by its name, ignoring case
     QString error;
     // The search index's rows left for the caller to add for a whole
     // batch at once: each statement that writes to the index within a

@@ -429,12 +429,12 @@ TEST_F(MultiwayWindowTest, EveryRowOfALineMarketNeedsALineItCanRead)
         const char* on3;
         const char* message;
     } cases[] = {
-        {"over 2.5", "", "Row 3 is on no line: in a market with lines every row needs its \"on\" text, such as home -0.25, "
+        {"over 2.5", "", "Row 3 is on no line: in a market with lines every row needs its outcome, such as home -0.25, "
                          "over 2.5 or X2."},
-        {"", "X2", "Row 1 is on no line: in a market with lines every row needs its \"on\" text, such as home -0.25, "
+        {"", "X2", "Row 1 is on no line: in a market with lines every row needs its outcome, such as home -0.25, "
                    "over 2.5 or X2."},
-        {"home -0.3", "away", "Row 1 on: 'home -0.3' is not a line: lines go in quarters of a goal."},
-        {"over -1", "under 2.5", "Row 1 on: 'over -1' is not a line: a goal total has no sign."},
+        {"home -0.3", "away", "Row 1 outcome: 'home -0.3' is not a line: lines go in quarters of a goal."},
+        {"over -1", "under 2.5", "Row 1 outcome: 'over -1' is not a line: a goal total has no sign."},
     };
     for (const auto& c : cases) {
         SCOPED_TRACE(c.on1);

@@ -4,6 +4,7 @@
 #include <functional>
 #include <vector>
 
+#include "market/alike_bets.h"
 #include "market/bets.h"
 #include "market/whole_stakes.h"
 
@@ -110,6 +111,44 @@ inline std::vector<WholeStakes> everySplitRanked(const Market& market, int64_t i
     for (const auto& p : all)
         ranked.push_back(asFound(p));
     return ranked;
+}
+
+} // namespace calc
+
+namespace calc {
+
+// Of ranked splits, those whose stakes on each set of rows taken as one
+// bet lie as the tie rule lays them: an earlier row of a set takes
+// something only where every later one is at its limit.
+inline std::vector<WholeStakes> byTieRule(const std::vector<std::vector<size_t>>& sets,
+    const std::vector<int64_t>& limits, const std::vector<WholeStakes>& ranked)
+{
+    std::vector<WholeStakes> out;
+    for (const WholeStakes& split : ranked) {
+        bool laid = true;
+        for (size_t s = 0; s < sets.size(); ++s)
+            for (size_t r = 0; r + 1 < sets[s].size(); ++r)
+                if (split.stakes[sets[s][r]] != 0)
+                    for (size_t later = r + 1; later < sets[s].size(); ++later)
+                        laid = laid && limits[s] >= 0 && split.stakes[sets[s][later]] == limits[s];
+        if (laid)
+            out.push_back(split);
+    }
+    return out;
+}
+
+// Of every split ranked, those the searches list: alike rows as one.
+inline std::vector<WholeStakes> rankedAsOne(const Market& market, const std::vector<WholeStakes>& all, int64_t step)
+{
+    std::vector<std::vector<size_t>> sets;
+    std::vector<int64_t> limits;
+    if (const auto alike = mergeAlikeBets(market, step))
+        for (size_t b = 0; b < alike->rows.size(); ++b)
+            if (alike->rows[b].size() > 1) {
+                sets.push_back(alike->rows[b]);
+                limits.push_back(alike->mostSteps[b] < 0 ? -1 : alike->mostSteps[b] * alike->steps[b]);
+            }
+    return byTieRule(sets, limits, all);
 }
 
 } // namespace calc

@@ -131,13 +131,22 @@ TEST(MarketForm, RowsThatDoNotReadSayWhatTheWindowSays)
         {"maximum in fractions of a cent", [](MarketFormTexts& t) { t.rows[2].maximum = "$1.234"; }, false,
             "Row 3 maximum: type an amount from 0 to 999999999.99, with at most two decimals, or leave it empty for no "
             "limit."},
+        {"minimum in fractions of a cent", [](MarketFormTexts& t) { t.rows[1].minimum = "0.005"; }, false,
+            "Row 2 minimum: type an amount from 0 to 999999999.99, with at most two decimals, or leave it empty for no "
+            "minimum."},
+        {"minimum above the maximum",
+            [](MarketFormTexts& t) {
+                t.rows[0].minimum = "20";
+                t.rows[0].maximum = "19.99";
+            },
+            false, "Row 1 minimum is above its maximum: no stake is both."},
         {"lines: a row on none",
             [](MarketFormTexts& t) {
                 t.rows[0].on = "home -0.5";
                 t.rows[1].on = "away +0.5";
             },
             false,
-            "Row 3 is on no line: in a market with lines every row needs its \"on\" text, such as home -0.25, over 2.5 "
+            "Row 3 is on no line: in a market with lines every row needs its outcome, such as home -0.25, over 2.5 "
             "or X2."},
     };
     for (const ProblemCase& c : cases) {
@@ -359,6 +368,80 @@ TEST(MarketForm, MiddlesSharedOutcomesAndTitles)
     EXPECT_EQ(outcomeTitle(reading.outcomes, 1, true), std::string(40, 'x'));
 }
 
+// A lay alone on its outcome, where the rows cover every outcome, is
+// likely an outcome typed wrong: noted, the figures left as they are.
+TEST(MarketForm, ALayOnAnOutcomeNoOtherRowNamesIsNoted)
+{
+    const struct {
+        const char* name;
+        std::function<void(MarketFormTexts&)> edit;
+        std::vector<std::string> notes;
+    } cases[] = {
+        {"backs only", [](MarketFormTexts&) {}, {}},
+        {"a lay named by its bookmaker",
+            [](MarketFormTexts& t) {
+                t.rows[1].lay = true;
+                t.rows[1].description = "Betfair";
+            },
+            {"Row 2 lays \"Betfair\", an outcome no other row backs; is the outcome right?"}},
+        {"a lay beside the back of its outcome",
+            [](MarketFormTexts& t) {
+                t.rows[2].lay = true;
+                t.rows[2].on = "outcome 1";
+            },
+            {}},
+        {"not every outcome", [](MarketFormTexts& t) {
+             t.rows[1].lay = true;
+             t.allOutcomes = false;
+         },
+            {}},
+        {"two lays alone",
+            [](MarketFormTexts& t) {
+                t.rows[0].lay = true;
+                t.rows[2].lay = true;
+            },
+            {"Row 1 lays \"Outcome 1\", an outcome no other row backs; is the outcome right?",
+                "Row 3 lays \"Outcome 3\", an outcome no other row backs; is the outcome right?"}},
+        {"lines", [](MarketFormTexts& t) {
+             t.rows.pop_back();
+             t.rows[0].on = "over 2.5";
+             t.rows[1].on = "over 2.5";
+             t.rows[1].lay = true;
+         },
+            {}},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        MarketFormTexts texts = threeWay();
+        texts.allOutcomes = true;
+        c.edit(texts);
+        const MarketForm form(texts);
+        MarketReading reading;
+        std::string problem;
+        ASSERT_TRUE(form.readMarket(reading, false, problem)) << problem;
+        EXPECT_EQ(form.layOutcomeNotes(reading), c.notes);
+    }
+}
+
+// A stake the bookmaker would not take, above nothing and below the row's
+// minimum, is told; nothing staked, or the minimum itself, is not.
+TEST(MarketForm, AStakeBelowItsRowsMinimumIsNoted)
+{
+    MarketFormTexts texts = threeWay();
+    texts.rows[0].minimum = "34.49";
+    texts.rows[1].minimum = "27.78";
+    texts.rows[2].minimum = "40";
+    texts.rows[2].stake = "0";
+    texts.rows[1].currency = "EUR";
+    texts.rows[1].rate = "1.08";
+    const MarketForm form(texts);
+    MarketReading reading;
+    std::string problem;
+    ASSERT_TRUE(form.readMarket(reading, true, problem)) << problem;
+    EXPECT_EQ(form.minimumNotes(reading.market),
+        std::vector<std::string>{"Row 1's stake of $34.48 is below its minimum of $34.49."});
+}
+
 TEST(MarketForm, OddsInAFormatChosen)
 {
     const RowOdds malay = readRowOdds(" -0.5 ", OddsFormat::Malay);
@@ -409,7 +492,7 @@ TEST(MarketDispatch, TheArbitragePercentageOnlyOfOneBackBetOnEachOutcome)
     ASSERT_TRUE(MarketForm(texts).readMarket(reading, false, problem));
     EXPECT_FALSE(arbitragePercent(reading.market));
     EXPECT_EQ(methodFor(MarketQuestion::Split, reading.market), MarketMethod::LinearProgramme);
-    EXPECT_EQ(methodFor(MarketQuestion::BreakEven, reading.market), MarketMethod::Halving);
+    EXPECT_EQ(methodFor(MarketQuestion::BreakEven, reading.market), MarketMethod::LinearProgramme);
     EXPECT_FALSE(breakEvenPricesAtOnce(reading.market));
 }
 

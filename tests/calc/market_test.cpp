@@ -493,9 +493,10 @@ TEST(MarketWholeStakes, ExactTiesGoToTheSmallestEarlierStakes)
         EXPECT_EQ(best.stakes, all[0].stakes);
         EXPECT_EQ(best.money, all[0].money);
         const std::vector<WholeStakes> five = bestWholeAlternatives(query, 5);
-        ASSERT_EQ(five.size(), std::min<size_t>(5, all.size()));
+        const std::vector<WholeStakes> listed = rankedAsOne(market, all, rows[r].step);
+        ASSERT_EQ(five.size(), std::min<size_t>(5, listed.size()));
         for (size_t k = 0; k < five.size(); ++k)
-            EXPECT_EQ(five[k].stakes, all[k].stakes) << k;
+            EXPECT_EQ(five[k].stakes, listed[k].stakes) << k;
     }
 }
 
@@ -637,10 +638,12 @@ TEST(MarketWholeStakes, PaidAsBookmakersRoundMatchesEverySplit)
         EXPECT_EQ(best.level, all[0].level);
         EXPECT_EQ(best.money, all[0].money);
         EXPECT_EQ(best.stakes, all[0].stakes);
-        ASSERT_EQ(three.size(), std::min<size_t>(3, all.size()));
+        // Alike rows are one bet to the alternatives.
+        const std::vector<WholeStakes> listed = rankedAsOne(market, all, step);
+        ASSERT_EQ(three.size(), std::min<size_t>(3, listed.size()));
         for (size_t k = 0; k < three.size(); ++k) {
-            EXPECT_EQ(three[k].stakes, all[k].stakes) << k;
-            EXPECT_EQ(three[k].level, all[k].level) << k;
+            EXPECT_EQ(three[k].stakes, listed[k].stakes) << k;
+            EXPECT_EQ(three[k].level, listed[k].level) << k;
         }
     }
 }

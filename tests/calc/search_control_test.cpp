@@ -119,8 +119,12 @@ TEST(SearchControl, AlternativesThatCannotBeToldApartKeepTheBest)
     const WholeAlternatives more = wholeAlternativesAfter(query, best, 5);
     EXPECT_FALSE(more.complete);
     EXPECT_FALSE(more.stopped);
-    ASSERT_EQ(more.splits.size(), 1u);
+    // The best first, then what the search found, none before the best.
+    ASSERT_FALSE(more.splits.empty());
     EXPECT_EQ(more.splits[0].stakes, best.stakes);
+    for (size_t k = 1; k < more.splits.size(); ++k)
+        EXPECT_TRUE(more.splits[k].level < best.level
+            || (more.splits[k].level == best.level && more.splits[k].money >= best.money));
     EXPECT_EQ(more.splits[0].proof, SearchProof::Proven);
     // Where they can, the best comes first and the others follow it.
     const Case easy = cases()[0];

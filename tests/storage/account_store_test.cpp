@@ -293,7 +293,7 @@ TEST(AccountMigration, AnEarlierDatabaseGainsTheAccounts)
         db.setDatabaseName(path);
         ASSERT_TRUE(db.open());
         QSqlQuery q(db);
-        for (const char* sql : {"DROP INDEX legs_by_account", "DROP INDEX movements_by_account",
+        for (const char* sql : {"ALTER TABLE trades DROP COLUMN offer", "DROP INDEX legs_by_account", "DROP INDEX movements_by_account",
                  "ALTER TABLE legs DROP COLUMN account_id", "ALTER TABLE movements DROP COLUMN account_id",
                  "DROP TABLE accounts", "DROP TABLE rates", "PRAGMA user_version=6"})
             ASSERT_TRUE(q.exec(QString::fromLatin1(sql))) << sql;

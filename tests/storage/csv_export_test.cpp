@@ -64,7 +64,8 @@ const QStringList kColumns = {QStringLiteral("trade_id"), QStringLiteral("saved_
     QStringLiteral("price_text"), QStringLiteral("price"), QStringLiteral("commission_percent"), QStringLiteral("kind"),
     QStringLiteral("fixed"), QStringLiteral("stake_text"), QStringLiteral("stake"), QStringLiteral("currency"),
     QStringLiteral("rate"), QStringLiteral("bookmaker"), QStringLiteral("result"), QStringLiteral("leg_profit"),
-    QStringLiteral("stake_base"), QStringLiteral("leg_profit_base"), QStringLiteral("record")};
+    QStringLiteral("stake_base"), QStringLiteral("leg_profit_base"), QStringLiteral("record"),
+    QStringLiteral("offer")};
 
 int column(const char* name) { return static_cast<int>(kColumns.indexOf(QString::fromLatin1(name))); }
 
@@ -120,7 +121,7 @@ TEST_F(CsvExport, FormulaLikeCellsStartWithAnApostrophe)
         EXPECT_EQ(rows[i + 1][column("note")], QString::fromUtf8(cases[i].cell)) << "note " << cases[i].text;
 }
 
-// The 25 columns in their places, then record; a leg's row, a comment's
+// The 25 columns in their places, then record and offer; a leg's row, a comment's
 // and a deposit's and withdrawal's, in the order they happened, their
 // prices and amounts as numbers and the texts made safe.
 TEST_F(CsvExport, EveryRecordGoesInInTheOrderItHappened)
@@ -177,3 +178,33 @@ TEST_F(CsvExport, EveryRecordGoesInInTheOrderItHappened)
 }
 
 } // namespace
+
+// A trade of the Offers window says which offer it was in a line of its
+// block; the history keeps it beside each leg, and an import of the log
+// keeps it as the save did. A comment holding such a line is no offer.
+TEST_F(CsvExport, AnOffersTradeKeepsItsOffer)
+{
+    const QString offer = QStringLiteral("- Offer: Free bet (stake not returned)\r\n")
+        + legLine(QStringLiteral("Bookmaker bet"), QStringLiteral("6.0"), QStringLiteral("$10.00"),
+            QStringLiteral("- On: Selection - Free bet"))
+        + QStringLiteral("\r\n")
+        + legLine(QStringLiteral("Exchange lay"), QStringLiteral("6.2"), QStringLiteral("$8.09"),
+            QStringLiteral("- On: Selection - Commsn: 2% - Lay, liability $42.07"))
+        + QStringLiteral("\r\nTotal: $42.07 - Guaranteed: $7.93 - 18.85%\r\n");
+    const storage::TradeRecord trade = record(QStringLiteral("09:00:00"), QStringLiteral("Free bet\r\n") + offer);
+    EXPECT_EQ(trade.offer, QStringLiteral("Free bet (stake not returned)"));
+    ASSERT_EQ(trade.legs.size(), 2);
+    const storage::TradeRecord comment
+        = record(QStringLiteral("10:00:00"), QStringLiteral("A note\r\n- Offer: Qualifying bet\r\n"));
+    EXPECT_EQ(comment.offer, QString());
+    QString error;
+    ASSERT_TRUE(store.save(trade, nullptr, &error)) << error.toStdString();
+    ASSERT_TRUE(store.save(comment, nullptr, &error)) << error.toStdString();
+    const QList<QStringList> rows = readCsv(store.csv());
+    ASSERT_EQ(rows.size(), 4);
+    EXPECT_EQ(rows[0].back(), QStringLiteral("offer"));
+    EXPECT_EQ(rows[1][column("offer")], QStringLiteral("Free bet (stake not returned)"));
+    EXPECT_EQ(rows[2][column("offer")], QStringLiteral("Free bet (stake not returned)"));
+    EXPECT_EQ(rows[3][column("record")], QStringLiteral("comment"));
+    EXPECT_EQ(rows[3][column("offer")], QString());
+}

@@ -351,7 +351,7 @@ TEST_F(LogImport, MigrationKeysTheStoredBlocks)
         db.setDatabaseName(path);
         ASSERT_TRUE(db.open());
         QSqlQuery q(db);
-        for (const char* step : {"DROP INDEX legs_by_account", "DROP INDEX movements_by_account",
+        for (const char* step : {"ALTER TABLE trades DROP COLUMN offer", "DROP INDEX legs_by_account", "DROP INDEX movements_by_account",
                  "ALTER TABLE legs DROP COLUMN account_id", "ALTER TABLE movements DROP COLUMN account_id", "DROP TABLE accounts",
                  "DROP TABLE rates", "DROP INDEX trades_by_head", "ALTER TABLE trades DROP COLUMN block_key",
                  "ALTER TABLE trades DROP COLUMN head_key", "ALTER TABLE trades DROP COLUMN line_count", "DROP TABLE trade_log",

@@ -15,6 +15,7 @@
 #include <unistd.h>
 
 #include "settlement.h"
+#include "account_store.h"
 #include "trade_blocks.h"
 #include "trade_log.h"
 #include "trade_store.h"
@@ -928,6 +929,86 @@ TEST(TradeBlocks, ReadsEachLegsCurrencyAndRate)
     EXPECT_EQ(allNotes.legs[1].currency, QStringLiteral("EUR"));
 }
 
+// The row's account ends its line: its name is read whole, whatever it
+// holds, and none of it is taken for another note.
+TEST(TradeBlocks, EachLegsAccountEndsItsLine)
+{
+    struct Case {
+        const char* notes;
+        const char* bookmaker;
+        const char* outcome;
+        const char* side;
+        const char* currency;
+    } const cases[] = {
+        {"- Bookmaker: Exchange 2%", "Exchange 2%", "A", "back", "$"},
+        {"- On: home -0.25 - Currency: EUR at 1.08 - Bookmaker: Bet - 365", "Bet - 365", "home -0.25", "back", "EUR"},
+        {"- Lay, liability $15.00 - Bookmaker: Betfair", "Betfair", "A", "lay", "$"},
+        {"- Bookmaker: X - Lay, liability $1.00", "X - Lay, liability $1.00", "A", "back", "$"},
+        {"- On: Arsenal", "", "Arsenal", "back", "$"},
+    };
+    for (const Case& c : cases) {
+        SCOPED_TRACE(c.notes);
+        const storage::TradeRecord trade = record(storage::tradeLogBlock(QStringLiteral("13 Dec 2026"),
+            QStringLiteral("21:05:31"),
+            QStringLiteral("T\r\n") + legLine(QStringLiteral("A"), QStringLiteral("2.5"), QStringLiteral("$7.50"),
+                QString::fromUtf8(c.notes)) + QStringLiteral("\r\n")));
+        ASSERT_EQ(trade.legs.size(), 1);
+        EXPECT_EQ(trade.legs[0].bookmaker.toStdString(), c.bookmaker);
+        EXPECT_EQ(trade.legs[0].outcome.toStdString(), c.outcome);
+        EXPECT_EQ(trade.legs[0].side.toStdString(), c.side);
+        EXPECT_EQ(trade.legs[0].currency.toStdString(), c.currency);
+    }
+}
+
+// A saved leg that names an account is linked to it under the account's
+// own name, ahead of the bookmaker remembered for its description; a
+// name no account has is kept as written.
+TEST_F(TradeDatabase, ASavedLegIsLinkedToTheAccountItNames)
+{
+    TradeStore store(path());
+    QString notice, error;
+    ASSERT_TRUE(store.open(&notice, &error)) << error.toStdString();
+    storage::AccountStore accounts(store);
+    const auto block = [](const QString& title, const QString& first) {
+        return storage::tradeLogBlock(QStringLiteral("13 Dec 2026"), QStringLiteral("21:05:31"),
+            title + QStringLiteral("\r\n") + legLine(QStringLiteral("Home"), QStringLiteral("2.10"), QStringLiteral("$49.40"), first)
+                + QStringLiteral("\r\n") + legLine(QStringLiteral("Away"), QStringLiteral("2.05"), QStringLiteral("$50.60"))
+                + QStringLiteral("\r\nArbs: 96.40% - Profit: 3.60%\r\n"));
+    };
+    ASSERT_TRUE(store.save(record(block(QStringLiteral("First"), QString())), nullptr, &error)) << error.toStdString();
+    const qint64 remembered = store.legs(store.trades({}, 1)[0].id)[0].id;
+    ASSERT_TRUE(store.setBookmaker(remembered, QStringLiteral("Pinnacle"), &error)) << error.toStdString();
+    ASSERT_TRUE(store.save(record(block(QStringLiteral("Second"), QStringLiteral("- Bookmaker: exchange 2%"))), nullptr, &error))
+        << error.toStdString();
+    ASSERT_TRUE(store.save(record(block(QStringLiteral("Third"), QStringLiteral("- Bookmaker: Nobody Bet"))), nullptr, &error))
+        << error.toStdString();
+    const auto trades = store.trades({}, 3);
+    ASSERT_EQ(trades.size(), 3);
+    EXPECT_EQ(store.legs(trades[0].id)[0].bookmaker, QStringLiteral("Nobody Bet"));
+    EXPECT_EQ(store.legs(trades[1].id)[0].bookmaker, QStringLiteral("Exchange 2%"));
+    EXPECT_EQ(store.legs(trades[2].id)[0].bookmaker, QStringLiteral("Pinnacle"));
+    // The link itself: each leg's account id.
+    storage::Account exchange;
+    for (const storage::Account& a : accounts.accounts(&error))
+        if (a.name == QStringLiteral("Exchange 2%"))
+            exchange = a;
+    ASSERT_NE(exchange.id, 0);
+    QStringList links;
+    {
+        QSqlDatabase db = QSqlDatabase::addDatabase(QStringLiteral("QSQLITE"), QStringLiteral("links"));
+        db.setDatabaseName(path());
+        ASSERT_TRUE(db.open());
+        QSqlQuery q(db);
+        ASSERT_TRUE(q.exec(QStringLiteral("SELECT coalesce(account_id, 0) FROM legs ORDER BY id")));
+        while (q.next())
+            links << q.value(0).toString();
+    }
+    QSqlDatabase::removeDatabase(QStringLiteral("links"));
+    const QString linked = QString::number(exchange.id);
+    EXPECT_EQ(links, (QStringList{QStringLiteral("0"), QStringLiteral("0"), linked, QStringLiteral("0"),
+                         QStringLiteral("0"), QStringLiteral("0")}));
+}
+
 TEST(TradeBlocks, APriceTypedInAnotherFormIsKeptExactly)
 {
     // The row's label is four decimals; the note holds what was quoted.
@@ -1017,9 +1098,9 @@ TEST_F(TradeDatabase, LegsInTheirCurrenciesAndTotalsInTheBase)
     EXPECT_EQ(f.settledStakedCents, 5400 + 5200 + 1130);
     EXPECT_EQ(f.openExposureCents, 0);
     const QString csv = QString::fromUtf8(store.csv());
-    EXPECT_TRUE(csv.contains(QStringLiteral(",€50.00,50.00,EUR,1.08,,won,55.00,54.00,59.40,leg\r\n"))) << csv.toStdString();
-    EXPECT_TRUE(csv.contains(QStringLiteral(",CHF 10.00,10.00,CHF,1.13,,lost,-20.00,11.30,-22.60,leg\r\n"))) << csv.toStdString();
-    EXPECT_TRUE(csv.contains(QStringLiteral(",$52.00,52.00,$,,,lost,-52.00,52.00,-52.00,leg\r\n"))) << csv.toStdString();
+    EXPECT_TRUE(csv.contains(QStringLiteral(",€50.00,50.00,EUR,1.08,,won,55.00,54.00,59.40,leg,\r\n"))) << csv.toStdString();
+    EXPECT_TRUE(csv.contains(QStringLiteral(",CHF 10.00,10.00,CHF,1.13,,lost,-20.00,11.30,-22.60,leg,\r\n"))) << csv.toStdString();
+    EXPECT_TRUE(csv.contains(QStringLiteral(",$52.00,52.00,$,,,lost,-52.00,52.00,-52.00,leg,\r\n"))) << csv.toStdString();
 }
 
 // The CSV as Python's csv module reads it: one row per leg, every field

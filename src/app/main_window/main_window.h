@@ -16,6 +16,7 @@
 class CaptionBar;
 class AccountDialog;
 class HistoryWindow;
+class OffersWindow;
 class LogImportRun;
 namespace storage {
 class TradeStore;
@@ -132,7 +133,8 @@ public:
     // The trade log.
     // Appends to TradeLog.txt and then stores the same block in the trade
     // database; a database failure is told, not thrown.
-    void appendToTradeLog(const QString& entry);
+    // True when both have it.
+    bool appendToTradeLog(const QString& entry);
     // The trade database, opened at its first use; nothing (and why) when
     // it cannot be used. A file set aside at opening is told.
     storage::TradeStore* tradeStore(QString* error = nullptr);
@@ -149,6 +151,7 @@ public:
     static constexpr int kMultiwayFromLegsCommand = 1029;
     static constexpr int kHistoryCommand = 1028;
     static constexpr int kAccountsCommand = 1031;
+    static constexpr int kOffersCommand = 1030;
     static constexpr int kScMove = 0xF010;
     static constexpr int kScMinimize = 0xF020;
     static constexpr int kScClose = 0xF060;
@@ -176,6 +179,9 @@ public:
     HistoryWindow* historyWindow() const { return history_; }
     // The bookmakers and exchanges: one window, made at its first opening.
     void openAccountDialog();
+    // The bettor's offers as jobs: one window, made at its first opening.
+    void openOffersWindow();
+    OffersWindow* offersWindow() const { return offers_; }
     // Tells a screen reader of each price or result whose text changed.
     void announceValueChanges();
     // A control's hint as the user sees it, with the command's shortcut.
@@ -206,7 +212,8 @@ private:
     std::function<void()> whenStillHere(std::function<void()> report);
 
     // Lets the user edit the entry, then appends it unless cancelled.
-    void saveLogEntry(QString title, QString note);
+    // True when the entry is in the log and the trade database.
+    bool saveLogEntry(QString title, QString note);
     // The commission fraction of a leg (0 or 1) while its box is ticked.
     double commissionFraction(int leg) const;
     // The message for a ticked commission of 100 % or more, empty when the
@@ -246,6 +253,7 @@ private:
     MultiwayWindow* multiway_ = nullptr;
     HistoryWindow* history_ = nullptr;
     AccountDialog* accounts_ = nullptr;
+    OffersWindow* offers_ = nullptr;
     std::unique_ptr<storage::TradeStore> tradeStore_;
     std::unique_ptr<LogImportRun> catchUp_;
     bool catchUpAgain_ = false; // asked for while one ran

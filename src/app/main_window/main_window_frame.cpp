@@ -23,6 +23,7 @@
 #include "account_dialog.h"
 #include "history_window.h"
 #include "multiway_window.h"
+#include "offers_window.h"
 #include "program_files.h"
 #include "program_start.h"
 #include "window_placement.h"
@@ -262,6 +263,7 @@ void MainWindow::addSystemMenuItems()
     systemMenu_->addAction(QStringLiteral("Bookmakers..."))->setData(kAccountsCommand);
     systemMenu_->addAction(QStringLiteral("Multi-way calculator..."))->setData(kMultiwayCommand);
     systemMenu_->addAction(QStringLiteral("Multi-way with these legs..."))->setData(kMultiwayFromLegsCommand);
+    systemMenu_->addAction(QStringLiteral("Offers..."))->setData(kOffersCommand);
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_M), this), &QShortcut::activated, this,
         [this] { guarded([this] { systemMenuCommand(kMultiwayCommand); }); });
     connect(new QShortcut(QKeySequence(Qt::CTRL | Qt::SHIFT | Qt::Key_M), this), &QShortcut::activated, this,
@@ -270,6 +272,9 @@ void MainWindow::addSystemMenuItems()
     auto* history = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_H), this);
     history->setContext(Qt::ApplicationShortcut);
     connect(history, &QShortcut::activated, this, [this] { guarded([this] { systemMenuCommand(kHistoryCommand); }); });
+    auto* offers = new QShortcut(QKeySequence(Qt::CTRL | Qt::Key_O), this);
+    offers->setContext(Qt::ApplicationShortcut);
+    connect(offers, &QShortcut::activated, this, [this] { guarded([this] { systemMenuCommand(kOffersCommand); }); });
     connect(systemMenu_, &QMenu::triggered, this,
         [this](QAction* action) { guarded([&] { systemMenuCommand(action->data().toInt()); }); });
 }
@@ -301,6 +306,9 @@ void MainWindow::systemMenuCommand(int command)
     case kAccountsCommand:
         openAccountDialog();
         break;
+    case kOffersCommand:
+        openOffersWindow();
+        break;
     case kMultiwayCommand:
         openMultiwayWindow();
         break;
@@ -326,9 +334,15 @@ void MainWindow::openMultiwayWindow()
 {
     // A window of its own on top of this one: it closes with the program
     // and stays on top with it.
-    if (!multiway_)
-        multiway_ = new MultiwayWindow(desktop_, files_.settings,
-            [this](const QString& title, const QString& note) { saveLogEntry(title, note); }, this);
+    if (!multiway_) {
+        multiway_ = new MultiwayWindow(
+            desktop_, files_.settings, [this](const QString& title, const QString& note) { saveLogEntry(title, note); },
+            [this](QString* error) { return tradeStore(error); }, this);
+        connect(multiway_, &MultiwayWindow::accountAdded, this, [this] {
+            if (accounts_)
+                accounts_->reload();
+        });
+    }
     multiway_->setStayOnTop(onTop_);
     multiway_->showAndRaise();
 }
@@ -364,7 +378,22 @@ void MainWindow::openAccountDialog()
         connect(accounts_, &AccountDialog::accountsChanged, this, [this] {
             if (history_)
                 history_->reload();
+            if (multiway_)
+                multiway_->accountsChanged();
         });
     }
     accounts_->showAndRaise();
+}
+
+void MainWindow::openOffersWindow()
+{
+    if (!offers_)
+        offers_ = new OffersWindow(
+            desktop_, [this](const QString& title, const QString& note) { return saveLogEntry(title, note); },
+            [this](const QList<calc::MarketRowTexts>& rows, const QString& investment) {
+                openMultiwayWindow();
+                multiway_->takeMarketRows(rows, investment);
+            },
+            this);
+    offers_->showAndRaise();
 }

@@ -32,7 +32,7 @@ QString oneLine(QString text)
 
 } // namespace
 
-void MainWindow::appendToTradeLog(const QString& entry)
+bool MainWindow::appendToTradeLog(const QString& entry)
 {
     const QDateTime now = desktop_.now();
     const QLocale locale = QLocale::system();
@@ -73,6 +73,7 @@ void MainWindow::appendToTradeLog(const QString& entry)
                                  .arg(state_.tradeLogPath, storage::tradeDatabasePath(state_.tradeLogPath), error));
     } else if (behind)
         catchUpWithTradeLog();
+    return trade && error.isEmpty();
 }
 
 void MainWindow::catchUpWithTradeLog()
@@ -131,18 +132,18 @@ storage::TradeStore* MainWindow::tradeStore(QString* error)
     return tradeStore_.get();
 }
 
-void MainWindow::saveLogEntry(QString title, QString note)
+bool MainWindow::saveLogEntry(QString title, QString note)
 {
     // After a failed write the dialog comes back with the user's own words,
     // to try again or to copy them; Cancel lets them go.
     while (desktop_.editLogEntry(title, note)) {
         try {
-            appendToTradeLog(oneLine(title) + QLatin1String("\r\n") + note + QLatin1String("\r\n"));
-            return;
+            return appendToTradeLog(oneLine(title) + QLatin1String("\r\n") + note + QLatin1String("\r\n"));
         } catch (const std::runtime_error& error) {
             desktop_.showError(errorBoxText(QString::fromStdString(error.what())));
         }
     }
+    return false;
 }
 
 void MainWindow::saveTrade()

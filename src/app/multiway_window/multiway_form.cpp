@@ -27,6 +27,7 @@ calc::MarketFormTexts MultiwayWindow::formTexts() const
         r.rate = ss(row.rate->text());
         r.step = ss(row.step->text());
         r.maximum = ss(row.max->text());
+        r.minimum = ss(row.min->text());
         r.stake = ss(row.stake->text());
         r.lay = row.lay->isChecked();
         r.fixed = row.fixed->isChecked();

@@ -10,6 +10,8 @@
 #include <QKeyEvent>
 #include <QLabel>
 #include <QScrollArea>
+#include <QShortcut>
+#include <QComboBox>
 
 #include <iterator>
 
@@ -28,8 +30,8 @@ struct Cell {
 QWidget* MultiwayWindow::cellAt(int row, int column) const
 {
     const Row& r = rows_[static_cast<size_t>(row)];
-    QWidget* cells[] = {r.text, r.on, r.odds, r.comm, r.currency, r.rate, r.step, r.max, r.lay, r.fixed, r.freeBet,
-        r.freeReturned, r.nearest, r.stake};
+    QWidget* cells[] = {r.bookmaker, r.text, r.on, r.odds, r.comm, r.currency, r.rate, r.step, r.min, r.max, r.lay,
+        r.fixed, r.freeBet, r.freeReturned, r.nearest, r.stake};
     static_assert(std::size(cells) == kCellColumns);
     return cells[column];
 }
@@ -47,6 +49,9 @@ void MultiwayWindow::wireKeyboardPaths()
     ui_->MW_Heading4->setBuddy(rows_[0].comm);
     ui_->MW_Heading7->setBuddy(rows_[0].stake);
     ui_->MW_HeadingOn->setBuddy(rows_[0].on);
+    // "Outcome" has no letter of its own left: Alt+N stays its key.
+    connect(new QShortcut(QKeySequence(Qt::ALT | Qt::Key_N), this), &QShortcut::activated, this,
+        [this] { enterCell(rows_[0].on); });
     ui_->MW_HeadingLay->setBuddy(rows_[0].lay);
 }
 
@@ -64,6 +69,10 @@ bool MultiwayWindow::eventFilter(QObject* watched, QEvent* event)
 {
     if (watched == content_ && event->type() == QEvent::Resize)
         contentResized();
+    // The list of accounts is read as the drop-down is entered.
+    const int bookmaker = bookmakerRow(watched);
+    if (bookmaker >= 0 && event->type() == QEvent::FocusIn && !enteringBookmaker_)
+        fillBookmakerLists();
     if (event->type() != QEvent::KeyPress)
         return QWidget::eventFilter(watched, event);
     const auto* key = static_cast<QKeyEvent*>(event);
@@ -78,6 +87,13 @@ bool MultiwayWindow::eventFilter(QObject* watched, QEvent* event)
         return true;
     }
 
+    // The drop-down's field stands for its box; Enter enters the name
+    // before it moves on.
+    if (bookmaker >= 0) {
+        watched = rows_[static_cast<size_t>(bookmaker)].bookmaker;
+        if (enter)
+            guarded([this, bookmaker] { bookmakerEntered(bookmaker); });
+    }
     Cell at;
     for (int row = 0; row < rowCount_ && at.row < 0; ++row)
         for (int column = 0; column < kCellColumns; ++column)

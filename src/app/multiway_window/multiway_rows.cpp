@@ -4,6 +4,7 @@
 #include "ui_multiway_window.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QLabel>
 
 #include <algorithm>
@@ -70,7 +71,12 @@ void MultiwayWindow::clearRow(int index)
     row.currency->clear();
     row.rate->clear();
     row.step->clear();
+    row.min->clear();
     row.max->clear();
+    row.bookmaker->setEditText(QString());
+    row.bookmakerName.clear();
+    row.account.reset();
+    updateAccountHints(row);
     row.nearest->setChecked(false);
     row.lay->setChecked(false);
     row.fixed->setChecked(false);
@@ -126,4 +132,40 @@ void MultiwayWindow::removeRow()
     setRowVisible(rows_[static_cast<size_t>(rowCount_)], false);
     updateRowButtons();
     marketEdited();
+}
+
+void MultiwayWindow::takeMarketRows(const QList<calc::MarketRowTexts>& rows, const QString& investment)
+{
+    takeMarket({}, investment);
+    // The market as it was worked out elsewhere: prices as typed, every
+    // outcome figured exactly, nothing brought to break-even, no target.
+    ui_->MW_OddsFormat->setCurrentIndex(0);
+    ui_->MW_AllOutcomes->setChecked(false);
+    ui_->MW_PaidRounding->setChecked(false);
+    for (QCheckBox* cover : covers_)
+        cover->setChecked(false);
+    ui_->MW_Target->clear();
+    ui_->MW_LayShift->setText(QStringLiteral("0"));
+    const int wanted = std::clamp(static_cast<int>(rows.size()), kMinRows, kMaxRows);
+    while (rowCount_ < wanted) {
+        setRowVisible(rows_[static_cast<size_t>(rowCount_)], true);
+        ++rowCount_;
+    }
+    for (int i = 0; i < wanted && i < rows.size(); ++i) {
+        Row& row = rows_[static_cast<size_t>(i)];
+        const calc::MarketRowTexts& texts = rows[i];
+        row.text->setText(asOneLine(QString::fromStdString(texts.description).left(row.text->maxLength())));
+        row.on->setText(QString::fromStdString(texts.on));
+        row.odds->setText(QString::fromStdString(texts.odds));
+        row.comm->setText(QString::fromStdString(texts.commission));
+        row.lay->setChecked(texts.lay);
+        row.fixed->setChecked(texts.fixed);
+        row.freeBet->setChecked(texts.freeBet);
+        row.freeReturned->setChecked(texts.freeReturned);
+        updateRowTicks(row);
+        // Last, so that no tick's handler replaces it.
+        row.stake->setText(QString::fromStdString(texts.stake));
+    }
+    updateRowButtons();
+    guarded([this] { marketEdited(); });
 }

@@ -109,6 +109,8 @@ void MultiwayWindow::saveSettings(storage::ProfileFile& file) const
         writeNewKey(file, key("Rate", i), row.rate->text(), QString());
         writeNewKey(file, key("RowStep", i), row.step->text(), QString());
         writeNewKey(file, key("Max", i), row.max->text(), QString());
+        writeNewKey(file, key("Min", i), row.min->text(), QString());
+        writeNewKey(file, key("Bookmaker", i), row.bookmakerName, QString());
         writeNewKey(file, key("Nearest", i), tickText(row.nearest->isChecked()), tickText(false));
     }
 }
@@ -205,7 +207,9 @@ void MultiwayWindow::loadSettings(const storage::ProfileFile& file)
         const QString rate = field("Rate", "rate", [](const QString& t) { return t.size() <= 12 && readsAsNumber(t, 0, 1e7); });
         const QString rowStep = field("RowStep", "step", [](const QString& t) { return t.size() <= 12 && readsAsNumber(t, 0, 1e8); });
         const QString most = field("Max", "maximum", [](const QString& t) { return t.size() <= 15 && readsAsNumber(t, 0, 1e10); });
+        const QString least = field("Min", "minimum", [](const QString& t) { return t.size() <= 15 && readsAsNumber(t, 0, 1e10); });
         const bool nearest = tick("Nearest", "Near tick");
+        const QString bookmaker = oneLine(file.readString(kSection, key("Bookmaker", i), QString()), storage::kLongestAccountName).trimmed();
         row.text->setText(text);
         row.odds->setText(odds);
         row.comm->setText(comm);
@@ -219,6 +223,10 @@ void MultiwayWindow::loadSettings(const storage::ProfileFile& file)
         row.rate->setText(rate);
         row.step->setText(rowStep);
         row.max->setText(most);
+        row.min->setText(least);
+        row.bookmakerName = bookmaker;
+        row.account.reset();
+        row.bookmaker->setEditText(bookmaker);
         row.nearest->setChecked(nearest);
         updateRowTicks(row);
         if (bad.isEmpty())
@@ -249,6 +257,8 @@ void MultiwayWindow::loadSettings(const storage::ProfileFile& file)
         note_ = notes.join(QLatin1Char(' '));
         noteIsProblem_ = true;
     }
+
+    findSavedAccounts();
 
     const int top = file.readInteger(kSection, QStringLiteral("Top"), INT_MIN);
     const int left = file.readInteger(kSection, QStringLiteral("Left"), INT_MIN);

@@ -168,8 +168,12 @@ void MultiwayWindow::recompute(bool split)
             const calc::WholeStakes& reached = known->split;
             if (reached.proof == calc::SearchProof::Stopped) {
                 searchState_ = QStringLiteral("stopped");
-                problem = QStringLiteral("Stopped before the least stakes for the target of ") + baseMoney(*target)
-                    + QStringLiteral(" were found.");
+                problem = reached.gaveUp
+                    ? QStringLiteral("Too many whole splits of this market come near the best to find the least stakes "
+                                     "for the target of ")
+                        + baseMoney(*target) + QLatin1Char('.')
+                    : QStringLiteral("Stopped before the least stakes for the target of ") + baseMoney(*target)
+                        + QStringLiteral(" were found.");
                 fail();
                 return;
             }
@@ -244,6 +248,19 @@ void MultiwayWindow::recompute(bool split)
     const QString shared = sharedOutcomesText(reading);
     if (!shared.isEmpty())
         notes << shared;
+    for (const std::string& note : marketForm()->layOutcomeNotes(reading))
+        notes << qs(note);
+    for (const std::string& note : marketForm()->minimumNotes(reading.market))
+        notes << qs(note);
+    // The figures have no betting tax in them: where an account takes one
+    // they would promise more than it pays.
+    for (int i = 0; i < rowCount_; ++i)
+        if (const auto& account = rows_[static_cast<size_t>(i)].account;
+            account && account->taxOn != storage::TaxOn::None && account->tax != QLatin1String("0"))
+            notes << QStringLiteral("Row ") + QString::number(i + 1) + QStringLiteral("'s account takes a tax of ")
+                    + account->tax
+                    + (account->taxOn == storage::TaxOn::Stake ? QStringLiteral("% on its stake") : QStringLiteral("% of its winnings"))
+                    + QStringLiteral(", which these figures leave out.");
     const QString middle = middleText(reading, figures);
     bool red = !note_.isEmpty() && noteIsProblem_;
     if (!note_.isEmpty()) {

@@ -73,6 +73,7 @@ void MultiwayWindow::saveTrade()
         texts.step = MultiwayEdit::bareAmount(row.step->text());
         texts.max = MultiwayEdit::bareAmount(row.max->text());
         texts.roundNearest = row.nearest->isChecked() && reading.market.paidRounding;
+        texts.bookmaker = row.bookmakerName;
         if (!texts.currency.isEmpty())
             anyForeign = true;
         outcomes.push_back(texts);

@@ -47,6 +47,9 @@ QString multiwayTradeText(const std::vector<OutcomeTexts>& outcomes, const Trade
             notes << QStringLiteral("- Free bet, stake returned");
         else if (o.fixed)
             notes << QStringLiteral("- Fixed");
+        // Last, so that the name is all of the line's end.
+        if (!o.bookmaker.isEmpty())
+            notes << QStringLiteral("- Bookmaker: ") + o.bookmaker;
         lines << leftAligned(o.description, width) + QLatin1String(" - Odds:") + leftAligned(o.odds, 8)
                 + QLatin1String(" - Bet:") + leftAligned(o.stake, 6) + QLatin1String(" - Ret:") + leftAligned(o.ret, 6)
                 + QLatin1String(" - Profit:") + leftAligned(o.profit, 5) + QLatin1String(" - Profit:")

@@ -11,6 +11,7 @@ struct OutcomeTexts {
     QString typed;          // the price as typed, where its label is another form
     QString currency, rate; // empty for the base currency
     QString step, max;      // the row's own, as typed
+    QString bookmaker;      // the row's account, empty for none
     bool roundNearest = false;
     bool lay = false;
     bool fixed = false;

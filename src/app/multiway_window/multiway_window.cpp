@@ -5,6 +5,7 @@
 #include "ui_multiway_window.h"
 
 #include <QCheckBox>
+#include <QComboBox>
 #include <QTableWidget>
 #include <QLabel>
 #include <QShortcut>
@@ -79,9 +80,10 @@ void filterShiftKey(const FilterEdit* field, QChar& key)
 
 } // namespace
 
-MultiwayWindow::MultiwayWindow(Desktop& desktop, const QString& settingsPath, SaveLogEntry saveLogEntry, QWidget* parent)
+MultiwayWindow::MultiwayWindow(
+    Desktop& desktop, const QString& settingsPath, SaveLogEntry saveLogEntry, AccountSource accounts, QWidget* parent)
     : QWidget(parent, Qt::Window), ui_(std::make_unique<Ui::MultiwayWindow>()), desktop_(desktop),
-      settingsPath_(settingsPath), saveLogEntry_(std::move(saveLogEntry))
+      settingsPath_(settingsPath), saveLogEntry_(std::move(saveLogEntry)), accountSource_(std::move(accounts))
 {
     ui_->setupUi(this);
     // The scalable face of the main window's fields; the classic bitmap
@@ -105,6 +107,8 @@ MultiwayWindow::MultiwayWindow(Desktop& desktop, const QString& settingsPath, Sa
     wireKeyboardPaths();
     if (!settingsPath_.isEmpty())
         loadSettings(storage::ProfileFile(settingsPath_));
+    for (Row& row : rows_)
+        updateAccountHints(row);
     updateRowButtons();
     guarded([this] { recompute(true); });
     fitToScreen();
@@ -181,9 +185,31 @@ void MultiwayWindow::buildRows()
         row.text = edit(QStringLiteral("MW_Text") + n, QStringLiteral("Description") + of, textWidth, MultiwayEdit::Kind::Text);
         row.text->setMaxLength(kLongestDescription);
         row.on = edit(QStringLiteral("MW_On") + n,
-            QStringLiteral("The outcome the bet") + ofRow + QStringLiteral(" is on; empty: its description"), onWidth,
-            MultiwayEdit::Kind::Text);
+            QStringLiteral("The result or line the bet") + ofRow
+                + QStringLiteral(" is on, e.g. \"Arsenal\", \"home -0.25\", \"over 2.5\"; empty: its description"),
+            onWidth, MultiwayEdit::Kind::Text);
         row.on->setMaxLength(kLongestDescription);
+        {
+            auto* box = new QComboBox(this);
+            box->setObjectName(QStringLiteral("MW_Bookmaker") + n);
+            auto* field = new MultiwayEdit;
+            field->setKind(MultiwayEdit::Kind::Text);
+            field->setMaxLength(storage::kLongestAccountName);
+            box->setLineEdit(field);
+            box->setEditable(true);
+            box->setInsertPolicy(QComboBox::NoInsert);
+            box->setMinimumContentsLength(11);
+            box->setSizeAdjustPolicy(QComboBox::AdjustToMinimumContentsLengthWithIcon);
+            const QString hint = QStringLiteral("Bookmaker or exchange of row ") + n
+                + QStringLiteral(": its account fills the row's currency, rate, commission, step, limits and Near; a new name "
+                                 "asks whether to make the account");
+            box->setToolTip(hint);
+            box->setAccessibleName(QStringLiteral("Bookmaker of row ") + n);
+            box->setFixedWidth(box->sizeHint().width());
+            // As tall as the row's fields, so that a row is no taller.
+            box->setFixedHeight(row.text->sizeHint().height());
+            row.bookmaker = box;
+        }
         row.odds = edit(QStringLiteral("MW_Odds") + n, QStringLiteral("Odds") + of + QStringLiteral(", eg. 1.23 or -100 or 1/2"),
             oddsWidth, MultiwayEdit::Kind::Odds);
         row.decimal = panel(QStringLiteral("MW_Decimal") + n, QStringLiteral("Decimal odds"), decimalWidth);
@@ -197,6 +223,9 @@ void MultiwayWindow::buildRows()
             MultiwayEdit::Kind::Number);
         row.step = edit(QStringLiteral("MW_RowStep") + n,
             QStringLiteral("Whole-amount step of row ") + n + QStringLiteral("; empty: the window's step"), limitWidth,
+            MultiwayEdit::Kind::Number);
+        row.min = edit(QStringLiteral("MW_Min") + n,
+            QStringLiteral("The least the bookmaker of row ") + n + QStringLiteral(" takes; empty: no minimum"), limitWidth,
             MultiwayEdit::Kind::Number);
         row.max = edit(QStringLiteral("MW_Max") + n,
             QStringLiteral("The most the bookmaker of row ") + n + QStringLiteral(" takes; empty: no limit"), maxWidth,
@@ -258,7 +287,8 @@ void MultiwayWindow::buildRows()
     // Row by row, then the inputs and the commands.
     QList<QWidget*> order;
     for (const Row& row : rows_)
-        order << row.text << row.on << row.odds << row.comm << row.currency << row.rate << row.step << row.max << row.lay
+        order << row.bookmaker << row.text << row.on << row.odds << row.comm << row.currency << row.rate << row.step << row.min
+              << row.max << row.lay
               << row.fixed << row.freeBet << row.freeReturned << row.nearest << row.stake;
     for (QCheckBox* cover : covers_)
         order << cover;
@@ -267,6 +297,32 @@ void MultiwayWindow::buildRows()
           << ui_->MW_RemoveRow << ui_->MW_Split << ui_->MW_Best << ui_->MW_Copy << ui_->MW_Save << ui_->MW_Alternatives;
     for (qsizetype i = 1; i < order.size(); ++i)
         setTabOrder(order[i - 1], order[i]);
+
+    // Each heading stands over its column of cells, wherever the cells are.
+    auto* headingMin = new QLabel(QStringLiteral("Min"), this);
+    headingMin->setObjectName(QStringLiteral("MW_HeadingMin"));
+    headingMin->setToolTip(QStringLiteral("The least the bookmaker takes on the row; empty: no minimum"));
+    headingMin->setAccessibleName(headingMin->toolTip());
+    auto* headingBookmaker = new QLabel(QStringLiteral("Bookmaker"), this);
+    headingBookmaker->setObjectName(QStringLiteral("MW_HeadingBookmaker"));
+    headingBookmaker->setToolTip(QStringLiteral("The bookmaker or exchange the bet is placed with: its account fills the row"));
+    headingBookmaker->setAccessibleName(headingBookmaker->toolTip());
+    for (QLabel* heading : {headingMin, headingBookmaker})
+        heading->setAlignment(Qt::AlignHCenter | Qt::AlignBottom);
+    const Row& first = rows_.front();
+    const std::pair<QLabel*, QWidget*> headings[] = {{headingBookmaker, first.bookmaker}, {ui_->MW_Heading1, first.text},
+        {ui_->MW_HeadingOn, first.on}, {ui_->MW_Heading2, first.odds}, {ui_->MW_Heading3, first.decimal},
+        {ui_->MW_Heading4, first.comm}, {ui_->MW_HeadingCurrency, first.currency}, {ui_->MW_HeadingRate, first.rate},
+        {ui_->MW_HeadingStep, first.step}, {headingMin, first.min}, {ui_->MW_HeadingMax, first.max},
+        {ui_->MW_HeadingLay, first.lay}, {ui_->MW_Heading5, first.fixed}, {ui_->MW_Heading6, first.freeBet},
+        {ui_->MW_HeadingFreeReturned, first.freeReturned}, {ui_->MW_HeadingNearest, first.nearest},
+        {ui_->MW_Heading7, first.stake}, {ui_->MW_HeadingLiability, first.liability}, {ui_->MW_Heading8, first.ret},
+        {ui_->MW_Heading9, first.profit}, {ui_->MW_Heading10, first.percent}};
+    const QList<QWidget*> firstCells = first.cells();
+    for (const auto& [heading, cell] : headings) {
+        ui_->MW_Rows->removeWidget(heading);
+        ui_->MW_Rows->addWidget(heading, 0, static_cast<int>(firstCells.indexOf(cell)));
+    }
 }
 
 bool MultiwayWindow::Row::kept() const
@@ -277,8 +333,8 @@ bool MultiwayWindow::Row::kept() const
 QList<QWidget*> MultiwayWindow::Row::cells() const
 {
     // In the order of the grid's columns.
-    return {number, text, on, odds, decimal, comm, currency, rate, step, max, lay, fixed, freeBet, freeReturned, nearest,
-        stake, liability, ret, profit, percent};
+    return {number, bookmaker, text, on, odds, decimal, comm, currency, rate, step, min, max, lay, fixed, freeBet,
+        freeReturned, nearest, stake, liability, ret, profit, percent};
 }
 
 void MultiwayWindow::wireEvents()
@@ -296,9 +352,26 @@ void MultiwayWindow::wireEvents()
         row.rate->setKeyFilter([field = row.rate](QChar& key) { filterAmountKey(field, key, 9, false); });
         row.step->setKeyFilter([field = row.step](QChar& key) { filterAmountKey(field, key, 10, false); });
         row.max->setKeyFilter([field = row.max](QChar& key) { filterAmountKey(field, key, 12, false); });
-        for (MultiwayEdit* field : {row.odds, row.comm, row.currency, row.rate, row.step, row.max})
-            connect(field, &QLineEdit::textEdited, this, [this] { guarded([this] { marketEdited(); }); });
-        connect(row.nearest, &QCheckBox::clicked, this, [this] { guarded([this] { marketEdited(); }); });
+        row.min->setKeyFilter([field = row.min](QChar& key) { filterAmountKey(field, key, 12, false); });
+        for (MultiwayEdit* field : {row.odds, row.comm, row.currency, row.rate, row.step, row.min, row.max})
+            connect(field, &QLineEdit::textEdited, this, [this, i] {
+                updateAccountHints(rows_[i]);
+                guarded([this] { marketEdited(); });
+            });
+        connect(row.nearest, &QCheckBox::clicked, this, [this, i] {
+            updateAccountHints(rows_[i]);
+            guarded([this] { marketEdited(); });
+        });
+        // A name is entered by Enter (the column keys), by leaving the
+        // field, or by a pick from the list.
+        connect(row.bookmaker->lineEdit(), &QLineEdit::editingFinished, this, [this, i] {
+            guarded([this, i] { bookmakerEntered(static_cast<int>(i)); });
+        });
+        connect(row.bookmaker, &QComboBox::activated, this, [this, i] {
+            guarded([this, i] { bookmakerEntered(static_cast<int>(i)); });
+        });
+        row.bookmaker->installEventFilter(this);
+        row.bookmaker->lineEdit()->installEventFilter(this);
         for (MultiwayEdit* field : {row.text, row.on})
             connect(field, &QLineEdit::textEdited, this, [this] { guarded([this] { namesEdited(); }); });
         for (QCheckBox* box : {row.lay, row.fixed, row.freeBet, row.freeReturned})

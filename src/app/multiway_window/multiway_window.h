@@ -11,6 +11,7 @@
 #include <utility>
 #include <vector>
 
+#include "account_store.h"
 #include "market/bets.h"
 #include "market/lines.h"
 #include "market/market_form.h"
@@ -21,12 +22,14 @@
 class Desktop;
 class MultiwayEdit;
 class QCheckBox;
+class QComboBox;
 class QShortcut;
 class SearchTask;
 class QLabel;
 class QScrollArea;
 namespace storage {
 class ProfileFile;
+class TradeStore;
 }
 namespace Ui {
 class MultiwayWindow;
@@ -44,8 +47,12 @@ public:
     static constexpr int kMaxRows = 12;
     // Lets the user title and edit an entry, then appends it to the log.
     using SaveLogEntry = std::function<void(const QString& title, const QString& note)>;
+    // The trade database the accounts are kept in, opened when first
+    // asked; nothing (and why) when it cannot be used.
+    using AccountSource = std::function<storage::TradeStore*(QString* error)>;
 
-    MultiwayWindow(Desktop& desktop, const QString& settingsPath, SaveLogEntry saveLogEntry, QWidget* parent = nullptr);
+    MultiwayWindow(Desktop& desktop, const QString& settingsPath, SaveLogEntry saveLogEntry, AccountSource accounts = {},
+        QWidget* parent = nullptr);
     ~MultiwayWindow() override;
 
     int rowCount() const { return rowCount_; }
@@ -57,6 +64,10 @@ public:
         QString commission;
     };
     void takeMarket(const QList<RowTexts>& rows, const QString& investment);
+    // A whole market worked out elsewhere (the Offers window's job), row
+    // for row: sides, ticks and stakes as given, nothing else of the
+    // window's that changes its figures.
+    void takeMarketRows(const QList<calc::MarketRowTexts>& rows, const QString& investment);
     void addRow();
     void removeRow();
     void splitStakes();
@@ -75,9 +86,17 @@ public:
     void setStayOnTop(bool onTop);
     void showAndRaise();
 
+    // The accounts were changed elsewhere: the drop-downs and the rows
+    // that take an account read them again.
+    void accountsChanged();
+
     // The section "Multiway" of the settings file.
     void saveSettings(storage::ProfileFile& file) const;
     void loadSettings(const storage::ProfileFile& file);
+
+Q_SIGNALS:
+    // An account was made here, from a name typed on a row.
+    void accountAdded();
 
 protected:
     void hideEvent(QHideEvent* event) override;
@@ -89,12 +108,14 @@ private:
         QLabel* number;
         MultiwayEdit* text;
         MultiwayEdit* on;
+        QComboBox* bookmaker; // MW_Bookmaker: the account the row is placed with
         MultiwayEdit* odds;
         QLabel* decimal;
         MultiwayEdit* comm;
         MultiwayEdit* currency; // empty: the base currency
         MultiwayEdit* rate;     // base units per unit of the row's currency
         MultiwayEdit* step;     // empty: the window's step
+        MultiwayEdit* min;      // empty: no minimum
         MultiwayEdit* max;      // empty: no limit
         QCheckBox* lay;
         QCheckBox* fixed;
@@ -110,6 +131,11 @@ private:
         int readFormat = -1;
         calc::RowOdds read;
         QString hint; // the price in every form
+        // The bookmaker entered: its account where the store has it (the
+        // cells' one-off changes are measured against it), or only its
+        // name where the store cannot be read.
+        QString bookmakerName;
+        std::optional<storage::Account> account;
 
         bool kept() const;
         QList<QWidget*> cells() const;
@@ -120,7 +146,7 @@ private:
     void buildRows();
     void wireEvents();
     // Keyboard paths: the column keys, and the headings' Alt letters.
-    static constexpr int kCellColumns = 14;
+    static constexpr int kCellColumns = 16;
     void wireKeyboardPaths();
     QWidget* cellAt(int row, int column) const;
     void enterCell(QWidget* cell);
@@ -136,6 +162,23 @@ private:
     void updateRowTicks(Row& row);
     void tickClicked(Row& row, QCheckBox* box);
     void updateRowButtons();
+
+    // The accounts (multiway_accounts.cpp): read from the store at each
+    // use, chosen or typed on a row's Bookmaker drop-down.
+    struct AccountCells {
+        QString currency, rate, commission, step, min, max;
+        bool nearest = false;
+    };
+    bool readAccounts(QString* error);
+    void fillBookmakerLists();
+    void bookmakerEntered(int index);
+    int bookmakerRow(const QObject* object) const;
+    AccountCells accountCells(const storage::Account& account) const;
+    void fillFromAccount(Row& row, const storage::Account& account);
+    void updateAccountHints(Row& row);
+    // The rows' accounts found again by name, once the settings are read.
+    void findSavedAccounts();
+
     void clearRow(int index);
     // Runs a handler; a fault of the arithmetic ends it and is told in the
     // message line.
@@ -259,6 +302,10 @@ private:
     Desktop& desktop_;
     QString settingsPath_;
     SaveLogEntry saveLogEntry_;
+    AccountSource accountSource_;
+    QList<storage::Account> accounts_; // as last read
+    QList<storage::CurrencyRate> rates_;
+    bool enteringBookmaker_ = false;
     std::vector<Row> rows_;
     std::vector<QLabel*> outcomeProfits_; // MW_OutcomeProfit1 ...
     std::vector<QCheckBox*> covers_;      // MW_Cover1 ...

@@ -46,6 +46,19 @@ bool backRowsInCurrencies(const Market& market)
     return takesBackRows(base);
 }
 
+// Back rows in any currency with some outcomes covered, none kept: the
+// covered outcomes return what is staked, the others alike.
+bool backRowsCovered(const Market& market)
+{
+    if (!nothingKept(market))
+        return false;
+    Market base = market;
+    base.covered.clear();
+    for (Bet& bet : base.bets)
+        bet.rate = 1;
+    return takesBackRows(base);
+}
+
 // The older engine's whole search knows one step for every row.
 bool backRowsOneStep(const Market& market)
 {
@@ -79,6 +92,7 @@ struct Rule {
 const Rule kRules[] = {
     {MarketQuestion::Split, takesBackRows, MarketMethod::BackOnly},
     {MarketQuestion::Split, backRowsInCurrencies, MarketMethod::ClosedForm},
+    {MarketQuestion::Split, backRowsCovered, MarketMethod::ClosedForm},
     {MarketQuestion::Split, always, MarketMethod::LinearProgramme},
 
     {MarketQuestion::ExactLevel, backRowsNothingKept, MarketMethod::ClosedForm},
@@ -88,11 +102,12 @@ const Rule kRules[] = {
     {MarketQuestion::WholeStakes, paid, MarketMethod::Paid},
     {MarketQuestion::WholeStakes, always, MarketMethod::General},
 
+    {MarketQuestion::Alternatives, backRowsOneStep, MarketMethod::BackOnly},
     {MarketQuestion::Alternatives, paid, MarketMethod::Paid},
     {MarketQuestion::Alternatives, always, MarketMethod::General},
 
     {MarketQuestion::BreakEven, backRowsAllOpen, MarketMethod::ClosedForm},
-    {MarketQuestion::BreakEven, always, MarketMethod::Halving},
+    {MarketQuestion::BreakEven, always, MarketMethod::LinearProgramme},
 
     {MarketQuestion::ArbitragePercent, backOnEach, MarketMethod::BackOnly},
     {MarketQuestion::ArbitragePercent, always, MarketMethod::None},

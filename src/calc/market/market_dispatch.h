@@ -27,10 +27,10 @@ enum class MarketQuestion {
 enum class MarketMethod {
     BackOnly,        // the older back-only engine (multiway.h, multiway_best.h)
     ClosedForm,      // equal returns in closed form
-    LinearProgramme, // the split as a linear programme (market_split.cpp)
+    LinearProgramme, // a linear programme: the split (market_split.cpp), a
+                     // break-even price (break_even.cpp)
     Paid,            // whole stakes as bookmakers pay (paid_stakes.h); General where it cannot
     General,         // whole stakes by relaxation, lattice and depth-first search
-    Halving,         // a break-even price by halving over exact splits
     None,            // the question has no answer for this market
 };
 
@@ -43,7 +43,7 @@ std::optional<Exact> arbitragePercent(const Market& market);
 
 // Every bet's break-even price at once where the engine has them in closed
 // form (breakEvenPrice's answer for each bet); nullopt where each costs a
-// halving, to be asked bet by bet with breakEvenPrice.
+// linear programme, to be asked bet by bet with breakEvenPrice.
 std::optional<std::vector<std::optional<Exact>>> breakEvenPricesAtOnce(const Market& market);
 
 // Every bet's break-even price, as breakEvenPrice gives it, and nullopt for

@@ -109,14 +109,14 @@ MarketForm::LineMarket MarketForm::readLineMarket() const
         const std::string n = rowNumber(i);
         if (on.empty()) {
             market.problem = "Row " + n
-                + " is on no line: in a market with lines every row needs its \"on\" text, such as home -0.25, over 2.5 "
+                + " is on no line: in a market with lines every row needs its outcome, such as home -0.25, over 2.5 "
                   "or X2.";
             return market;
         }
         try {
             lines.push_back(readLine(on));
         } catch (const CalcError& error) {
-            market.problem = "Row " + n + " on: " + error.what() + '.';
+            market.problem = "Row " + n + " outcome: " + error.what() + '.';
             return market;
         }
     }
@@ -308,6 +308,19 @@ bool MarketForm::readRowLimits(size_t index, Bet& bet, std::string& problem) con
         }
         bet.maxCents = *cents;
     }
+    if (const std::string least = bareAmount(row.minimum); !least.empty()) {
+        const std::optional<int64_t> cents = centsOf(least, 9);
+        if (!cents) {
+            problem = "Row " + n
+                + " minimum: type an amount from 0 to 999999999.99, with at most two decimals, or leave it empty for no "
+                  "minimum.";
+            return false;
+        }
+        if (bet.maxCents >= 0 && *cents > bet.maxCents) {
+            problem = "Row " + n + " minimum is above its maximum: no stake is both.";
+            return false;
+        }
+    }
     bet.roundNearest = row.roundNearest;
     return true;
 }
@@ -362,7 +375,12 @@ bool MarketForm::readStepCents(int64_t& cents, std::string& problem) const
 
 bool MarketForm::readLayShift(int& shift, std::string& problem) const
 {
-    const std::string text = trimmedText(texts_.layShift);
+    return readLayShiftText(texts_.layShift, shift, problem);
+}
+
+bool readLayShiftText(std::string_view typed, int& shift, std::string& problem)
+{
+    const std::string text = trimmedText(typed);
     shift = 0;
     bool ok = true;
     if (!text.empty() && text != "-") {

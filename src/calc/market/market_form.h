@@ -28,6 +28,7 @@ struct MarketRowTexts {
     std::string rate;        // base units one unit of the row's currency is worth
     std::string step;        // empty: the window's step
     std::string maximum;     // empty: no limit
+    std::string minimum;     // empty: no minimum
     std::string stake;       // as shown, with the row's currency sign or none
     bool lay = false;
     bool fixed = false;
@@ -65,6 +66,10 @@ RowOdds readRowOdds(std::string_view text, OddsFormat format);
 // The price in every form and its lay odds, for the decimal label's hint;
 // "Decimal odds" where the text gives no price above 1.
 std::string priceHint(const RowOdds& odds);
+
+// A lay shift as typed: a whole number from -100 to 100, empty or "-" for
+// 0; false and the message otherwise.
+bool readLayShiftText(std::string_view typed, int& shift, std::string& problem);
 
 // The market the fields hold.
 struct MarketReading {
@@ -136,6 +141,13 @@ public:
     std::string middleText(const MarketReading& reading, const MarketFigures& figures) const;
     // "Rows 1 and 2 are on Home." where rows share an outcome.
     std::string sharedOutcomesText(const MarketReading& reading) const;
+    // Where the rows cover every outcome, a lay on an outcome no other row
+    // names is likely an outcome typed wrong (a bookmaker's name, say): a
+    // note for each such row. The figures stand: it may be meant.
+    std::vector<std::string> layOutcomeNotes(const MarketReading& reading) const;
+    // A stake above nothing and below its row's minimum, which the
+    // bookmaker would not take: a note for each.
+    std::vector<std::string> minimumNotes(const Market& market) const;
     // The notes of a split: rows held at their maximum, the target's stakes.
     std::vector<std::string> splitNotes(const Market& market, const std::optional<Exact>& targetCents) const;
 

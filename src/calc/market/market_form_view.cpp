@@ -159,6 +159,37 @@ std::string MarketForm::sharedOutcomesText(const MarketReading& reading) const
     return text;
 }
 
+std::vector<std::string> MarketForm::layOutcomeNotes(const MarketReading& reading) const
+{
+    std::vector<std::string> notes;
+    if (reading.lines || !texts_.allOutcomes)
+        return notes;
+    const std::vector<int>& outcomeOf = reading.outcomes.outcomeOfRow;
+    for (size_t i = 0; i < reading.market.bets.size() && i < outcomeOf.size(); ++i) {
+        if (reading.market.bets[i].side != BetSide::Lay)
+            continue;
+        const bool alone = std::count(outcomeOf.begin(), outcomeOf.end(), outcomeOf[i]) == 1;
+        if (!alone)
+            continue;
+        const std::string name = shortenedText(simplifiedText(reading.outcomes.names[static_cast<size_t>(outcomeOf[i])]), 30);
+        notes.push_back("Row " + rowNumber(i) + " lays \"" + name + "\", an outcome no other row backs; is the outcome right?");
+    }
+    return notes;
+}
+
+std::vector<std::string> MarketForm::minimumNotes(const Market& market) const
+{
+    std::vector<std::string> notes;
+    for (size_t i = 0; i < market.bets.size() && i < texts_.rows.size(); ++i) {
+        const std::optional<int64_t> least = centsOf(bareAmount(texts_.rows[i].minimum), 9);
+        const int64_t stake = market.bets[i].stakeCents;
+        if (least && stake > 0 && stake < *least)
+            notes.push_back("Row " + rowNumber(i) + "'s stake of " + rowMoney(i, Exact(stake)) + " is below its minimum of "
+                + rowMoney(i, Exact(*least)) + '.');
+    }
+    return notes;
+}
+
 std::string outcomeTitle(const OutcomeNames& outcomes, int outcome, bool lines)
 {
     std::string name = simplifiedText(outcomes.names[static_cast<size_t>(outcome)]);

@@ -3,16 +3,16 @@
 // and is much faster. Every other market is a linear programme: stakes
 // x >= 0 and a level t, each outcome's profit at least t; GLPK finds the
 // optimal basis in doubles, and the vertex of that basis is then worked out
-// and checked in exact arithmetic, so no figure rests on GLPK's rounding.
+// and proven optimal in exact arithmetic, so no figure rests on GLPK's
+// rounding.
 #include "market_split.h"
 
-#include <glpk.h>
-
 #include <algorithm>
-#include <memory>
+#include <cmath>
 #include <optional>
 
 #include "calc_error.h"
+#include "lp.h"
 #include "market_dispatch.h"
 #include "multiway.h"
 #include "payoffs.h"
@@ -21,93 +21,36 @@ namespace calc {
 
 namespace {
 
-
-
-struct ProblemDeleter {
-    void operator()(glp_prob* p) const { glp_delete_prob(p); }
-};
-
-// Solves a x = b exactly for the unknowns, where the equations may repeat
-// one another; nullopt when they contradict or leave an unknown open.
-// Rational elimination spends its time on gcds; each equation is scaled
-// to integers instead and eliminated fraction-free (Bareiss), whose
-// divisions are exact, so only the back substitution is rational.
-std::optional<std::vector<Exact>> solveExactly(const std::vector<std::vector<Exact>>& a, const std::vector<Exact>& b,
-    size_t unknowns)
-{
-    const size_t rows = a.size();
-    const size_t width = unknowns + 1; // b is the last column
-    std::vector<std::vector<mpz_class>> m(rows, std::vector<mpz_class>(width));
-    mpz_class scale;
-    for (size_t r = 0; r < rows; ++r) {
-        scale = b[r].get_den();
-        for (size_t c = 0; c < unknowns; ++c)
-            mpz_lcm(scale.get_mpz_t(), scale.get_mpz_t(), a[r][c].get_den_mpz_t());
-        for (size_t c = 0; c <= unknowns; ++c) {
-            const Exact& x = c < unknowns ? a[r][c] : b[r];
-            if (sgn(x) == 0)
-                continue;
-            mpz_divexact(m[r][c].get_mpz_t(), scale.get_mpz_t(), x.get_den_mpz_t());
-            m[r][c] *= x.get_num();
-        }
-    }
-    mpz_class previous = 1;
-    mpz_class t;
-    for (size_t k = 0; k < unknowns; ++k) {
-        if (k == rows)
-            return std::nullopt;
-        size_t found = k;
-        while (found < rows && sgn(m[found][k]) == 0)
-            ++found;
-        if (found == rows)
-            return std::nullopt; // an unknown the equations leave open
-        std::swap(m[found], m[k]);
-        for (size_t r = k + 1; r < rows; ++r) {
-            for (size_t c = k + 1; c < width; ++c) {
-                // m[r][c] = (m[k][k] m[r][c] - m[r][k] m[k][c]) / previous
-                m[r][c] *= m[k][k];
-                t = m[r][k] * m[k][c];
-                m[r][c] -= t;
-                mpz_divexact(m[r][c].get_mpz_t(), m[r][c].get_mpz_t(), previous.get_mpz_t());
-            }
-            m[r][k] = 0;
-        }
-        previous = m[k][k];
-    }
-    for (size_t r = unknowns; r < rows; ++r)
-        if (sgn(m[r][unknowns]) != 0)
-            return std::nullopt;
-    std::vector<Exact> x(unknowns);
-    for (size_t k = unknowns; k-- > 0;) {
-        Exact sum(m[k][unknowns]);
-        for (size_t c = k + 1; c < unknowns; ++c)
-            if (sgn(m[k][c]) != 0)
-                sum -= m[k][c] * x[c];
-        x[k] = sum / m[k][k];
-    }
-    return x;
-}
-
 // max t (or, with a fixed level, min money) over the open stakes.
 class SplitProgramme {
 public:
     SplitProgramme(const Market& market) : market_(market)
     {
-        for (size_t i = 0; i < market.bets.size(); ++i)
-            if (!market.bets[i].setByUser())
+        const size_t outcomes = static_cast<size_t>(market.outcomeCount);
+        base_.assign(outcomes, Exact(0));
+        for (size_t i = 0; i < market.bets.size(); ++i) {
+            const Bet& bet = market.bets[i];
+            if (!bet.setByUser()) {
                 open_.push_back(i);
-        base_.assign(static_cast<size_t>(market.outcomeCount), Exact(0));
-        coef_.assign(base_.size(), std::vector<Exact>(open_.size()));
-        Market kept = market;
-        for (size_t k = 0; k < open_.size(); ++k)
-            kept.bets[open_[k]].stakeCents = 0;
-        const MarketFigures figures = evaluateBets(kept);
-        base_ = figures.profits;
-        keptMoney_ = figures.money;
+                continue;
+            }
+            // What evaluateBets counts, for the kept bets alone.
+            for (size_t o = 0; o < outcomes; ++o)
+                base_[o] += betNetCentsIn(bet, static_cast<int>(o), market.paidRounding);
+            keptMoney_ += moneyNeeded(bet);
+        }
+        coef_.assign(outcomes, std::vector<Exact>(open_.size()));
         for (size_t k = 0; k < open_.size(); ++k) {
             const Bet& bet = market.bets[open_[k]];
-            for (size_t o = 0; o < base_.size(); ++o)
-                coef_[o][k] = netPerUnitIn(bet, static_cast<int>(o));
+            if (bet.settlements.empty()) {
+                // One figure where it wins, one everywhere else.
+                const Exact loses = netIfLosesPerUnit(bet) * bet.rate;
+                for (size_t o = 0; o < outcomes; ++o)
+                    coef_[o][k] = static_cast<int>(o) == bet.outcome ? netPerUnitIn(bet, bet.outcome) : loses;
+            } else {
+                for (size_t o = 0; o < outcomes; ++o)
+                    coef_[o][k] = netPerUnitIn(bet, static_cast<int>(o));
+            }
             money_.push_back(moneyPerUnit(bet));
         }
     }
@@ -118,6 +61,7 @@ public:
     enum class Money { Equal, AtMost, Free };
     struct Answer {
         bool unbounded = false;
+        bool infeasible = false; // no stakes hold the covered outcomes
         std::vector<Exact> stakes; // of the open bets
         Exact level;
     };
@@ -127,56 +71,64 @@ public:
     Answer solve(Money money, const Exact& room, bool minimiseMoney) const
     {
         Answer answer;
-        std::unique_ptr<glp_prob, ProblemDeleter> lp(glp_create_prob());
-        const int n = static_cast<int>(open_.size());
-        const int outcomes = static_cast<int>(base_.size());
-        const int tCol = n + 1;
-        glp_add_cols(lp.get(), n + 1);
-        for (int j = 1; j <= n; ++j)
-            if (const int64_t most = market_.bets[open_[static_cast<size_t>(j - 1)]].maxCents; most >= 0)
-                glp_set_col_bnds(lp.get(), j, most > 0 ? GLP_DB : GLP_FX, 0, static_cast<double>(most));
+        lp::ExactProgramme exact = exactProgramme(money, room);
+        const size_t n = open_.size();
+        // GLPK works in units of the largest amount, so that $10M and
+        // $10 are the same programme to it; a basis does not depend on
+        // units, and the exact check works in cents.
+        Exact largest = 1;
+        for (const Exact& b : base_)
+            largest = std::max(largest, Exact(abs(b)));
+        largest = std::max(largest, Exact(abs(room)));
+        const double unit = largest.get_d();
+        const auto scaled = [unit](const std::optional<Exact>& x) {
+            return x ? x->get_d() / unit : 0.0;
+        };
+        lp::Programme p(static_cast<int>(exact.rowBounds.size()), static_cast<int>(n) + 1);
+        const auto bound = [&](bool row, size_t i, const lp::ExactBound& b) {
+            const double lower = b.lower ? scaled(b.lower) : -lp::kNoBound;
+            const double upper = b.upper ? scaled(b.upper) : lp::kNoBound;
+            if (row)
+                p.boundRow(static_cast<int>(i), lower, upper);
             else
-                glp_set_col_bnds(lp.get(), j, GLP_LO, 0, 0);
-        glp_set_col_bnds(lp.get(), tCol, GLP_FR, 0, 0);
-        glp_add_rows(lp.get(), outcomes + (money == Money::Free ? 0 : 1));
-        std::vector<int> ia{0}, ja{0};
-        std::vector<double> ar{0};
-        for (int o = 1; o <= outcomes; ++o) {
-            glp_set_row_bnds(lp.get(), o, GLP_LO, -base_[static_cast<size_t>(o - 1)].get_d(), 0);
-            for (int j = 1; j <= n; ++j) {
-                ia.push_back(o), ja.push_back(j), ar.push_back(coef_[static_cast<size_t>(o - 1)][static_cast<size_t>(j - 1)].get_d());
-            }
-            if (!market_.isCovered(o - 1))
-                ia.push_back(o), ja.push_back(tCol), ar.push_back(-1);
+                p.boundColumn(static_cast<int>(i), lower, upper);
+        };
+        for (size_t j = 0; j <= n; ++j)
+            bound(false, j, exact.columnBounds[j]);
+        for (size_t i = 0; i < exact.rowBounds.size(); ++i)
+            bound(true, i, exact.rowBounds[i]);
+        std::vector<lp::Entry> entries;
+        for (size_t i = 0; i < exact.rows.size(); ++i)
+            for (size_t j = 0; j <= n; ++j)
+                if (sgn(exact.rows[i][j]) != 0)
+                    entries.push_back({static_cast<int>(i), static_cast<int>(j), exact.rows[i][j].get_d()});
+        p.setMatrix(entries);
+        p.setGoal(lp::Goal::Maximise);
+        p.setCost(static_cast<int>(n), 1);
+        const lp::Outcome outcome = p.solve(lp::Effort::Answer);
+        if (outcome == lp::Outcome::Unbounded) {
+            answer.unbounded = true;
+            return answer;
         }
-        if (money != Money::Free) {
-            const int r = outcomes + 1;
-            glp_set_row_bnds(lp.get(), r, money == Money::Equal ? GLP_FX : GLP_UP, room.get_d(), room.get_d());
-            for (int j = 1; j <= n; ++j)
-                ia.push_back(r), ja.push_back(j), ar.push_back(money_[static_cast<size_t>(j - 1)].get_d());
+        if (outcome == lp::Outcome::Infeasible) {
+            answer.infeasible = true;
+            return answer;
         }
-        glp_load_matrix(lp.get(), static_cast<int>(ia.size()) - 1, ia.data(), ja.data(), ar.data());
-        glp_set_obj_dir(lp.get(), GLP_MAX);
-        glp_set_obj_coef(lp.get(), tCol, 1);
-        if (!runSimplex(lp.get())) {
-            if (glp_get_status(lp.get()) == GLP_UNBND) {
-                answer.unbounded = true;
-                return answer;
-            }
-            throw CalcError("The market could not be solved");
-        }
-        std::vector<Exact> x = exactVertex(lp.get(), money, room, std::nullopt);
+        std::vector<Exact> x = proven(exact, p);
         if (minimiseMoney && money != Money::Equal) {
-            const Exact level = x.back();
             // The level found, held exactly, with the least money.
-            glp_set_col_bnds(lp.get(), tCol, GLP_FX, level.get_d(), level.get_d());
-            glp_set_obj_coef(lp.get(), tCol, 0);
-            glp_set_obj_dir(lp.get(), GLP_MIN);
-            for (int j = 1; j <= n; ++j)
-                glp_set_obj_coef(lp.get(), j, money_[static_cast<size_t>(j - 1)].get_d());
-            if (!runSimplex(lp.get()))
+            const Exact level = x.back();
+            exact.columnBounds[n] = {level, level};
+            exact.goal = lp::Goal::Minimise;
+            exact.costs = money_;
+            exact.costs.push_back(0);
+            bound(false, n, exact.columnBounds[n]);
+            p.setGoal(lp::Goal::Minimise);
+            for (size_t j = 0; j <= n; ++j)
+                p.setCost(static_cast<int>(j), exact.costs[j].get_d());
+            if (p.solve(lp::Effort::Answer) == lp::Outcome::Infeasible)
                 throw CalcError("The market could not be solved");
-            x = exactVertex(lp.get(), money, room, level);
+            x = proven(exact, p);
         }
         answer.level = x.back();
         x.pop_back();
@@ -185,94 +137,47 @@ public:
     }
 
 private:
-    static bool runSimplex(glp_prob* lp)
-    {
-        glp_term_out(GLP_OFF);
-        glp_smcp parm;
-        glp_init_smcp(&parm);
-        parm.msg_lev = GLP_MSG_OFF;
-        parm.presolve = GLP_OFF; // the basis is what is checked
-        parm.it_lim = 5000;
-        const int ret = glp_simplex(lp, &parm);
-        return ret == 0 && glp_get_status(lp) == GLP_OPT;
-    }
-
-    // The vertex of GLPK's final basis, in exact arithmetic, checked
-    // against every constraint; once more from an exact simplex when the
-    // doubles led to a basis that is not feasible.
-    std::vector<Exact> exactVertex(glp_prob* lp, Money money, const Exact& room, const std::optional<Exact>& level) const
-    {
-        for (int attempt = 0; attempt < 2; ++attempt) {
-            if (auto x = vertexOfBasis(lp, money, room, level); x && feasible(*x, money, room, level))
-                return *x;
-            glp_smcp parm;
-            glp_init_smcp(&parm);
-            parm.msg_lev = GLP_MSG_OFF;
-            if (glp_exact(lp, &parm) != 0)
-                break;
-        }
-        throw CalcError("The market could not be solved exactly");
-    }
-
-    std::optional<std::vector<Exact>> vertexOfBasis(glp_prob* lp, Money money, const Exact& room,
-        const std::optional<Exact>& level) const
+    // Columns: the open stakes, then the level. Rows: each outcome's
+    // profit at least the level (at least nothing where covered), then
+    // the money unless it is free.
+    lp::ExactProgramme exactProgramme(Money money, const Exact& room) const
     {
         const size_t n = open_.size();
-        const size_t unknowns = n + 1;
-        std::vector<std::vector<Exact>> a;
-        std::vector<Exact> b;
-        auto unit = [&](size_t col, const Exact& value) {
-            std::vector<Exact> row(unknowns);
-            row[col] = 1;
-            a.push_back(std::move(row));
-            b.push_back(value);
-        };
-        for (size_t j = 0; j < n; ++j)
-            if (const int stat = glp_get_col_stat(lp, static_cast<int>(j) + 1); stat != GLP_BS)
-                unit(j, stat == GLP_NU ? Exact(market_.bets[open_[j]].maxCents) : Exact(0));
-        if (level)
-            unit(n, *level);
-        else if (glp_get_col_stat(lp, static_cast<int>(n) + 1) != GLP_BS)
-            unit(n, 0);
-        for (size_t o = 0; o < base_.size(); ++o) {
-            if (glp_get_row_stat(lp, static_cast<int>(o) + 1) == GLP_BS)
-                continue;
-            std::vector<Exact> row(coef_[o]);
-            row.push_back(market_.isCovered(static_cast<int>(o)) ? 0 : -1);
-            a.push_back(std::move(row));
-            b.push_back(-base_[o]);
-        }
-        if (money != Money::Free && glp_get_row_stat(lp, static_cast<int>(base_.size()) + 1) != GLP_BS) {
-            std::vector<Exact> row(money_);
-            row.push_back(0);
-            a.push_back(std::move(row));
-            b.push_back(room);
-        }
-        return solveExactly(a, b, unknowns);
-    }
-
-    bool feasible(const std::vector<Exact>& x, Money money, const Exact& room, const std::optional<Exact>& level) const
-    {
-        const size_t n = open_.size();
-        Exact spent = 0;
+        lp::ExactProgramme exact;
         for (size_t j = 0; j < n; ++j) {
             const int64_t most = market_.bets[open_[j]].maxCents;
-            if (sgn(x[j]) < 0 || (most >= 0 && x[j] > most))
-                return false;
-            spent += money_[j] * x[j];
+            exact.columnBounds.push_back({Exact(0), most >= 0 ? std::optional<Exact>(Exact(most)) : std::nullopt});
         }
-        if ((money == Money::Equal && spent != room) || (money == Money::AtMost && spent > room))
-            return false;
-        if (level && x[n] != *level)
-            return false;
+        exact.columnBounds.push_back({});
         for (size_t o = 0; o < base_.size(); ++o) {
-            Exact profit = base_[o];
-            for (size_t j = 0; j < n; ++j)
-                profit += coef_[o][j] * x[j];
-            if (profit < (market_.isCovered(static_cast<int>(o)) ? Exact(0) : x[n]))
-                return false;
+            std::vector<Exact> row(coef_[o]);
+            row.push_back(market_.isCovered(static_cast<int>(o)) ? 0 : -1);
+            exact.rows.push_back(std::move(row));
+            exact.rowBounds.push_back({Exact(-base_[o]), std::nullopt});
         }
-        return true;
+        if (money != Money::Free) {
+            std::vector<Exact> row(money_);
+            row.push_back(0);
+            exact.rows.push_back(std::move(row));
+            exact.rowBounds.push_back({money == Money::Equal ? std::optional<Exact>(room) : std::nullopt, room});
+        }
+        exact.costs.assign(n + 1, Exact(0));
+        exact.costs[n] = 1;
+        exact.goal = lp::Goal::Maximise;
+        return exact;
+    }
+
+    // The vertex of the final basis, proven optimal in exact arithmetic;
+    // once more from GLPK's rational simplex when the doubles ended at a
+    // basis that is not.
+    static std::vector<Exact> proven(const lp::ExactProgramme& exact, lp::Programme& p)
+    {
+        if (auto x = lp::provenOptimum(exact, p))
+            return *x;
+        if (p.solveExactly() == lp::Outcome::Optimal)
+            if (auto x = lp::provenOptimum(exact, p))
+                return *x;
+        throw CalcError("The market could not be solved exactly");
     }
 
     const Market& market_;
@@ -305,13 +210,61 @@ std::vector<int64_t> splitInCurrencies(const Market& market, const Exact& invest
     return stakes;
 }
 
-std::vector<int64_t> splitOnce(const Market& market, const Exact& investmentCents)
+// One back bet on each outcome, none kept, some outcomes covered: each
+// covered outcome returns the money M and breaks even, the others return
+// alike, R. In the base currency with g the return per unit after
+// commission, M (sum over covered of 1 / g) + R (sum over the others) = M,
+// the unique optimum of the split's programme. Nothing when the covered
+// outcomes alone need more than M.
+std::optional<std::vector<int64_t>> splitWithCovers(const Market& market, const Exact& investmentCents)
+{
+    if (market.covered.empty() || market.bets.size() != static_cast<size_t>(market.outcomeCount))
+        return std::nullopt;
+    std::vector<bool> seen(market.bets.size(), false);
+    std::vector<Exact> returns;
+    Exact covered = 0, others = 0;
+    for (const Bet& bet : market.bets) {
+        if (bet.side != BetSide::Back || !bet.settlements.empty() || bet.setByUser() || bet.maxCents >= 0
+            || seen[static_cast<size_t>(bet.outcome)])
+            return std::nullopt;
+        seen[static_cast<size_t>(bet.outcome)] = true;
+        returns.push_back(netIfWinsPerUnit(bet) + 1);
+        (market.isCovered(bet.outcome) ? covered : others) += 1 / returns.back();
+    }
+    if (covered > 1 || sgn(others) == 0)
+        return std::nullopt;
+    const Exact alike = investmentCents * (1 - covered) / others;
+    std::vector<int64_t> stakes;
+    for (size_t i = 0; i < market.bets.size(); ++i) {
+        const Bet& bet = market.bets[i];
+        const Exact back = market.isCovered(bet.outcome) ? investmentCents : alike;
+        stakes.push_back(roundToCents(back / returns[i] / bet.rate / 100));
+    }
+    return stakes;
+}
+
+bool anyCovered(const Market& market)
+{
+    for (int o = 0; o < market.outcomeCount; ++o)
+        if (market.isCovered(o))
+            return true;
+    return false;
+}
+
+// The split of a market whose bets are placed within no limit of their
+// own (splitBets holds them), or, with limits, within them; nothing when
+// no stakes hold its covered outcomes.
+std::optional<std::vector<int64_t>> splitOnce(const Market& market, const Exact& investmentCents)
 {
     switch (methodFor(MarketQuestion::Split, market)) {
     case MarketMethod::BackOnly:
         return splitMarket(*asBackRows(market), investmentCents);
     case MarketMethod::ClosedForm:
-        return splitInCurrencies(market, investmentCents);
+        if (!anyCovered(market))
+            return splitInCurrencies(market, investmentCents);
+        if (auto stakes = splitWithCovers(market, investmentCents))
+            return *stakes;
+        break; // the covered outcomes alone need more: the programme says so
     default:
         break;
     }
@@ -322,16 +275,20 @@ std::vector<int64_t> splitOnce(const Market& market, const Exact& investmentCent
     if (programme.open().empty())
         return stakes;
     const bool anyKept = programme.open().size() < market.bets.size();
+    const Exact room = investmentCents - programme.keptMoney();
     SplitProgramme::Answer answer;
     if (!anyKept) {
         answer = programme.solve(SplitProgramme::Money::Equal, investmentCents, false);
+        // Limits below the investment: the least money at the best level.
+        if (answer.infeasible)
+            answer = programme.solve(SplitProgramme::Money::AtMost, investmentCents, true);
     } else {
         answer = programme.solve(SplitProgramme::Money::Free, 0, true);
-        if (answer.unbounded) {
-            const Exact room = investmentCents - programme.keptMoney();
+        if (answer.unbounded)
             answer = programme.solve(SplitProgramme::Money::AtMost, room > 0 ? room : Exact(0), true);
-        }
     }
+    if (answer.infeasible)
+        return std::nullopt;
     for (size_t k = 0; k < programme.open().size(); ++k)
         stakes[programme.open()[k]] = roundToCents(answer.stakes[k] / 100);
     return stakes;
@@ -346,11 +303,18 @@ std::vector<int64_t> keepCoversWhole(const Market& market, std::vector<int64_t> 
     Market placed = market;
     for (size_t i = 0; i < stakes.size(); ++i)
         placed.bets[i].stakeCents = stakes[i];
-    for (int round = 0; round < 1000; ++round) {
-        const MarketFigures figures = evaluateBets(placed);
+    // Exact figures grow by a cent's figures at each cent; paid ones are
+    // worked out afresh. A bet and a lay of one outcome can hand a cent's
+    // shortfall back and forth between two covered outcomes for ever: a
+    // few rounds a bet, and then the split stands as it is.
+    std::vector<Exact> profits = evaluateBets(placed).profits;
+    const size_t rounds = 4 * placed.bets.size() + 4;
+    for (size_t round = 0; round < rounds; ++round) {
+        if (market.paidRounding && round > 0)
+            profits = evaluateBets(placed).profits;
         int shortOf = -1;
         for (int o = 0; o < market.outcomeCount && shortOf < 0; ++o)
-            if (placed.isCovered(o) && figures.profits[static_cast<size_t>(o)] < 0)
+            if (placed.isCovered(o) && profits[static_cast<size_t>(o)] < 0)
                 shortOf = o;
         if (shortOf < 0)
             break;
@@ -368,7 +332,48 @@ std::vector<int64_t> keepCoversWhole(const Market& market, std::vector<int64_t> 
         }
         if (!best)
             break;
-        ++placed.bets[*best].stakeCents;
+        // As many cents as the shortfall needs at once, within the limit;
+        // in the second half of the rounds, where that leaves another
+        // covered outcome short, as few cents off a bet that loses there
+        // and nowhere covered instead.
+        const Exact shortfall = -profits[static_cast<size_t>(shortOf)];
+        const auto centsFor = [&](const Exact& gain) {
+            const Exact need = shortfall / gain;
+            mpz_class whole;
+            mpz_cdiv_q(whole.get_mpz_t(), need.get_num_mpz_t(), need.get_den_mpz_t());
+            return std::max<int64_t>(1, whole.fits_slong_p() ? whole.get_si() : 1);
+        };
+        const auto holdsOthers = [&](const Bet& bet, int64_t cents) {
+            for (int o = 0; o < market.outcomeCount; ++o)
+                if (o != shortOf && placed.isCovered(o)
+                    && profits[static_cast<size_t>(o)] + netPerUnitIn(bet, o) * cents < 0)
+                    return false;
+            return true;
+        };
+        size_t which = *best;
+        int64_t cents = centsFor(most);
+        if (placed.bets[which].maxCents >= 0)
+            cents = std::min(cents, placed.bets[which].maxCents - placed.bets[which].stakeCents);
+        if (2 * round >= rounds && !holdsOthers(placed.bets[which], cents)) {
+            Exact least = 0;
+            for (size_t i = 0; i < placed.bets.size(); ++i) {
+                const Bet& bet = placed.bets[i];
+                const Exact gain = netPerUnitIn(bet, shortOf);
+                if (bet.setByUser() || sgn(gain) >= 0 || gain >= least)
+                    continue;
+                const int64_t off = centsFor(-gain);
+                if (off <= bet.stakeCents && holdsOthers(bet, -off)) {
+                    least = gain;
+                    which = i;
+                    cents = -off;
+                }
+            }
+        }
+        Bet& chosen = placed.bets[which];
+        chosen.stakeCents += cents;
+        if (!market.paidRounding)
+            for (int o = 0; o < market.outcomeCount; ++o)
+                profits[static_cast<size_t>(o)] += netPerUnitIn(chosen, o) * cents;
     }
     for (size_t i = 0; i < stakes.size(); ++i)
         stakes[i] = placed.bets[i].stakeCents;
@@ -386,7 +391,16 @@ std::vector<int64_t> splitBets(const Market& market, const Exact& investmentCent
     for (Bet& bet : held.bets)
         bet.maxCents = -1;
     for (;;) {
-        const std::vector<int64_t> stakes = splitOnce(held, investmentCents);
+        const std::optional<std::vector<int64_t>> once = splitOnce(held, investmentCents);
+        if (!once) {
+            // Held at their limits the bets cannot hold the covered
+            // outcomes; within them (less on some) they can, or nothing can.
+            const std::optional<std::vector<int64_t>> within = splitOnce(market, investmentCents);
+            if (!within)
+                throw CalcError("The market could not be solved");
+            return keepCoversWhole(market, *within);
+        }
+        const std::vector<int64_t>& stakes = *once;
         bool capped = false;
         for (size_t i = 0; i < stakes.size(); ++i) {
             const int64_t most = market.bets[i].maxCents;
@@ -411,6 +425,8 @@ std::optional<Exact> mostGuaranteed(const Market& market, const Exact& investmen
     if (programme.open().empty())
         return evaluateBets(market).level;
     const SplitProgramme::Answer answer = programme.solve(SplitProgramme::Money::AtMost, room, false);
+    if (answer.infeasible)
+        throw CalcError("The market could not be solved");
     if (answer.unbounded)
         return std::nullopt;
     return answer.level;
@@ -434,91 +450,10 @@ Exact exactSplitLevel(const Market& market, const Exact& moneyCents)
             unitsPerReturn += 1 / returnPerUnit(row);
         return room / unitsPerReturn - room;
     }
-    return programme.solve(SplitProgramme::Money::Equal, room, false).level;
-}
-
-std::optional<std::vector<std::optional<Exact>>> backBreakEvenPrices(const Market& market)
-{
-    Market open = market;
-    for (Bet& b : open.bets) {
-        b.kept = false;
-        b.kind = BetKind::Money;
-        b.stakeCents = 0;
-    }
-    const auto rows = asBackRows(open);
-    if (!rows)
-        return std::nullopt;
-    // One sum for all: each row's others are the sum less its own.
-    std::vector<Exact> inverse;
-    Exact all = 0;
-    for (const MarketRow& row : *rows) {
-        inverse.push_back(1 / adjustedOdds(row));
-        all += inverse.back();
-    }
-    std::vector<std::optional<Exact>> prices;
-    for (size_t i = 0; i < rows->size(); ++i) {
-        const Exact others = all - inverse[i];
-        if (others >= 1) {
-            prices.emplace_back();
-            continue;
-        }
-        const Exact keep = 1 - market.bets[i].commPercent / 100;
-        prices.emplace_back(Exact(1 + (1 / (1 - others) - 1) / keep));
-    }
-    return prices;
-}
-
-std::optional<Exact> breakEvenPrice(const Market& market, size_t index)
-{
-    checkMarket(market);
-    if (index >= market.bets.size())
-        throw CalcError(kInvalidOperation);
-    const Bet& bet = market.bets[index];
-    const Exact keep = 1 - bet.commPercent / 100;
-    Market open = market;
-    for (Bet& b : open.bets) {
-        b.kept = false;
-        b.kind = BetKind::Money;
-        b.stakeCents = 0;
-    }
-    if (auto rows = asBackRows(open)) {
-        // 1 / (1 - the others' 1 / o'), o' after commission.
-        Exact others = 0;
-        for (size_t j = 0; j < rows->size(); ++j)
-            if (j != index)
-                others += 1 / adjustedOdds((*rows)[j]);
-        if (others >= 1)
-            return std::nullopt;
-        const Exact adjusted = 1 / (1 - others);
-        return 1 + (adjusted - 1) / keep;
-    }
-    // An arbitrage where a split of a dollar guarantees more than nothing;
-    // a back bet gains as its price rises, a lay as it falls.
-    auto arbitrageAt = [&](const Exact& price) {
-        open.bets[index].price = price;
-        return exactSplitLevel(open, 100) > 0;
-    };
-    const bool lay = bet.side == BetSide::Lay;
-    Exact lo(1), hi(1'000'000);
-    lo += Exact(1, 10000);
-    if (lay ? !arbitrageAt(lo) : !arbitrageAt(hi))
-        return std::nullopt;
-    if (lay ? arbitrageAt(hi) : arbitrageAt(lo))
-        return lay ? hi : lo;
-    while (hi - lo > Exact(1, 20000)) {
-        Exact mid = (lo + hi) / 2;
-        // Halve on ten-thousandths so the answer reads as a price.
-        const Exact scaled = mid * 10000;
-        mid = Exact(mpz_class(scaled.get_num() / scaled.get_den()), 10000);
-        mid.canonicalize();
-        if (mid <= lo || mid >= hi)
-            break;
-        if (arbitrageAt(mid) != lay)
-            hi = mid;
-        else
-            lo = mid;
-    }
-    return lay ? lo : hi;
+    const SplitProgramme::Answer answer = programme.solve(SplitProgramme::Money::Equal, room, false);
+    if (answer.infeasible)
+        throw CalcError("The market could not be solved");
+    return answer.level;
 }
 
 LayShift shiftLay(const Market& market, size_t layIndex, const Exact& shift)

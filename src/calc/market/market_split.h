@@ -5,6 +5,7 @@
 #include <vector>
 
 #include "bets.h"
+#include "break_even.h"
 
 namespace calc {
 
@@ -28,16 +29,6 @@ Exact exactSplitLevel(const Market& market, const Exact& moneyCents);
 // no whole stakes do better. Nothing when it has no bound. Throws as
 // exactSplitLevel does.
 std::optional<Exact> mostGuaranteed(const Market& market, const Exact& investmentCents);
-
-// The price of a bet, as the bookmaker quotes it (before its commission),
-// at which the market, the other bets as they are, stops being an
-// arbitrage: nullopt when no price makes it one. Exact for back bets on
-// outcomes of their own; otherwise found by halving to 1/10000.
-std::optional<Exact> breakEvenPrice(const Market& market, size_t bet);
-// Every bet's break-even price at once, where the market is one back bet
-// on each outcome in the base currency (kept and free bets counted as
-// money); nullopt for any other market.
-std::optional<std::vector<std::optional<Exact>>> backBreakEvenPrices(const Market& market);
 
 // The lay stake of bet layIndex when the split is shifted: 0 is the
 // split's stake, -100 the stake at which the trade breaks even if the lay

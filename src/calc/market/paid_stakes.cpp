@@ -10,8 +10,6 @@
 // (enumeratePoints around the relaxation's optimum), each valued as paid.
 #include "paid_stakes.h"
 
-#include <glpk.h>
-
 #include <algorithm>
 #include <cmath>
 #include <functional>
@@ -19,6 +17,7 @@
 #include <memory>
 
 #include "level_lattice.h"
+#include "lp.h"
 #include "payoffs.h"
 
 namespace calc {
@@ -76,16 +75,21 @@ struct Found {
     std::vector<int64_t> stakes;
 };
 
-struct ProblemDeleter {
-    void operator()(glp_prob* p) const { glp_delete_prob(p); }
-};
-
 class PaidSearch {
 public:
     PaidSearch(const WholeStakesQuery& q, size_t count, double floorCents)
         : q_(q), market_(*q.market), count_(count), minimum_(std::max(0.5, floorCents)), floorD_(minimum_)
     {
     }
+
+    // At most this many nodes of the lattice; past them the search stops
+    // with what it found and says so.
+    void limitWork(long nodes)
+    {
+        mostNodes_ = nodes;
+        limited_ = true;
+    }
+    bool gaveUp() const { return gaveUp_; }
 
     std::optional<std::vector<WholeStakes>> run()
     {
@@ -122,6 +126,18 @@ private:
     // exactly or rounded down with no commission: its steps moved there
     // keep every profit and the money, so the best split stakes nothing
     // on it.
+    static bool sameBet(const Bet& a, const Bet& b)
+    {
+        if (a.side != b.side || a.kind != b.kind || a.outcome != b.outcome || a.price != b.price || a.commPercent != b.commPercent
+            || a.rate != b.rate || a.stepCents != b.stepCents || a.maxCents != b.maxCents || a.roundNearest != b.roundNearest
+            || a.settlements.size() != b.settlements.size())
+            return false;
+        for (size_t o = 0; o < a.settlements.size(); ++o)
+            if (a.settlements[o].won != b.settlements[o].won || a.settlements[o].lost != b.settlements[o].lost)
+                return false;
+        return true;
+    }
+
     bool outdone(size_t i) const
     {
         const Bet& bet = market_.bets[i];
@@ -552,53 +568,39 @@ private:
                 lift_[o] += b.up[o].get_d();
         // The relaxation: steps in fractions, every figure lifted by what
         // rounding may add; its optimum bounds every split's level.
-        std::unique_ptr<glp_prob, ProblemDeleter> lp(glp_create_prob());
-        glp_prob* p = lp.get();
-        glp_add_cols(p, n + 1);
-        for (int k = 0; k < n; ++k) {
-            const double most = static_cast<double>(open_[static_cast<size_t>(k)].most);
-            glp_set_col_bnds(p, k + 1, most > 0 ? GLP_DB : GLP_FX, 0, most);
-        }
-        glp_set_col_bnds(p, n + 1, GLP_FR, 0, 0);
-        glp_add_rows(p, static_cast<int>(outcomes) + 1);
-        std::vector<int> ia{0}, ja{0};
-        std::vector<double> ar{0};
-        for (size_t o = 0; o < outcomes; ++o) {
-            const int row = static_cast<int>(o) + 1;
-            glp_set_row_bnds(p, row, GLP_LO, -(baseD_[o] + lift_[o]), 0);
-            for (int k = 0; k < n; ++k)
-                ia.push_back(row), ja.push_back(k + 1), ar.push_back(open_[static_cast<size_t>(k)].gain[o]);
-            if (!market_.isCovered(static_cast<int>(o)))
-                ia.push_back(row), ja.push_back(n + 1), ar.push_back(-1);
-        }
-        const int moneyRow = static_cast<int>(outcomes) + 1;
-        glp_set_row_bnds(p, moneyRow, GLP_UP, 0, roomD_);
+        lp::Programme p(static_cast<int>(outcomes) + 1, n + 1);
         for (int k = 0; k < n; ++k)
-            ia.push_back(moneyRow), ja.push_back(k + 1), ar.push_back(open_[static_cast<size_t>(k)].moneyD);
-        glp_load_matrix(p, static_cast<int>(ia.size()) - 1, ia.data(), ja.data(), ar.data());
-        glp_set_obj_coef(p, n + 1, 1);
-        glp_set_obj_dir(p, GLP_MAX);
-        glp_smcp parm;
-        glp_init_smcp(&parm);
-        parm.msg_lev = GLP_MSG_OFF;
-        parm.it_lim = 2000;
-        if (glp_simplex(p, &parm) != 0 || glp_get_status(p) != GLP_OPT) {
-            glp_std_basis(p);
-            parm.meth = GLP_DUALP;
-            if (glp_simplex(p, &parm) != 0 || glp_get_status(p) != GLP_OPT)
-                return false;
+            p.boundColumn(k, 0, static_cast<double>(open_[static_cast<size_t>(k)].most));
+        p.boundColumn(n, -lp::kNoBound, lp::kNoBound);
+        std::vector<lp::Entry> entries;
+        for (size_t o = 0; o < outcomes; ++o) {
+            const int row = static_cast<int>(o);
+            p.boundRow(row, -(baseD_[o] + lift_[o]), lp::kNoBound);
+            for (int k = 0; k < n; ++k)
+                entries.push_back({row, k, open_[static_cast<size_t>(k)].gain[o]});
+            if (!market_.isCovered(static_cast<int>(o)))
+                entries.push_back({row, n, -1});
         }
-        const double top = glp_get_obj_val(p) + lpEps_;
+        const int moneyRow = static_cast<int>(outcomes);
+        p.boundRow(moneyRow, -lp::kNoBound, roomD_);
+        for (int k = 0; k < n; ++k)
+            entries.push_back({moneyRow, k, open_[static_cast<size_t>(k)].moneyD});
+        p.setMatrix(entries);
+        p.setCost(n, 1);
+        p.setGoal(lp::Goal::Maximise);
+        if (p.solve(lp::Effort::Answer) != lp::Outcome::Optimal)
+            return false;
+        const double top = p.objective() + lpEps_;
         std::vector<int64_t> origin(open_.size());
         for (size_t k = 0; k < open_.size(); ++k) {
-            const double x = std::clamp(std::round(glp_get_col_prim(p, static_cast<int>(k) + 1)), 0.0,
+            const double x = std::clamp(std::round(p.value(static_cast<int>(k))), 0.0,
                 static_cast<double>(open_[k].most));
             origin[k] = static_cast<int64_t>(x);
         }
         // First the optimum in whole steps, rounded down, so that the
         // floor starts near the best.
         for (size_t k = 0; k < open_.size(); ++k)
-            x_[k] = std::min(origin[k], static_cast<int64_t>(std::floor(glp_get_col_prim(p, static_cast<int>(k) + 1))));
+            x_[k] = std::min(origin[k], static_cast<int64_t>(std::floor(p.value(static_cast<int>(k)))));
         consider(x_);
         relaxedTop = top;
         if (relaxOnly)
@@ -607,7 +609,7 @@ private:
         // Rows in the offsets from the origin.
         LatticePolytope poly;
         poly.vars = n;
-        poly.mostNodes = 1'500'000;
+        poly.mostNodes = mostNodes_;
         std::vector<double> at(outcomes);
         double spent = 0;
         for (size_t o = 0; o < outcomes; ++o) {
@@ -645,6 +647,22 @@ private:
             poly.rhs.push_back(static_cast<double>(open_[k].most - origin[k]));
             poly.perFloor.push_back(0);
         }
+        // Of two bets the same in every field, swapping their stakes
+        // changes no figure and the split with less on the earlier comes
+        // first: the best has no more on the earlier than on the later.
+        for (size_t k = 0; k < open_.size() && count_ == 1; ++k)
+            for (size_t l = 0; l < open_.size(); ++l) {
+                const OpenBet& a = open_[k];
+                const OpenBet& b = open_[l];
+                if (a.bet >= b.bet || a.most != b.most || !sameBet(market_.bets[a.bet], market_.bets[b.bet]))
+                    continue;
+                std::vector<double> row(open_.size(), 0);
+                row[k] = 1;
+                row[l] = -1;
+                poly.rows.push_back(row);
+                poly.rhs.push_back(static_cast<double>(origin[l] - origin[k]));
+                poly.perFloor.push_back(0);
+            }
         auto place = [&](const std::vector<int64_t>& d) {
             for (size_t k = 0; k < open_.size(); ++k) {
                 x_[k] = origin[k] + d[k];
@@ -690,8 +708,12 @@ private:
             const double floor = std::max(top - delta, known);
             if (floor > top)
                 return true; // none reaches the floor even in fractions
-            if (!enumeratePoints(poly, floor, eps_, score, visit))
-                return false;
+            if (!enumeratePoints(poly, floor, eps_, score, visit)) {
+                if (!limited_)
+                    return false;
+                gaveUp_ = true;
+                return true;
+            }
             if (floor <= known || (top_.size() == count_ && floorD_ >= floor))
                 return true;
         }
@@ -746,6 +768,9 @@ private:
     std::vector<bool> covered_;
     size_t failed_ = 0;
     std::vector<Found> top_;
+    long mostNodes_ = 1'500'000;
+    bool limited_ = false;
+    bool gaveUp_ = false;
 };
 
 } // namespace
@@ -753,6 +778,16 @@ private:
 std::optional<std::vector<WholeStakes>> bestPaidStakes(const WholeStakesQuery& query, size_t count, double floorCents)
 {
     return PaidSearch(query, count, floorCents).run();
+}
+
+std::optional<std::vector<WholeStakes>> bestPaidStakes(
+    const WholeStakesQuery& query, size_t count, double floorCents, long mostNodes, bool& gaveUp)
+{
+    PaidSearch search(query, count, floorCents);
+    search.limitWork(mostNodes);
+    std::optional<std::vector<WholeStakes>> found = search.run();
+    gaveUp = search.gaveUp();
+    return found;
 }
 
 } // namespace calc

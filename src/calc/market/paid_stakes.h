@@ -13,5 +13,9 @@ namespace calc {
 // market's figures do not fit 128-bit integers or the doubles that bound
 // the search cannot be trusted: the caller then searches another way.
 std::optional<std::vector<WholeStakes>> bestPaidStakes(const WholeStakesQuery& query, size_t count, double floorCents);
+// The same within mostNodes of the lattice: where they run out, the splits
+// found so far and gaveUp set (others may come before some of them).
+std::optional<std::vector<WholeStakes>> bestPaidStakes(
+    const WholeStakesQuery& query, size_t count, double floorCents, long mostNodes, bool& gaveUp);
 
 } // namespace calc

@@ -1,6 +1,6 @@
 #include "search_control.h"
 
-#include <glpk.h>
+#include "lp.h"
 
 namespace calc {
 
@@ -24,6 +24,6 @@ void searchCheckpoint()
         throw SearchStopped();
 }
 
-void releaseSearchMemory() { glp_free_env(); }
+void releaseSearchMemory() { lp::releaseThreadMemory(); }
 
 } // namespace calc

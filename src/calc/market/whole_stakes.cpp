@@ -18,16 +18,17 @@
 // compared exactly.
 #include "whole_stakes.h"
 
-#include <glpk.h>
-
 #include <algorithm>
 #include <cmath>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <optional>
 
+#include "alike_bets.h"
 #include "calc_error.h"
 #include "level_lattice.h"
+#include "lp.h"
 #include "market_dispatch.h"
 #include "payoffs.h"
 #include "market_split.h"
@@ -73,13 +74,36 @@ public:
     {
     }
 
+    // Splits (every bet's stakes) known before the search, valued first so
+    // that the floor starts at the last of the best of them.
+    void startFrom(std::vector<std::vector<int64_t>> splits) { known_ = std::move(splits); }
+
+    // Work for the alternatives: nodes of the lattice and splits of the
+    // depth-first search; past them the search stops with what it found.
+    void limitWork(long nodes, long splits, long valued)
+    {
+        mostNodes_ = nodes;
+        mostLookedAt_ = splits;
+        mostValued_ = valued;
+    }
+
+    // The search stopped before it had looked at every split that could
+    // come among the best: those found are real splits in order, but
+    // others may come before some of them.
+    bool gaveUp() const { return gaveUp_; }
+    // Of those, asked to stop.
+    bool stopped() const { return stopped_; }
+
     std::vector<WholeStakes> run()
     {
         try {
             return search();
         } catch (const GiveUp&) {
+            gaveUp_ = true;
             return unproven(true);
         } catch (const SearchStopped&) {
+            gaveUp_ = true;
+            stopped_ = true;
             return unproven(false);
         }
     }
@@ -149,6 +173,13 @@ private:
             noise_ = noiseExact_.get_d();
         }
         seed(base);
+        for (const std::vector<int64_t>& split : known_) {
+            for (size_t i : open_)
+                current_.bets[i].stakeCents = split[i];
+            consider();
+        }
+        for (size_t i : open_)
+            current_.bets[i].stakeCents = 0;
         std::vector<double> profits(outcomes);
         for (size_t o = 0; o < outcomes; ++o)
             profits[o] = base.profits[o].get_d();
@@ -240,32 +271,24 @@ private:
     {
         const int n = static_cast<int>(open_.size());
         const size_t outcomes = static_cast<size_t>(market_.outcomeCount);
-        glp_prob* lp = lp_.get();
-        glp_set_col_bnds(lp, n + 1, GLP_FR, 0, 0);
-        for (int j = 1; j <= n + 1; ++j)
-            glp_set_obj_coef(lp, j, j == n + 1 ? 1 : 0);
-        glp_set_obj_dir(lp, GLP_MAX);
-        glp_smcp parm;
-        glp_init_smcp(&parm);
-        parm.msg_lev = GLP_MSG_OFF;
-        parm.it_lim = 2000; // GLPK can cycle on a degenerate line market
-        if (glp_simplex(lp, &parm) != 0 || glp_get_status(lp) != GLP_OPT) {
-            glp_std_basis(lp);
-            parm.meth = GLP_DUALP;
-            if (glp_simplex(lp, &parm) != 0 || glp_get_status(lp) != GLP_OPT)
-                return false;
-        }
-        const double top = glp_get_obj_val(lp) + lpEps_;
+        lp::Programme& lp = *lp_;
+        lp.boundColumn(n, -lp::kNoBound, lp::kNoBound);
+        lp.clearCosts();
+        lp.setCost(n, 1);
+        lp.setGoal(lp::Goal::Maximise);
+        if (lp.solve(lp::Effort::Answer) != lp::Outcome::Optimal)
+            return false;
+        const double top = lp.objective() + lpEps_;
         std::vector<int64_t> origin(static_cast<size_t>(n));
         for (int k = 0; k < n; ++k) {
-            double x = std::max(0.0, std::round(glp_get_col_prim(lp, k + 1)));
+            double x = std::max(0.0, std::round(lp.value(k)));
             x = std::min(x, mostSteps_[static_cast<size_t>(k)]);
             origin[static_cast<size_t>(k)] = static_cast<int64_t>(x);
         }
         // Rows in the offsets from the origin.
         LatticePolytope poly;
         poly.vars = n;
-        poly.mostNodes = 1'500'000;
+        poly.mostNodes = mostNodes_;
         std::vector<double> at(outcomes);
         double spent = 0;
         for (size_t o = 0; o < outcomes; ++o) {
@@ -723,35 +746,28 @@ private:
             }
     }
 
-    struct ProblemDeleter {
-        void operator()(glp_prob* p) const { glp_delete_prob(p); }
-    };
-
     // Steps of every open bet (continuous), the level t, each outcome's
     // profit at least t, the money within the room.
     void buildRelaxation(const MarketFigures& base, double room)
     {
         const int n = static_cast<int>(open_.size());
         const int outcomes = market_.outcomeCount;
-        lp_.reset(glp_create_prob());
-        glp_prob* lp = lp_.get();
-        glp_add_cols(lp, n + 1);
-        for (int j = 1; j <= n; ++j)
-            freeStep(static_cast<size_t>(j - 1));
-        glp_add_rows(lp, outcomes + 1);
-        std::vector<int> ia{0}, ja{0};
-        std::vector<double> ar{0};
-        for (int o = 1; o <= outcomes; ++o) {
-            glp_set_row_bnds(lp, o, GLP_LO, -base.profits[static_cast<size_t>(o - 1)].get_d(), 0);
-            for (int j = 1; j <= n; ++j)
-                ia.push_back(o), ja.push_back(j), ar.push_back(gain_[static_cast<size_t>(j - 1)][static_cast<size_t>(o - 1)]);
-            if (!market_.isCovered(o - 1))
-                ia.push_back(o), ja.push_back(n + 1), ar.push_back(-1);
+        lp_.emplace(outcomes + 1, n + 1);
+        lp::Programme& lp = *lp_;
+        for (int j = 0; j < n; ++j)
+            freeStep(static_cast<size_t>(j));
+        std::vector<lp::Entry> entries;
+        for (int o = 0; o < outcomes; ++o) {
+            lp.boundRow(o, -base.profits[static_cast<size_t>(o)].get_d(), lp::kNoBound);
+            for (int j = 0; j < n; ++j)
+                entries.push_back({o, j, gain_[static_cast<size_t>(j)][static_cast<size_t>(o)]});
+            if (!market_.isCovered(o))
+                entries.push_back({o, n, -1});
         }
-        glp_set_row_bnds(lp, outcomes + 1, GLP_UP, 0, room);
-        for (int j = 1; j <= n; ++j)
-            ia.push_back(outcomes + 1), ja.push_back(j), ar.push_back(money_[static_cast<size_t>(j - 1)]);
-        glp_load_matrix(lp, static_cast<int>(ia.size()) - 1, ia.data(), ja.data(), ar.data());
+        lp.boundRow(outcomes, -lp::kNoBound, room);
+        for (int j = 0; j < n; ++j)
+            entries.push_back({outcomes, j, money_[static_cast<size_t>(j)]});
+        lp.setMatrix(entries);
         lpEps_ = 1e-9 * eps_ / 1e-11 + noise_;
     }
 
@@ -759,49 +775,35 @@ private:
     // at which the level can still reach the best found; false when none.
     bool stepRange(size_t k, double& lo, double& hi)
     {
-        glp_prob* lp = lp_.get();
+        lp::Programme& lp = *lp_;
         const int n = static_cast<int>(open_.size());
-        glp_set_col_bnds(lp, n + 1, GLP_LO, floorD_ - lpEps_, 0);
-        for (int j = 1; j <= n; ++j)
-            glp_set_obj_coef(lp, j, 0);
-        glp_set_obj_coef(lp, n + 1, 0);
-        glp_set_obj_coef(lp, static_cast<int>(k) + 1, 1);
+        lp.boundColumn(n, floorD_ - lpEps_, lp::kNoBound);
+        lp.clearCosts();
+        lp.setCost(static_cast<int>(k), 1);
         double ends[2];
         for (int side = 0; side < 2; ++side) {
-            glp_set_obj_dir(lp, side == 0 ? GLP_MIN : GLP_MAX);
-            glp_term_out(GLP_OFF);
-            glp_smcp parm;
-            glp_init_smcp(&parm);
-            parm.msg_lev = GLP_MSG_OFF;
-            parm.it_lim = 400; // a stalled solve cuts nothing, and costs little
-            int ret = glp_simplex(lp, &parm);
-            if (ret != 0) {
-                glp_std_basis(lp);
-                ret = glp_simplex(lp, &parm);
-            }
-            if (ret != 0)
-                return true; // no cut without a sound answer
-            const int status = glp_get_status(lp);
-            if (status == GLP_NOFEAS)
+            lp.setGoal(side == 0 ? lp::Goal::Minimise : lp::Goal::Maximise);
+            const lp::Outcome outcome = lp.solve(lp::Effort::Cut);
+            if (outcome == lp::Outcome::Infeasible)
                 return false;
-            if (status != GLP_OPT)
-                return true;
-            ends[side] = glp_get_obj_val(lp);
+            if (outcome != lp::Outcome::Optimal)
+                return true; // no cut without a sound answer
+            ends[side] = lp.objective();
         }
-        const double slack = 1e-6 * (1 + std::fabs(ends[1]));
+        const double slack = lp::kRangeSlack * (1 + std::fabs(ends[1]));
         lo = std::max(lo, std::ceil(ends[0] - slack));
         hi = std::min(hi, std::floor(ends[1] + slack));
         return true;
     }
 
-    void fixStep(size_t k, double x) { glp_set_col_bnds(lp_.get(), static_cast<int>(k) + 1, GLP_FX, x, x); }
+    void fixStep(size_t k, double x) { lp_->boundColumn(static_cast<int>(k), x, x); }
     void freeStep(size_t k)
     {
-        const int col = static_cast<int>(k) + 1;
+        const int col = static_cast<int>(k);
         if (std::isfinite(mostSteps_[k]))
-            glp_set_col_bnds(lp_.get(), col, mostSteps_[k] > 0 ? GLP_DB : GLP_FX, 0, mostSteps_[k]);
+            lp_->boundColumn(col, 0, mostSteps_[k]);
         else
-            glp_set_col_bnds(lp_.get(), col, GLP_LO, 0, 0);
+            lp_->boundColumn(col, 0, lp::kNoBound);
     }
 
     int64_t stepOf(size_t bet) const
@@ -965,7 +967,7 @@ private:
     // alone.
     void descend(size_t left, std::vector<double>& profits, double room)
     {
-        if (++lookedAt_ > kMostSplitsLookedAt)
+        if (++lookedAt_ > mostLookedAt_)
             throw GiveUp();
         searchCheckpoint();
         const size_t outcomes = profits.size();
@@ -1122,7 +1124,12 @@ private:
             current_.bets[open_[k]].stakeCents = steps_[k] * stepOf(open_[k]);
     }
 
-    void consider() { consider(evaluateBets(current_)); }
+    void consider()
+    {
+        if (++valued_ > mostValued_)
+            throw GiveUp();
+        consider(evaluateBets(current_));
+    }
 
     void consider(const MarketFigures& figures)
     {
@@ -1206,9 +1213,16 @@ private:
     double noise_ = 0;   // how far paid figures may lie from the linear ones
     Exact noiseExact_;
     static constexpr long kMostPaidSteps = 2000;
-    std::unique_ptr<glp_prob, ProblemDeleter> lp_; // the relaxation
+    std::optional<lp::Programme> lp_; // the relaxation
     double lpEps_ = 0; // GLPK's tolerances are far coarser than our doubles
     long lookedAt_ = 0;
+    long mostLookedAt_ = kMostSplitsLookedAt;
+    long mostNodes_ = 1'500'000;
+    long valued_ = 0;
+    long mostValued_ = std::numeric_limits<long>::max();
+    bool gaveUp_ = false;
+    bool stopped_ = false;
+    std::vector<std::vector<int64_t>> known_;
     bool wayFloor_ = false; // the floor is the best of another way of wasteful pairs
     bool tiesLeft_ = false; // splits at the best level may not all have been looked at
     const size_t count_; // how many of the best are wanted
@@ -1220,6 +1234,14 @@ private:
 } // namespace
 
 namespace {
+
+// A split of the merged market as every row's stakes.
+WholeStakes givenBack(const AlikeBets& alike, const Market& market, WholeStakes split)
+{
+    if (split.status == WholeSplitStatus::Found)
+        split.stakes = alike.stakesOf(split.stakes, market.bets.size());
+    return split;
+}
 
 // How much more than its level the best split may make: the exact split's
 // bound for the investment, raised by what paid rounding may add.
@@ -1346,48 +1368,6 @@ private:
     std::optional<std::optional<Exact>> bound_;
 };
 
-// The splits after the best down to a floor a few steps under it, the
-// floor lowered until enough are found.
-WholeAlternatives alternativesBelow(const WholeStakesQuery& query, const WholeStakes& best, size_t count)
-{
-    WholeAlternatives out;
-    out.splits = {best};
-    if (best.status != WholeSplitStatus::Found || best.proof != SearchProof::Proven || count <= 1)
-        return out;
-    const SearchScope scope(query.control);
-    WholeStakesQuery inner = query;
-    inner.onBestSoFar = nullptr;
-    const double top = best.level.get_d();
-    double below = 2.0 * static_cast<double>(query.stepCents);
-    try {
-        for (;;) {
-            const double floor = top - below;
-            std::optional<std::vector<WholeStakes>> paid;
-            if (methodFor(MarketQuestion::Alternatives, *query.market) == MarketMethod::Paid)
-                paid = bestPaidStakes(inner, count, floor);
-            std::vector<WholeStakes> found = paid ? *paid : Search(inner, count, floor).run();
-            if (found.front().proof == SearchProof::Stopped) {
-                out.complete = false;
-                out.stopped = !found.front().gaveUp;
-                return out;
-            }
-            if (found.size() >= count || floor <= 0.5) {
-                // The best stays first, as it was shown.
-                out.splits = {best};
-                for (WholeStakes& split : found)
-                    if (split.status == WholeSplitStatus::Found && split.stakes != best.stakes && out.splits.size() < count)
-                        out.splits.push_back(std::move(split));
-                return out;
-            }
-            below *= 4;
-        }
-    } catch (const SearchStopped&) {
-        out.complete = false;
-        out.stopped = true;
-        return out;
-    }
-}
-
 } // namespace
 
 WholeStakes bestWholeStakes(const WholeStakesQuery& query)
@@ -1395,8 +1375,250 @@ WholeStakes bestWholeStakes(const WholeStakesQuery& query)
     if (query.market == nullptr || query.stepCents <= 0)
         throw CalcError(kInvalidOperation);
     checkMarket(*query.market);
+    if (auto alike = mergeAlikeBets(*query.market, query.stepCents)) {
+        WholeStakesQuery merged = query;
+        merged.market = &alike->market;
+        if (query.onBestSoFar)
+            merged.onBestSoFar = [&](const WholeStakes& soFar) { query.onBestSoFar(givenBack(*alike, *query.market, soFar)); };
+        return givenBack(*alike, *query.market, bestWholeStakes(merged));
+    }
     return BestSearch(query).run();
 }
+
+namespace {
+
+// The best count splits of a market of back rows: the best count level
+// splits and the same with fewer than count steps added, in order.
+std::vector<WholeStakes> backRowAlternatives(const WholeStakesQuery& query, const std::vector<MarketRow>& rows, size_t count)
+{
+    const Market& market = *query.market;
+    const std::vector<WholeSplit> levels = bestLevelSplits({rows, query.investmentCents, query.stepCents}, count);
+    if (levels.front().stopped)
+        throw SearchStopped();
+    if (levels.front().status != WholeSplitStatus::Found) {
+        WholeStakes out;
+        out.status = levels.front().status;
+        return {out};
+    }
+    std::vector<WholeStakes> ranked;
+    std::vector<std::vector<Exact>> rankedProfits;
+    Market split = market;
+    auto offer = [&](const std::vector<int64_t>& stakes) {
+        for (size_t i = 0; i < stakes.size(); ++i)
+            split.bets[i].stakeCents = stakes[i];
+        const MarketFigures figures = evaluateBets(split);
+        if (figures.money > query.investmentCents || !isProfit(figures.level))
+            return;
+        size_t at = 0;
+        while (at < ranked.size() && !splitBeats(figures, split, ranked[at], rankedProfits[at])) {
+            if (ranked[at].stakes == stakes)
+                return;
+            ++at;
+        }
+        if (at >= count)
+            return;
+        WholeStakes found;
+        found.status = WholeSplitStatus::Found;
+        found.stakes = stakes;
+        found.money = figures.money;
+        found.guaranteed = figures.guaranteed;
+        found.level = figures.level;
+        ranked.insert(ranked.begin() + static_cast<long>(at), std::move(found));
+        rankedProfits.insert(rankedProfits.begin() + static_cast<long>(at), figures.profits);
+        if (ranked.size() > count) {
+            ranked.pop_back();
+            rankedProfits.pop_back();
+        }
+    };
+    for (const WholeSplit& level : levels)
+        offer(level.stakes);
+    std::vector<size_t> open;
+    for (size_t i = 0; i < market.bets.size(); ++i)
+        if (!market.bets[i].setByUser())
+            open.push_back(i);
+    const Exact step = query.stepCents;
+    for (const WholeSplit& level : levels) {
+        // Its smallest return kept, each step added takes a step off its
+        // profit: only those that still reach the last of the best.
+        std::vector<int64_t> stakes = level.stakes;
+        for (size_t i = 0; i < stakes.size(); ++i)
+            split.bets[i].stakeCents = stakes[i];
+        const MarketFigures figures = evaluateBets(split);
+        std::vector<size_t> atLeast;
+        bool keptAtLeast = false;
+        for (size_t i = 0; i < market.bets.size(); ++i)
+            if (figures.profits[static_cast<size_t>(market.bets[i].outcome)] == figures.level) {
+                if (market.bets[i].setByUser())
+                    keptAtLeast = true;
+                else
+                    atLeast.push_back(i);
+            }
+        std::vector<size_t> added;
+        std::function<void(size_t, size_t)> add = [&](size_t from, size_t left) {
+            if (left == 0) {
+                bool kept = keptAtLeast;
+                for (size_t i : atLeast)
+                    kept = kept || std::find(added.begin(), added.end(), i) == added.end();
+                if (kept)
+                    offer(stakes);
+                return;
+            }
+            for (size_t k = from; k < open.size(); ++k) {
+                stakes[open[k]] += query.stepCents;
+                added.push_back(open[k]);
+                add(k, left - 1);
+                added.pop_back();
+                stakes[open[k]] -= query.stepCents;
+            }
+        };
+        for (size_t d = 1; d < count; ++d) {
+            const Exact reach = level.guaranteed - step * static_cast<long>(d);
+            if (!isProfit(reach) || (ranked.size() == count && reach < ranked.back().level)
+                || level.total + query.stepCents * static_cast<int64_t>(d) > query.investmentCents)
+                break;
+            add(0, d);
+        }
+    }
+    return ranked;
+}
+
+} // namespace
+
+namespace {
+
+// The splits a step from the best: a step more or less on one open bet,
+// and a step moved from one to another.
+std::vector<std::vector<int64_t>> besideSplit(const WholeStakesQuery& query, const std::vector<int64_t>& stakes)
+{
+    std::vector<std::vector<int64_t>> out;
+    const Market& market = *query.market;
+    auto moved = [&](size_t i, int sign, std::vector<int64_t>& split) {
+        const Bet& bet = market.bets[i];
+        const int64_t stake = split[i] + sign * (bet.stepCents > 0 ? bet.stepCents : query.stepCents);
+        if (bet.setByUser() || stake < 0 || (bet.maxCents >= 0 && stake > bet.maxCents))
+            return false;
+        split[i] = stake;
+        return true;
+    };
+    for (size_t i = 0; i < market.bets.size(); ++i)
+        for (const int sign : {-1, 1}) {
+            std::vector<int64_t> split = stakes;
+            if (!moved(i, sign, split))
+                continue;
+            out.push_back(split);
+            if (sign > 0)
+                for (size_t j = 0; j < market.bets.size(); ++j) {
+                    std::vector<int64_t> both = split;
+                    if (j != i && moved(j, -1, both))
+                        out.push_back(both);
+                }
+        }
+    return out;
+}
+
+// Work the alternatives may take past the best: a few tens of
+// milliseconds on the markets the hunts find hardest.
+constexpr long kAlternativeNodes = 60'000;
+constexpr long kAlternativeSplits = 200;
+constexpr long kAlternativeValuations = 1'500;
+
+WholeAlternatives alternativesFrom(const WholeStakesQuery& query, const WholeStakes& best, size_t count);
+
+// The alternatives after a proven best, a stop answered as not complete.
+WholeAlternatives alternativesOf(const WholeStakesQuery& query, const WholeStakes& best, size_t count)
+{
+    WholeAlternatives out;
+    out.splits = {best};
+    if (best.status != WholeSplitStatus::Found || best.proof != SearchProof::Proven || best.gaveUp || count <= 1)
+        return out;
+    const SearchScope scope(query.control);
+    try {
+        WholeStakesQuery inner = query;
+        inner.onBestSoFar = nullptr;
+        return alternativesFrom(inner, best, count);
+    } catch (const SearchStopped&) {
+        out.complete = false;
+        out.stopped = true;
+        return out;
+    }
+}
+
+WholeAlternatives alternativesFrom(const WholeStakesQuery& query, const WholeStakes& best, size_t count)
+{
+    WholeAlternatives out;
+    out.splits = {best};
+    const Market& market = *query.market;
+    if (auto alike = mergeAlikeBets(market, query.stepCents)) {
+        WholeStakesQuery merged = query;
+        merged.market = &alike->market;
+        WholeStakes mergedBest = best;
+        mergedBest.stakes = alike->mergedStakes(best.stakes);
+        out = alternativesFrom(merged, mergedBest, count);
+        for (WholeStakes& split : out.splits)
+            split = givenBack(*alike, market, std::move(split));
+        out.splits.front() = best;
+        return out;
+    }
+    const MarketMethod method = methodFor(MarketQuestion::Alternatives, market);
+    if (method == MarketMethod::BackOnly) {
+        std::vector<WholeStakes> found = backRowAlternatives(query, *asBackRows(market), count);
+        if (found.front().status == WholeSplitStatus::Found)
+            out.splits = std::move(found);
+        return out;
+    }
+    // The splits a step from the best are as good a start as any: where
+    // count of them make a profit, the last of those is a floor that the
+    // best count all reach.
+    std::vector<std::vector<int64_t>> known = besideSplit(query, best.stakes);
+    std::vector<Exact> levels{best.level};
+    {
+        Market split = market;
+        for (const std::vector<int64_t>& stakes : known) {
+            for (size_t i = 0; i < stakes.size(); ++i)
+                split.bets[i].stakeCents = stakes[i];
+            const MarketFigures figures = evaluateBets(split);
+            if (figures.money <= query.investmentCents && figures.coversHold && isProfit(figures.level))
+                levels.push_back(figures.level);
+        }
+    }
+    known.push_back(best.stakes);
+    std::sort(levels.begin(), levels.end(), [](const Exact& a, const Exact& b) { return a > b; });
+    const bool floorKnown = levels.size() >= count;
+    const double top = best.level.get_d();
+    double below = 2.0 * static_cast<double>(query.stepCents);
+    for (;;) {
+        const double floor = floorKnown ? levels[count - 1].get_d() : top - below;
+        std::optional<std::vector<WholeStakes>> paid;
+        bool gaveUp = false;
+        if (method == MarketMethod::Paid)
+            paid = bestPaidStakes(query, count, floor, kAlternativeNodes, gaveUp);
+        std::vector<WholeStakes> found;
+        if (paid) {
+            found = std::move(*paid);
+            gaveUp = gaveUp || found.front().gaveUp;
+        } else {
+            Search search(query, count, floor);
+            search.startFrom(known);
+            search.limitWork(kAlternativeNodes, kAlternativeSplits, kAlternativeValuations);
+            found = search.run();
+            gaveUp = search.gaveUp();
+            if (search.stopped())
+                throw SearchStopped();
+        }
+        if (gaveUp || floorKnown || found.size() >= count || floor <= 0.5) {
+            out.complete = !gaveUp;
+            // The best stays first, as it was found.
+            out.splits = {best};
+            for (WholeStakes& split : found)
+                if (split.status == WholeSplitStatus::Found && split.stakes != best.stakes && out.splits.size() < count)
+                    out.splits.push_back(std::move(split));
+            return out;
+        }
+        below *= 4;
+    }
+}
+
+} // namespace
 
 std::vector<WholeStakes> bestWholeAlternatives(const WholeStakesQuery& query, size_t count)
 {
@@ -1410,17 +1632,12 @@ std::vector<WholeStakes> bestWholeAlternatives(const WholeStakesQuery& query, si
         return {out};
     }
     const WholeStakes best = bestWholeStakes(query);
-    if (best.status != WholeSplitStatus::Found || best.proof != SearchProof::Proven || count == 1)
+    WholeAlternatives found = alternativesOf(query, best, count);
+    if (!found.complete) {
+        // Which are next cannot be told: the best alone, as it was found.
         return {best};
-    WholeAlternatives more = alternativesBelow(query, best, count);
-    if (!more.complete) {
-        // Which are next cannot be told: nothing but that.
-        WholeStakes unknown;
-        unknown.proof = SearchProof::Stopped;
-        unknown.gaveUp = !more.stopped;
-        return {unknown};
     }
-    return more.splits;
+    return found.splits;
 }
 
 WholeAlternatives wholeAlternativesAfter(const WholeStakesQuery& query, const WholeStakes& best, size_t count)
@@ -1428,7 +1645,7 @@ WholeAlternatives wholeAlternativesAfter(const WholeStakesQuery& query, const Wh
     if (query.market == nullptr || query.stepCents <= 0 || count == 0)
         throw CalcError(kInvalidOperation);
     checkMarket(*query.market);
-    return alternativesBelow(query, best, count);
+    return alternativesOf(query, best, count);
 }
 
 } // namespace calc
@@ -1443,14 +1660,18 @@ WholeStakes leastStakesForTarget(const Market& market, const Exact& targetCents,
     // The most the best whole stakes guarantee never falls as the
     // investment grows, so the least investment that reaches the target is
     // found by halving; its best stakes then need all of it.
+    // Where a search gives up, so does the target's: nothing is claimed
+    // of a money it could not tell.
+    bool gaveUp = false;
     auto reaches = [&](int64_t investment, WholeStakes& out) {
         out = bestWholeStakes({&market, investment, stepCents, control, {}});
-        if (out.gaveUp)
-            throw CalcError("This market has too many near-equal whole splits to search them all");
-        if (out.proof == SearchProof::Stopped)
+        if (out.proof == SearchProof::Stopped && !out.gaveUp)
             throw SearchStopped();
-        return out.status == WholeSplitStatus::Found && out.level >= targetCents;
+        gaveUp = out.gaveUp;
+        return !gaveUp && out.status == WholeSplitStatus::Found && out.level >= targetCents;
     };
+    WholeStakes stopped;
+    stopped.gaveUp = true;
     // Where the exact split would reach the target, a little above it, is
     // where whole stakes start to; then up by doubling. With nothing kept
     // and no maximum the exact split's level is proportional to the
@@ -1476,11 +1697,41 @@ WholeStakes leastStakesForTarget(const Market& market, const Exact& targetCents,
         }
     } catch (const CalcError&) {
     }
+    if (!proportional) {
+        // Otherwise no whole split reaches the target below the least
+        // investment whose bound (the most any stakes guarantee, raised by
+        // what paid rounding may add) does, and the bound grows with the
+        // investment: that least investment is found by halving over the
+        // bound, far cheaper than over whole splits.
+        Exact rounding = 0;
+        if (market.paidRounding)
+            for (const Bet& bet : market.bets)
+                rounding += Exact((bet.roundNearest ? 1 : 0) + (sgn(bet.commPercent) != 0 ? 1 : 0), 2) * bet.rate;
+        auto shortOf = [&](int64_t investment) {
+            try {
+                const std::optional<Exact> most = mostGuaranteed(market, Exact(investment));
+                return most && *most + rounding < targetCents;
+            } catch (const CalcError&) {
+                return true; // the kept stakes alone need more
+            }
+        };
+        int64_t a = lo, b = kMaxWholeInvestmentCents;
+        if (!shortOf(b) && shortOf(a)) {
+            while (b - a > 1) {
+                const int64_t mid = a + (b - a) / 2;
+                (shortOf(mid) ? a : b) = mid;
+            }
+            lo = a;
+            hi = std::min(b + 64 * static_cast<int64_t>(market.bets.size()) * stepCents, kMaxWholeInvestmentCents);
+        }
+    }
     WholeStakes best;
     for (;;) {
         hi = std::min(hi, kMaxWholeInvestmentCents);
         if (reaches(hi, best))
             break;
+        if (gaveUp)
+            return stopped;
         if (hi == kMaxWholeInvestmentCents)
             return {};
         const int64_t gap = std::max<int64_t>(hi - lo, 1);
@@ -1493,6 +1744,8 @@ WholeStakes leastStakesForTarget(const Market& market, const Exact& targetCents,
         if (reaches(mid, trial)) {
             hi = mid;
             best = trial;
+        } else if (gaveUp) {
+            return stopped;
         } else {
             lo = mid;
         }
@@ -1516,7 +1769,9 @@ WholeStakes leastStakesForTarget(const Market& market, const Exact& targetCents,
     WholeStakes fine;
     while (fineHi - fineLo > 1) {
         const int64_t mid = fineLo + (fineHi - fineLo) / 2;
-        fine = bestWholeStakes({&finer, mid, stepCents});
+        fine = bestWholeStakes({&finer, mid, stepCents, control, {}});
+        if (fine.proof == SearchProof::Stopped && !fine.gaveUp)
+            throw SearchStopped();
         if (fine.gaveUp)
             return best;
         if (fine.status == WholeSplitStatus::Found && fine.level >= targetCents * units) {
@@ -1540,7 +1795,9 @@ WholeStakes stakesForTarget(const Market& market, const Exact& targetCents, int6
         throw CalcError("The target profit must be above 0");
     try {
         WholeStakes out = leastStakesForTarget(market, targetCents, stepCents, control);
-        out.proof = out.status == WholeSplitStatus::Found ? SearchProof::Proven : SearchProof::NoProfit;
+        out.proof = out.gaveUp ? SearchProof::Stopped
+            : out.status == WholeSplitStatus::Found ? SearchProof::Proven
+                                                    : SearchProof::NoProfit;
         out.mostBelowBest.reset();
         return out;
     } catch (const SearchStopped&) {

@@ -72,10 +72,15 @@ WholeStakes bestWholeStakes(const WholeStakesQuery& query);
 // The best count whole-stake splits in the order above, best first (fewer
 // when fewer make a profit); one split with the status when none does or
 // the search gives up.
+// Alike bets (alike_bets.h) are one bet: splits that differ only in how
+// they share a stake are one split, laid by the tie rule. Where the others
+// cannot all be told apart, the best alone.
 std::vector<WholeStakes> bestWholeAlternatives(const WholeStakesQuery& query, size_t count);
 // The same, where the best (bestWholeStakes' proven answer for the query)
-// is known: only the others are searched. Where they cannot all be told
-// apart (the search gives up, or the control stops it), the best alone.
+// is known: only the others are searched, within a few tens of
+// milliseconds of work. Where they cannot all be told apart (the search
+// gives up, or the control stops it), complete is false and the splits are
+// the best and those found, which may not be the next best.
 struct WholeAlternatives {
     std::vector<WholeStakes> splits; // best first
     bool complete = true;            // false: the others could not be searched
@@ -88,7 +93,8 @@ WholeAlternatives wholeAlternativesAfter(const WholeStakesQuery& query, const Wh
 // the first in bestWholeStakes' order. NoProfit when no investment up to
 // kMaxWholeInvestmentCents reaches it. With a step of a cent and no steps
 // of the bets' own this is the split for a target. Stopped (nothing Found)
-// when the control asks it to stop.
+// when the control asks it to stop, and with gaveUp set when a search on
+// the way gives up.
 WholeStakes stakesForTarget(const Market& market, const Exact& targetCents, int64_t stepCents,
     const SearchControl* control = nullptr);
 
