@@ -1,3 +1,4 @@
+#include "window_placement.h"
 #include "history_window.h"
 #include "log_import.h"
 #include "log_import_run.h"
@@ -618,18 +619,12 @@ void HistoryWindow::showAndRaise()
     if (opening && !placed_) {
         // Wholly on the main window's screen, whatever its scale.
         placed_ = true;
-        const QScreen* screen = parentWidget() ? parentWidget()->screen() : this->screen();
-        if (screen) {
-            const QRect area = screen->availableGeometry();
-            // Wide enough for every control without scrolling sideways, where
-            // the screen has room, a scroll bar up and down included.
-            ensurePolished();
-            const QSize content = content_->minimumSizeHint()
-                + QSize(2 * layout()->contentsMargins().left() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2, 0);
-            const QSize wanted = QSize(1000, 720).expandedTo(minimumSizeHint()).expandedTo(QSize(content.width(), 0));
-            resize(wanted.boundedTo(area.size() - QSize(16, 40)));
-            move(area.topLeft() + QPoint((area.width() - width()) / 2, (area.height() - height()) / 2));
-        }
+        // Wide enough for every control without scrolling sideways, where
+        // the screen has room, a scroll bar up and down included.
+        ensurePolished();
+        const QSize content = content_->minimumSizeHint()
+            + QSize(2 * layout()->contentsMargins().left() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2, 0);
+        placeInMiddleOfOwnersScreen(this, QSize(1000, 720).expandedTo(minimumSizeHint()).expandedTo(QSize(content.width(), 0)));
     }
     show();
     if (opening)
