@@ -146,11 +146,11 @@ bool same(QByteArrayView a, QByteArrayView b)
     return a.size() == b.size() && (a.isEmpty() || std::memcmp(a.data(), b.data(), static_cast<size_t>(a.size())) == 0);
 }
 
-bool exec(QSqlQuery& q, QString* error)
+bool exec(QSqlQuery& q, QString* error, const QString& path)
 {
     if (q.exec())
         return true;
-    *error = q.lastError().text();
+    *error = queryFailure(q.lastError(), path);
     return false;
 }
 
@@ -270,19 +270,19 @@ ImportReport TradeStore::importLog(const QString& logPath, const ImportOptions& 
     bool inTransaction = false;
     qint64 idsBefore = 0; // the trades of the batch come after
     const auto beginTransaction = [&](QString* why) {
-        if (!exec(begin, why))
+        if (!exec(begin, why, path_))
             return false;
-        if (exec(lastId, why) && lastId.next()) {
+        if (exec(lastId, why, path_) && lastId.next()) {
             idsBefore = lastId.value(0).toLongLong();
             lastId.finish();
             return true;
         }
-        exec(rollback, &scratch);
+        exec(rollback, &scratch, path_);
         return false;
     };
     const auto commitTransaction = [&](QString* why) {
         indexText.addBindValue(idsBefore);
-        return exec(indexText, why) && exec(commit, why);
+        return exec(indexText, why, path_) && exec(commit, why, path_);
     };
     const auto beginBatch = [&]() {
         if (inTransaction)
@@ -293,7 +293,7 @@ ImportReport TradeStore::importLog(const QString& logPath, const ImportOptions& 
     const auto commitBatch = [&]() {
         const bool ok = !inTransaction || commitTransaction(error);
         if (!ok)
-            exec(rollback, &scratch);
+            exec(rollback, &scratch, path_);
         inTransaction = false;
         if (ok) {
             report.added += batchAdded;
@@ -305,7 +305,7 @@ ImportReport TradeStore::importLog(const QString& logPath, const ImportOptions& 
     };
     // After a refused block: the batch again, one transaction a block.
     const auto saveOneByOne = [&]() {
-        exec(rollback, &scratch);
+        exec(rollback, &scratch, path_);
         inTransaction = false;
         for (const Pending& p : std::as_const(batch)) {
             bool added = false;
@@ -313,7 +313,7 @@ ImportReport TradeStore::importLog(const QString& logPath, const ImportOptions& 
             if (beginTransaction(&why) && insertTrade(inserter, p.trade, &added, &why) && commitTransaction(&why)) {
                 ++(added ? report.added : report.skipped);
             } else {
-                exec(rollback, &scratch);
+                exec(rollback, &scratch, path_);
                 unreadable(QStringLiteral("line %1: not saved: %2").arg(p.line).arg(why));
             }
         }
@@ -351,7 +351,7 @@ ImportReport TradeStore::importLog(const QString& logPath, const ImportOptions& 
         if (!head || head->damaged)
             return false;
         candidates.addBindValue(headKey(head->key()));
-        if (!exec(candidates, error))
+        if (!exec(candidates, error, path_))
             return false;
         QList<QPair<int, QByteArray>> found;
         while (candidates.next())

@@ -6,7 +6,16 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 
+class QSqlError;
+
 namespace storage {
+
+// A failed query's error for the user: another program holding the
+// database at path in the words every write uses, else the driver's text.
+QString queryFailure(const QSqlError& error, const QString& path);
+// What went wrong with the database in words where SQLite says (read only,
+// full, damaged...), else the driver's text.
+QString databaseErrorText(const QSqlError& error);
 
 struct TradeStore::Inserter {
     explicit Inserter(const QSqlDatabase& db);

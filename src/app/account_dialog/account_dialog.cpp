@@ -304,6 +304,6 @@ void AccountDialog::remove()
 
 void AccountDialog::say(const QString& text, bool problem)
 {
-    ui_->AC_Message->setText(text);
+    ui_->AC_Message->setText(problem ? problemSentence(text) : text);
     ui_->AC_Message->setStyleSheet(problem ? QStringLiteral("color: #b00000") : QString());
 }

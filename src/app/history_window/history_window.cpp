@@ -1129,7 +1129,7 @@ void HistoryWindow::sayReadFailure(const QString& path, const QString& error)
 
 void HistoryWindow::say(const QString& text, bool problem)
 {
-    message_->setText(text);
+    message_->setText(problem ? problemSentence(text) : text);
     message_->setStyleSheet(problem ? QStringLiteral("color: #b00000") : QString());
 }
 
