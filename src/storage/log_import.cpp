@@ -31,7 +31,7 @@ const QByteArray kSeparator(75, '=');
 
 struct LogLine {
     QByteArray text; // without its line end; empty when damaged
-    int number = 0;  // counted from 1
+    qint64 number = 0; // counted from 1
     bool ended = false;
     bool damaged = false; // a NUL byte, or longer than kMaxLine
     QByteArrayView key() const { return keyLine(text); }
@@ -121,7 +121,7 @@ private:
     bool eof_ = false;
     int error_ = 0;
     qint64 offset_ = 0;
-    int number_ = 0;
+    qint64 number_ = 0;
 };
 
 // What kind of file a path names that is not a regular one.
@@ -162,7 +162,7 @@ QMutex& tradeStoreOpening()
     return mutex;
 }
 
-QString damagedLinesText(const QList<QPair<int, int>>& damaged, int more)
+QString damagedLinesText(const QList<QPair<qint64, qint64>>& damaged, int more)
 {
     QStringList sentences;
     for (const auto& [first, last] : damaged)
@@ -263,7 +263,7 @@ ImportReport TradeStore::importLog(const QString& logPath, const ImportOptions& 
     };
     struct Pending {
         TradeRecord trade;
-        int line;
+        qint64 line;
     };
     QList<Pending> batch;
     int batchAdded = 0, batchSkipped = 0;
@@ -320,7 +320,7 @@ ImportReport TradeStore::importLog(const QString& logPath, const ImportOptions& 
         batch.clear();
         batchAdded = batchSkipped = 0;
     };
-    const auto addDamaged = [&](int first, int last) {
+    const auto addDamaged = [&](qint64 first, qint64 last) {
         if (!report.damaged.isEmpty() && report.damaged.back().second + 1 >= first)
             report.damaged.back().second = std::max(report.damaged.back().second, last);
         else if (report.damaged.size() < kMaxNamed)
@@ -379,7 +379,7 @@ ImportReport TradeStore::importLog(const QString& logPath, const ImportOptions& 
 
     bool failed = false;
     qint64 lastProgress = -1;
-    int carriedFirstLine = 0; // of the blank lines that ended the block before
+    qint64 carriedFirstLine = 0; // of the blank lines that ended the block before
     for (;;) {
         if (options.cancel && options.cancel->load()) {
             report.cancelled = true;
@@ -415,10 +415,10 @@ ImportReport TradeStore::importLog(const QString& logPath, const ImportOptions& 
         // The writer's rule: the block ends at a separator line followed
         // by the log's end, or by an empty line and a header.
         // The blank line the block before took is this block's first.
-        const int firstLine = carriedFirstLine > 0 ? carriedFirstLine : peek(0)->number;
+        const qint64 firstLine = carriedFirstLine > 0 ? carriedFirstLine : peek(0)->number;
         carriedFirstLine = 0;
-        const int firstTaken = peek(0)->number; // texts[0]'s line
-        int lastLine = firstLine;
+        const qint64 firstTaken = peek(0)->number; // texts[0]'s line
+        qint64 lastLine = firstLine;
         QList<QByteArray> texts;
         qsizetype bytes = 0;
         bool damaged = false;
@@ -483,7 +483,7 @@ ImportReport TradeStore::importLog(const QString& logPath, const ImportOptions& 
         int whyLine = 0;
         auto trade = parseTradeBlock(block, &why, &whyLine);
         if (!trade) {
-            const int at = whyLine >= 2 ? firstTaken + static_cast<int>(first) + whyLine - 2 : firstLine;
+            const qint64 at = whyLine >= 2 ? firstTaken + static_cast<qint64>(first) + whyLine - 2 : firstLine;
             unreadable(QStringLiteral("line %1: %2").arg(at).arg(why));
             continue;
         }

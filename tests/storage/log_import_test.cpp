@@ -152,7 +152,7 @@ TEST_F(LogImport, HostileLogs)
         QByteArray log;
         int added;
         QStringList titles;
-        QList<QPair<int, int>> damaged;
+        QList<QPair<qint64, qint64>> damaged;
         QString unreadable; // the start of the one unreadable entry, if any
     } cases[] = {
         {"a line over 64 KiB", threeBlocks(hugeLine), 2, {"First", "Third"}, {{7, 10}}, {}},
