@@ -517,6 +517,24 @@ QString ScriptRunner::item(const QString& name) const
         }
         return parts.join(QStringLiteral(" | "));
     }
+    if (auto* chartView = qobject_cast<QChartView*>(widget); chartView && property == QLatin1String("marks")) {
+        // The points a line draws with a marker, each as "date=label" with
+        // the label drawn beside it (empty when none).
+        QStringList parts;
+        for (QAbstractSeries* series : chartView->chart()->series()) {
+            auto* line = qobject_cast<QLineSeries*>(series);
+            if (!line || !line->isVisible() || !line->pointsVisible())
+                continue;
+            for (const QPointF& p : line->points()) {
+                QString text = line->pointLabelsFormat();
+                text.replace(QStringLiteral("@yPoint"), QString::number(p.y()));
+                text.replace(QStringLiteral("@xPoint"), QString::number(p.x()));
+                parts << QDateTime::fromMSecsSinceEpoch(static_cast<qint64>(p.x())).date().toString(Qt::ISODate)
+                        + QLatin1Char('=') + (line->pointLabelsVisible() ? text : QString());
+            }
+        }
+        return parts.join(QStringLiteral(" | "));
+    }
     if (property == QLatin1String("row") && view)
         return QString::number(view->currentIndex().row());
     if (property.isEmpty() && box)

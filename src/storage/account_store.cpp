@@ -3,6 +3,7 @@
 #include "market/exact.h"
 #include "settlement.h"
 #include "trade_store.h"
+#include "trade_store_inserter.h"
 
 #include <QHash>
 #include <QLocale>
@@ -135,7 +136,7 @@ public:
         const int code = begin.lastError().nativeErrorCode().toInt() & 0xff;
         error_ = code == 5 || code == 6
             ? QStringLiteral("Another program is using the trade database %1; try again when it is free.").arg(path)
-            : QStringLiteral("Cannot change the trade database %1: %2").arg(path, begin.lastError().text());
+            : QStringLiteral("Cannot change the trade database %1: %2").arg(path, databaseErrorText(begin.lastError()));
     }
     ~Writing()
     {
@@ -151,7 +152,7 @@ public:
         QSqlQuery commit(db_);
         done_ = commit.exec(QStringLiteral("COMMIT"));
         if (!done_)
-            *error = commit.lastError().text();
+            *error = databaseErrorText(commit.lastError());
         return done_;
     }
 
@@ -166,7 +167,7 @@ bool exec(QSqlQuery& q, QString* error)
 {
     if (q.exec())
         return true;
-    *error = q.lastError().text();
+    *error = databaseErrorText(q.lastError());
     return false;
 }
 
@@ -215,14 +216,14 @@ bool unlinkedNames(QSqlDatabase db, const QString& table, const QString& key, QH
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT bookmaker, count(*) FROM %1 WHERE account_id IS NULL AND bookmaker <> ''"
                                " GROUP BY bookmaker").arg(table))) {
-        *error = q.lastError().text();
+        *error = databaseErrorText(q.lastError());
         return false;
     }
     while (q.next())
         if (accountNameKey(q.value(0).toString()) == key)
             names->insert(q.value(0).toString(), q.value(1).toLongLong());
     if (q.lastError().isValid()) {
-        *error = q.lastError().text();
+        *error = databaseErrorText(q.lastError());
         return false;
     }
     return true;
@@ -360,13 +361,13 @@ QList<Account> AccountStore::accounts(QString* error) const
     QSqlQuery q(QSqlDatabase::database(trades_.connectionName(), false));
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT %1 FROM accounts ORDER BY name_key, id").arg(kAccountColumns))) {
-        *error = readError(trades_.path(), q.lastError().text());
+        *error = readError(trades_.path(), databaseErrorText(q.lastError()));
         return {};
     }
     while (q.next())
         list << accountFromQuery(q);
     if (q.lastError().isValid()) {
-        *error = readError(trades_.path(), q.lastError().text());
+        *error = readError(trades_.path(), databaseErrorText(q.lastError()));
         return {};
     }
     return list;
@@ -537,13 +538,13 @@ QList<CurrencyRate> AccountStore::rates(QString* error) const
     QSqlQuery q(QSqlDatabase::database(trades_.connectionName(), false));
     q.setForwardOnly(true);
     if (!q.exec(QStringLiteral("SELECT currency, rate, typed_on FROM rates ORDER BY currency"))) {
-        *error = readError(trades_.path(), q.lastError().text());
+        *error = readError(trades_.path(), databaseErrorText(q.lastError()));
         return {};
     }
     while (q.next())
         list << CurrencyRate{q.value(0).toString(), q.value(1).toString(), QDate::fromString(q.value(2).toString(), Qt::ISODate)};
     if (q.lastError().isValid()) {
-        *error = readError(trades_.path(), q.lastError().text());
+        *error = readError(trades_.path(), databaseErrorText(q.lastError()));
         return {};
     }
     return list;

@@ -35,7 +35,7 @@ const QByteArray kSeparator(75, '=');
 
 struct LogLine {
     QByteArray text; // without its line end; empty when damaged
-    int number = 0;  // counted from 1
+    qint64 number = 0; // counted from 1
     bool ended = false;
     bool damaged = false; // a NUL byte, or longer than kMaxLine
     QByteArrayView key() const { return keyLine(text); }
@@ -125,7 +125,7 @@ private:
     bool eof_ = false;
     int error_ = 0;
     qint64 offset_ = 0;
-    int number_ = 0;
+    qint64 number_ = 0;
 };
 
 // What kind of file a path names that is not a regular one.
@@ -150,11 +150,11 @@ bool same(QByteArrayView a, QByteArrayView b)
     return a.size() == b.size() && (a.isEmpty() || std::memcmp(a.data(), b.data(), static_cast<size_t>(a.size())) == 0);
 }
 
-bool exec(QSqlQuery& q, QString* error)
+bool exec(QSqlQuery& q, QString* error, const QString& path)
 {
     if (q.exec())
         return true;
-    *error = q.lastError().text();
+    *error = queryFailure(q.lastError(), path);
     return false;
 }
 
@@ -166,7 +166,7 @@ QMutex& tradeStoreOpening()
     return mutex;
 }
 
-QString damagedLinesText(const QList<QPair<int, int>>& damaged, int more)
+QString damagedLinesText(const QList<QPair<qint64, qint64>>& damaged, int more)
 {
     QStringList sentences;
     for (const auto& [first, last] : damaged)
@@ -268,7 +268,7 @@ ImportReport TradeStore::importLog(const QString& logPath, const ImportOptions& 
     };
     struct Pending {
         TradeRecord trade;
-        int line;
+        qint64 line;
     };
     QList<Pending> batch;
     int batchAdded = 0, batchSkipped = 0;
@@ -286,7 +286,7 @@ ImportReport TradeStore::importLog(const QString& logPath, const ImportOptions& 
         QSqlQuery q(db);
         if (!q.exec(QStringLiteral("SELECT name, sql FROM sqlite_schema WHERE type = 'trigger'"
                                    " AND name IN ('legs_totals_insert', 'trades_totals_insert')"))) {
-            *why = q.lastError().text();
+            *why = queryFailure(q.lastError(), path_);
             return false;
         }
         QList<QPair<QString, QString>> found;
@@ -295,7 +295,7 @@ ImportReport TradeStore::importLog(const QString& logPath, const ImportOptions& 
         q.finish();
         for (const auto& [name, sql] : std::as_const(found))
             if (!q.exec(QStringLiteral("DROP TRIGGER \"%1\"").arg(name))) {
-                *why = q.lastError().text();
+                *why = queryFailure(q.lastError(), path_);
                 return false;
             }
         triggers = found;
@@ -330,14 +330,14 @@ ImportReport TradeStore::importLog(const QString& logPath, const ImportOptions& 
                 totals.bindValue(QStringLiteral(":legs"), legIdsBefore);
             else
                 totals.bindValue(QStringLiteral(":trades"), idsBefore);
-            if (!exec(totals, why)) {
+            if (!exec(totals, why, path_)) {
                 totalsFailed = true;
                 return false;
             }
         }
         for (const auto& [name, sql] : std::as_const(triggers))
             if (!totals.exec(sql)) {
-                *why = totals.lastError().text();
+                *why = queryFailure(totals.lastError(), path_);
                 return false;
             }
         triggers.clear();
@@ -347,19 +347,19 @@ ImportReport TradeStore::importLog(const QString& logPath, const ImportOptions& 
     const auto beginTransaction = [&](QString* why, bool setBased) {
         triggers.clear();
         batchTransaction = setBased;
-        if (!exec(begin, why))
+        if (!exec(begin, why, path_))
             return false;
         // A batch reads the remembered bookmakers once; a block saved on
         // its own looks up its legs' alone.
         inserter.bookmakers.reset();
-        if ((!setBased || inserter.loadBookmakers(why)) && exec(lastId, why) && lastId.next()) {
+        if ((!setBased || inserter.loadBookmakers(why)) && exec(lastId, why, path_) && lastId.next()) {
             idsBefore = lastId.value(0).toLongLong();
             legIdsBefore = lastId.value(1).toLongLong();
             lastId.finish();
             if (!setBased || dropTriggers(why))
                 return true;
         }
-        exec(rollback, &scratch);
+        exec(rollback, &scratch, path_);
         triggers.clear();
         return false;
     };
@@ -370,27 +370,27 @@ ImportReport TradeStore::importLog(const QString& logPath, const ImportOptions& 
     QSqlQuery merging(db);
     const auto indexBatch = [&](QString* why) {
         if (!merging.exec(QStringLiteral("SELECT v FROM trades_text_config WHERE k = 'automerge'"))) {
-            *why = merging.lastError().text();
+            *why = queryFailure(merging.lastError(), path_);
             return false;
         }
         const QVariant was = merging.next() ? merging.value(0) : QVariant();
         merging.finish();
         indexText.addBindValue(idsBefore);
-        if (!merging.exec(QStringLiteral("INSERT INTO trades_text (trades_text, rank) VALUES ('automerge', 0)")) || !exec(indexText, why)
+        if (!merging.exec(QStringLiteral("INSERT INTO trades_text (trades_text, rank) VALUES ('automerge', 0)")) || !exec(indexText, why, path_)
             || !merging.exec(QStringLiteral("INSERT INTO trades_text (trades_text, rank) VALUES ('automerge', %1)")
                                  .arg(was.isValid() ? was.toLongLong() : kDefaultAutomerge))
             || (!was.isValid() && !merging.exec(QStringLiteral("DELETE FROM trades_text_config WHERE k = 'automerge'")))) {
             if (why->isEmpty())
-                *why = merging.lastError().text();
+                *why = queryFailure(merging.lastError(), path_);
             return false;
         }
         return true;
     };
     const auto commitTransaction = [&](QString* why) {
         if (batchTransaction)
-            return addTotalsAndTriggers(why) && indexBatch(why) && exec(commit, why);
+            return addTotalsAndTriggers(why) && indexBatch(why) && exec(commit, why, path_);
         indexText.addBindValue(idsBefore);
-        return exec(indexText, why) && exec(commit, why);
+        return exec(indexText, why, path_) && exec(commit, why, path_);
     };
     const auto beginBatch = [&]() {
         if (inTransaction)
@@ -406,7 +406,7 @@ ImportReport TradeStore::importLog(const QString& logPath, const ImportOptions& 
         totalsFailed = false;
         const bool ok = !inTransaction || commitTransaction(&why);
         if (!ok) {
-            exec(rollback, &scratch);
+            exec(rollback, &scratch, path_);
             triggers.clear();
             inTransaction = false;
             if (totalsFailed && !batch.isEmpty()) {
@@ -426,7 +426,7 @@ ImportReport TradeStore::importLog(const QString& logPath, const ImportOptions& 
         return true;
     };
     saveOneByOne = [&]() {
-        exec(rollback, &scratch);
+        exec(rollback, &scratch, path_);
         triggers.clear();
         inTransaction = false;
         for (const Pending& p : std::as_const(batch)) {
@@ -435,14 +435,14 @@ ImportReport TradeStore::importLog(const QString& logPath, const ImportOptions& 
             if (beginTransaction(&why, false) && insertTrade(inserter, p.trade, &added, &why) && commitTransaction(&why)) {
                 ++(added ? report.added : report.skipped);
             } else {
-                exec(rollback, &scratch);
+                exec(rollback, &scratch, path_);
                 unreadable(QStringLiteral("line %1: not saved: %2").arg(p.line).arg(why));
             }
         }
         batch.clear();
         batchAdded = batchSkipped = 0;
     };
-    const auto addDamaged = [&](int first, int last) {
+    const auto addDamaged = [&](qint64 first, qint64 last) {
         if (!report.damaged.isEmpty() && report.damaged.back().second + 1 >= first)
             report.damaged.back().second = std::max(report.damaged.back().second, last);
         else if (report.damaged.size() < kMaxNamed)
@@ -477,7 +477,7 @@ ImportReport TradeStore::importLog(const QString& logPath, const ImportOptions& 
         while (candidates.next())
             found.append({static_cast<int>(candidates.columnInt(0)), candidates.columnBlob(1)});
         if (!candidates.error().isEmpty()) {
-            *error = candidates.error();
+            *error = queryFailure(candidates.sqlError(), path_);
             candidates.reset();
             return false;
         }
@@ -504,7 +504,7 @@ ImportReport TradeStore::importLog(const QString& logPath, const ImportOptions& 
 
     bool failed = false;
     qint64 lastProgress = -1;
-    int carriedFirstLine = 0; // of the blank lines that ended the block before
+    qint64 carriedFirstLine = 0; // of the blank lines that ended the block before
     for (;;) {
         if (options.cancel && options.cancel->load()) {
             report.cancelled = true;
@@ -540,10 +540,10 @@ ImportReport TradeStore::importLog(const QString& logPath, const ImportOptions& 
         // The writer's rule: the block ends at a separator line followed
         // by the log's end, or by an empty line and a header.
         // The blank line the block before took is this block's first.
-        const int firstLine = carriedFirstLine > 0 ? carriedFirstLine : peek(0)->number;
+        const qint64 firstLine = carriedFirstLine > 0 ? carriedFirstLine : peek(0)->number;
         carriedFirstLine = 0;
-        const int firstTaken = peek(0)->number; // texts[0]'s line
-        int lastLine = firstLine;
+        const qint64 firstTaken = peek(0)->number; // texts[0]'s line
+        qint64 lastLine = firstLine;
         QList<QByteArray> texts;
         qsizetype bytes = 0;
         bool damaged = false;
@@ -608,7 +608,7 @@ ImportReport TradeStore::importLog(const QString& logPath, const ImportOptions& 
         int whyLine = 0;
         auto trade = parseTradeBlock(block, &why, &whyLine);
         if (!trade) {
-            const int at = whyLine >= 2 ? firstTaken + static_cast<int>(first) + whyLine - 2 : firstLine;
+            const qint64 at = whyLine >= 2 ? firstTaken + static_cast<qint64>(first) + whyLine - 2 : firstLine;
             unreadable(QStringLiteral("line %1: %2").arg(at).arg(why));
             continue;
         }

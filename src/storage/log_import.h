@@ -15,7 +15,7 @@ QMutex& tradeStoreOpening();
 
 // "Lines 12–30 could not be read." for each run, joined by spaces, and
 // how many more there were.
-QString damagedLinesText(const QList<QPair<int, int>>& damaged, int more = 0);
+QString damagedLinesText(const QList<QPair<qint64, qint64>>& damaged, int more = 0);
 
 // The log's size where it differs from the length the open store recorded
 // at its last save or import (the log then holds blocks the database may

@@ -80,16 +80,18 @@ std::optional<Exactly> readExactly(const QString& text, int maxPlaces)
 // above.
 QString outOfRange(const LegRecord& leg, const QString& commissionText, const QString& rateText)
 {
-    const qint64 stake = leg.stakeCents < 0 ? -leg.stakeCents : leg.stakeCents;
+    if (leg.stakeCents < 0)
+        return QStringLiteral("the stake %1 is below zero").arg(leg.stakeText);
+    const qint64 stake = leg.stakeCents;
     if (stake > kMaxStakeCents)
         return QStringLiteral("the stake %1 is beyond what Brelkin can settle").arg(leg.stakeText);
-    Wide price = 1;
-    if (!leg.priceExact.isEmpty()) {
-        const auto exact = readExactly(leg.priceExact, kMaxPricePlaces);
-        if (!exact || exact->numerator > Wide(kMaxPrice) * exact->denominator)
-            return QStringLiteral("the price %1 is out of range").arg(leg.priceText);
-        price = std::max<Wide>(1, exact->ceiling());
-    }
+    // A decimal price, 1 or more: what the settlement can use.
+    if (leg.priceExact.isEmpty())
+        return QStringLiteral("the price %1 cannot be read").arg(leg.priceText);
+    const auto exact = readExactly(leg.priceExact, kMaxPricePlaces);
+    if (!exact || exact->numerator > Wide(kMaxPrice) * exact->denominator || exact->numerator < exact->denominator)
+        return QStringLiteral("the price %1 is out of range").arg(leg.priceText);
+    const Wide price = std::max<Wide>(1, exact->ceiling());
     if (!commissionText.isEmpty()) {
         if (leg.commission.isEmpty())
             return QStringLiteral("the commission %1% cannot be read").arg(commissionText);

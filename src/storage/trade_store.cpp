@@ -273,14 +273,46 @@ QString nextConnectionName()
     return QStringLiteral("brelkin-trades-%1").arg(++counter);
 }
 
-QString queryError(const QSqlQuery& query) { return query.lastError().text(); }
-
 // SQLite's primary result code behind a failed query; 0 when there is none.
 int sqliteCode(const QSqlError& error)
 {
     bool ok = false;
     const int code = error.nativeErrorCode().toInt(&ok);
     return ok ? code & 0xff : 0;
+}
+
+// What went wrong with the database itself, in words; the driver's text
+// for a fault of one query.
+QString errorWords(const QSqlError& error)
+{
+    switch (sqliteCode(error)) {
+    case 3:
+    case 23: return QStringLiteral("permission to use the trade database is denied");
+    case 5:
+    case 6: return QStringLiteral("another program is using the trade database");
+    case 7: return QStringLiteral("there is not enough memory");
+    case 8: return QStringLiteral("the trade database can only be read, not written");
+    case 10: return QStringLiteral("reading or writing the trade database failed");
+    case 11: return QStringLiteral("SQLite finds the trade database damaged");
+    case 13: return QStringLiteral("the disk is full");
+    case 14: return QStringLiteral("the trade database, or a file SQLite keeps beside it, cannot be opened");
+    case 26: return QStringLiteral("the trade database is not an SQLite database");
+    default: return error.text();
+    }
+}
+
+QString queryError(const QSqlQuery& query) { return errorWords(query.lastError()); }
+
+// Whether text is one of errorWords()' own rather than a driver's text.
+bool isInWords(const QString& text)
+{
+    static const QStringList words = [] {
+        QStringList all;
+        for (const int code : {3, 5, 6, 7, 8, 10, 11, 13, 14, 23, 26})
+            all << errorWords(QSqlError(QString(), QString(), QSqlError::StatementError, QString::number(code)));
+        return all;
+    }();
+    return words.contains(text);
 }
 
 constexpr int kSqliteBusy = 5, kSqliteLocked = 6, kSqliteCorrupt = 11, kSqliteNotADb = 26;
@@ -693,6 +725,13 @@ QString optionalCents(std::optional<qint64> cents) { return cents ? centsText(*c
 
 } // namespace
 
+QString databaseErrorText(const QSqlError& error) { return errorWords(error); }
+
+QString queryFailure(const QSqlError& error, const QString& path)
+{
+    return isBusy(error) ? busyText(path) : errorWords(error);
+}
+
 QString tradeDatabasePath(const QString& logPath)
 {
     if (logPath.isEmpty())
@@ -990,8 +1029,11 @@ bool TradeStore::open(QString* notice, QString* error)
         }
         if (ready && !migrate(error)) {
             ready = false;
+            // What SQLite said, such as a full disk, where it says it in words.
             if (!busy_)
-                *error = cannotUse(path_, QStringLiteral("it could not be brought up to schema version %1").arg(kSchemaVersion));
+                *error = cannotUse(path_, QStringLiteral("it could not be brought up to schema version %1%2")
+                                              .arg(kSchemaVersion)
+                                              .arg(isInWords(*error) ? QStringLiteral(" (%1)").arg(*error) : QString()));
         }
     }
     if (!ready) {
@@ -1172,10 +1214,17 @@ bool NativeStatement::prepare(sqlite3* db, const char* sql)
         return false;
     }
     if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement_, nullptr) != SQLITE_OK) {
-        error_ = QString::fromUtf8(sqlite3_errmsg(db));
+        failed();
         return false;
     }
     return true;
+}
+
+void NativeStatement::failed()
+{
+    sqlError_ = QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(db_)), QSqlError::StatementError,
+        QString::number(sqlite3_extended_errcode(db_)));
+    error_ = databaseErrorText(sqlError_);
 }
 
 void NativeStatement::bind(int index, const QString& text)
@@ -1211,15 +1260,16 @@ bool NativeStatement::next()
     if (code == SQLITE_ROW)
         return true;
     if (code != SQLITE_DONE)
-        error_ = QString::fromUtf8(sqlite3_errmsg(db_));
+        failed();
     return false;
 }
 
 bool NativeStatement::run()
 {
     error_.clear();
+    sqlError_ = QSqlError();
     next();
-    return error_.isEmpty();
+    return !sqlError_.isValid();
 }
 
 void NativeStatement::reset()
@@ -1228,6 +1278,7 @@ void NativeStatement::reset()
     sqlite3_clear_bindings(statement_);
     held_.clear();
     error_.clear();
+    sqlError_ = QSqlError();
 }
 
 qint64 NativeStatement::columnInt(int column) const { return sqlite3_column_int64(statement_, column); }

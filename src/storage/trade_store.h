@@ -69,7 +69,7 @@ struct ImportReport {
     QStringList unreadable; // "line N: why"
     // Lines that could not be read at all (NUL bytes, a line over 64 KiB,
     // a block over 1 MiB): first and last of each run, counted from 1.
-    QList<QPair<int, int>> damaged;
+    QList<QPair<qint64, qint64>> damaged;
     // Past the first hundred of each, only counted.
     int moreUnreadable = 0, moreDamaged = 0;
     bool cancelled = false; // what was read before stays stored

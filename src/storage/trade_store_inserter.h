@@ -6,6 +6,7 @@
 #include <QByteArray>
 #include <QHash>
 #include <QSqlDatabase>
+#include <QSqlError>
 
 #include <optional>
 #include <vector>
@@ -14,6 +15,13 @@ struct sqlite3;
 struct sqlite3_stmt;
 
 namespace storage {
+
+// A failed query's error for the user: another program holding the
+// database at path in the words every write uses, else the driver's text.
+QString queryFailure(const QSqlError& error, const QString& path);
+// What went wrong with the database in words where SQLite says (read only,
+// full, damaged...), else the driver's text.
+QString databaseErrorText(const QSqlError& error);
 
 // A statement on the connection's own SQLite handle, for the statements
 // run once a block or a leg: Qt SQL names each bound value afresh and
@@ -41,13 +49,19 @@ public:
     qint64 columnInt(int column) const;
     QString columnText(int column) const;
     QByteArray columnBlob(int column) const;
+    // The last failure in words, as databaseErrorText() gives them.
     const QString& error() const { return error_; }
+    // And as SQLite gave it, for queryFailure().
+    const QSqlError& sqlError() const { return sqlError_; }
 
 private:
+    void failed();
+
     sqlite3* db_ = nullptr;
     sqlite3_stmt* statement_ = nullptr;
     std::vector<QByteArray> held_;
     QString error_;
+    QSqlError sqlError_;
 };
 
 // The SQLite handle behind a Qt SQL connection; null for another driver.

@@ -149,3 +149,39 @@ TEST_F(ManyLegsHistory, ACalendarBesideEachDateTypesTheDayChosen)
 }
 
 } // namespace
+
+namespace {
+
+// A database SQLite will only read (the header's write version is one no
+// SQLite writes): a change the store refuses is told as a sentence.
+TEST(ReadOnlyHistory, ARefusedChangeIsToldAsASentence)
+{
+    QTemporaryDir folder;
+    const QString path = folder.filePath(QStringLiteral("trades.sqlite"));
+    {
+        storage::TradeStore first(path);
+        QString error;
+        ASSERT_TRUE(first.open(nullptr, &error)) << error.toStdString();
+        ASSERT_TRUE(first.save(trade(QStringLiteral("Two"), QDateTime(QDate(2026, 12, 13), QTime(21, 5)), 2), nullptr, &error))
+            << error.toStdString();
+    }
+    QFile file(path);
+    ASSERT_TRUE(file.open(QIODevice::ReadWrite) && file.seek(18) && file.write("\x03", 1) == 1);
+    file.close();
+    storage::TradeStore store(path);
+    QString error;
+    ASSERT_TRUE(store.open(nullptr, &error)) << error.toStdString();
+    std::ostringstream out;
+    RecordingDesktop desktop(&out);
+    HistoryWindow window(desktop, [&store](QString*) { return &store; }, QString());
+    window.showAndRaise();
+    window.findChild<QTableView*>(QStringLiteral("TH_Table"))->selectRow(0);
+    auto* legs = window.findChild<QTableView*>(QStringLiteral("TH_Legs"));
+    legs->setCurrentIndex(legs->model()->index(0, 0));
+    window.findChild<QLineEdit*>(QStringLiteral("TH_Bookmaker"))->setText(QStringLiteral("Pinnacle"));
+    window.findChild<QAbstractButton*>(QStringLiteral("TH_SetBookmaker"))->click();
+    EXPECT_EQ(window.findChild<QLabel*>(QStringLiteral("TH_Message"))->text().toStdString(),
+        "The trade database can only be read, not written");
+}
+
+} // namespace

@@ -336,7 +336,7 @@ TEST_F(MultiwayWindowTest, RowsNameTheirOutcomes)
     EXPECT_EQ(text("MW_OutcomeProfit1").section(QLatin1Char(':'), 0, 0), QStringLiteral("Row 1"));
     EXPECT_EQ(text("MW_OutcomeProfit3").section(QLatin1Char(':'), 0, 0), QStringLiteral("Row 3"));
     EXPECT_EQ(text("MW_OutcomeProfit4"), QString());
-    // The back market of old is as before.
+    // Rows on outcomes of their own split as a plain back market does.
     EXPECT_EQ(text("MW_Stake1"), QStringLiteral("$402.10"));
     EXPECT_EQ(text("MW_Arbs"), QStringLiteral("95.65%"));
 

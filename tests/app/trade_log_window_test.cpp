@@ -10,6 +10,7 @@
 
 #include "main_window.h"
 #include "recording_desktop.h"
+#include "trade_store.h"
 
 namespace {
 
@@ -37,6 +38,44 @@ TEST(TradeLogWindow, AFailedAppendShowsTheErrorAndTheProgramCarriesOn)
     QFile log(folder.filePath(QStringLiteral("TradeLog.txt")));
     ASSERT_TRUE(log.open(QIODevice::ReadOnly));
     EXPECT_TRUE(log.readAll().contains(" - again\r\n\r\n===="));
+}
+
+// A trade database the save cannot use, for reasons told in sentences of
+// their own: the message joins them into one, each sentence ended once.
+TEST(TradeLogWindow, ADatabaseTheSaveCannotUseIsToldInOneSentence)
+{
+    const struct {
+        const char* name;
+        qint64 offset;
+        char byte;
+    } cases[] = {
+        {"a schema version no Brelkin makes", 60, '\x80'},
+        {"another program's application id", 68, '\x01'},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        QTemporaryDir folder;
+        const QString database = folder.filePath(QStringLiteral("trades.sqlite"));
+        {
+            storage::TradeStore store(database);
+            QString error;
+            ASSERT_TRUE(store.open(nullptr, &error)) << error.toStdString();
+        }
+        QFile file(database);
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(c.offset));
+        ASSERT_EQ(file.write(&c.byte, 1), 1);
+        file.close();
+        std::ostringstream out;
+        RecordingDesktop desktop(&out);
+        MainWindow form(desktop, folder.path());
+        desktop.queueAnswer({true, QStringLiteral("title"), QStringLiteral("note")});
+        form.findChild<QAbstractButton*>(QStringLiteral("SpdBtn_SaveCommentintoLogfile"))->click();
+        const std::string said = out.str();
+        EXPECT_NE(said.find("message: The entry was written to the trade log"), std::string::npos) << said;
+        EXPECT_NE(said.find("; it is left as it is. The trade is in the trade log"), std::string::npos) << said;
+        EXPECT_EQ(said.find(".."), std::string::npos) << said;
+    }
 }
 
 } // namespace

@@ -141,6 +141,11 @@ TEST_F(LogImport, HostileLogs)
     const QByteArray damagedCommission = storage::tradeLogBlock(QStringLiteral("13 Dec 2026"), QStringLiteral("21:01:00"),
         QStringLiteral("Second\r\n") + legLine(QStringLiteral("Team1"), QStringLiteral("2.10"), QStringLiteral("$10"), QStringLiteral("- Commsn.: 5x%"))
             + QStringLiteral("\r\n"));
+    // Prices and stakes no settlement can use, as an edited log may hold.
+    const auto oneLeg = [](const QString& price, const QString& stake) {
+        return storage::tradeLogBlock(QStringLiteral("13 Dec 2026"), QStringLiteral("21:01:00"),
+            QStringLiteral("Second\r\n") + legLine(QStringLiteral("Team1"), price, stake) + QStringLiteral("\r\n"));
+    };
     QByteArray crOnly = threeBlocks(block(QStringLiteral("Second"), QStringLiteral("21:01:00")));
     crOnly.replace("\r\n", "\r");
 
@@ -149,7 +154,7 @@ TEST_F(LogImport, HostileLogs)
         QByteArray log;
         int added;
         QStringList titles;
-        QList<QPair<int, int>> damaged;
+        QList<QPair<qint64, qint64>> damaged;
         QString unreadable; // the start of the one unreadable entry, if any
     } cases[] = {
         {"a line over 64 KiB", threeBlocks(hugeLine), 2, {"First", "Third"}, {{7, 10}}, {}},
@@ -163,6 +168,16 @@ TEST_F(LogImport, HostileLogs)
             QStringLiteral("line 9: the price 1000000.5 is out of range")},
         {"a commission that does not read", threeBlocks(damagedCommission), 2, {"First", "Third"}, {},
             QStringLiteral("line 9: the commission 5x% cannot be read")},
+        {"a price of 0", threeBlocks(oneLeg(QStringLiteral("0"), QStringLiteral("$10"))), 2, {"First", "Third"}, {},
+            QStringLiteral("line 9: the price 0 is out of range")},
+        {"a price below 1", threeBlocks(oneLeg(QStringLiteral("0.50"), QStringLiteral("$10"))), 2, {"First", "Third"}, {},
+            QStringLiteral("line 9: the price 0.50 is out of range")},
+        {"a price that does not read", threeBlocks(oneLeg(QStringLiteral("1e308"), QStringLiteral("$10"))), 2, {"First", "Third"},
+            {}, QStringLiteral("line 9: the price 1e308 cannot be read")},
+        {"a negative price", threeBlocks(oneLeg(QStringLiteral("-5"), QStringLiteral("$10"))), 2, {"First", "Third"}, {},
+            QStringLiteral("line 9: the price -5 cannot be read")},
+        {"a negative stake", threeBlocks(oneLeg(QStringLiteral("2.10"), QStringLiteral("$-5"))), 2, {"First", "Third"}, {},
+            QStringLiteral("line 9: the stake $-5 is below zero")},
         {"CR line ends", crOnly, 3, {"First", "Second", "Third"}, {}, {}},
         {"a million blank lines", threeBlocks(QByteArray(1'000'000, '\n')), 2, {"First", "Third"}, {}, {}},
         {"a re-save with a BOM", resaved(threeBlocks(block(QStringLiteral("Second"), QStringLiteral("21:01:00")))), 3,

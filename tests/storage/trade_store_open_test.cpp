@@ -17,10 +17,13 @@
 #include <grp.h>
 #include <iostream>
 #include <pwd.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <sys/stat.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include "account_store.h"
 #include "special_files.h"
 #include "trade_blocks.h"
 #include "trade_log.h"
@@ -205,6 +208,18 @@ TEST_F(StoreOpening, HeldDatabaseIsNeverSetAside)
                 EXPECT_FALSE(store.addMovement(QStringLiteral("Pinnacle"), true, 500, QString(), &error));
                 EXPECT_EQ(error, busy);
             }
+            // An import of the program's own log, which records the log's
+            // length at its end: told in the same words, never the driver's.
+            QFile log(dir.filePath(QStringLiteral("TradeLog.txt")));
+            ASSERT_TRUE(log.open(QIODevice::WriteOnly | QIODevice::Truncate));
+            log.write(tradeBlock(QStringLiteral("Kept")) + tradeBlock(QStringLiteral("Only in the log")));
+            log.close();
+            storage::ImportOptions own;
+            own.ownLog = true;
+            error.clear();
+            const storage::ImportReport report = store.importLog(log.fileName(), own, &error);
+            EXPECT_EQ(error.toStdString(), busy.toStdString());
+            EXPECT_EQ(report.added, 0);
             EXPECT_TRUE(setAside().isEmpty()) << setAside().join(QLatin1Char(' ')).toStdString();
         }
         expectHistoryKept();
@@ -479,4 +494,77 @@ TEST_F(StoreOpening, SumsBeyondTheRangeAreRefusedOrTooLargeToShow)
     EXPECT_FALSE(store.settleWinner(trades[0].id, 1, &error));
     EXPECT_EQ(error, QStringLiteral("The profit of this trade would be beyond what Brelkin can count."));
     EXPECT_EQ(store.trades({}, 10)[0].status, QStringLiteral("open"));
+}
+
+// A database SQLite will only read (its header's write version is one no
+// SQLite writes; a file the user may not write is the same to SQLite):
+// each change is refused in words, never the driver's text, and nothing
+// is set aside.
+TEST_F(StoreOpening, ReadOnlyDatabaseIsToldInWords)
+{
+    makeDatabase();
+    {
+        QFile file(path());
+        ASSERT_TRUE(file.open(QIODevice::ReadWrite));
+        ASSERT_TRUE(file.seek(18));
+        ASSERT_EQ(file.write("\x03", 1), 1);
+    }
+    TradeStore store(path());
+    QString error;
+    ASSERT_TRUE(store.open(nullptr, &error)) << error.toStdString();
+    ASSERT_EQ(store.trades({}, 10).size(), 1);
+    const qint64 id = store.trades({}, 10)[0].id;
+    const QString words = QStringLiteral("the trade database can only be read, not written");
+    const struct {
+        const char* name;
+        std::function<bool(QString*)> change;
+    } cases[] = {
+        {"a save", [&](QString* e) { return store.save(trade(QStringLiteral("More")), nullptr, e); }},
+        {"a deposit", [&](QString* e) { return store.addMovement(QStringLiteral("Pinnacle"), true, 500, QString(), e); }},
+        {"a settlement", [&](QString* e) { return store.settleWinner(id, 1, e); }},
+        {"a bookmaker", [&](QString* e) { return store.setBookmaker(store.legs(id)[0].id, QStringLiteral("Bet365"), e); }},
+        {"an account", [&](QString* e) {
+             storage::Account account;
+             account.name = QStringLiteral("Smarkets");
+             return storage::AccountStore(store).add(account, e);
+         }},
+        {"a currency rate", [&](QString* e) {
+             return storage::AccountStore(store).setRate(QStringLiteral("EUR"), QStringLiteral("1.1"), QDate(2026, 12, 13), e);
+         }},
+    };
+    for (const auto& c : cases) {
+        SCOPED_TRACE(c.name);
+        error.clear();
+        EXPECT_FALSE(c.change(&error));
+        EXPECT_EQ(error.toStdString(), words.toStdString());
+    }
+    EXPECT_TRUE(setAside().isEmpty());
+}
+
+// A full disk (a small tmpfs in a mount namespace of a child process) as
+// a new database is made: the message says the disk is full.
+TEST_F(StoreOpening, FullDiskIsToldAsSuch)
+{
+    if (::geteuid() != 0)
+        GTEST_SKIP() << "mounting a tmpfs takes root";
+    const QString disk = dir.filePath(QStringLiteral("disk"));
+    ASSERT_TRUE(QDir(dir.path()).mkdir(QStringLiteral("disk")));
+    const QString why = inChild(60, [&]() -> QString {
+        if (::unshare(CLONE_NEWNS) != 0 || ::mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) != 0
+            || ::mount("tmpfs", QFile::encodeName(disk).constData(), "tmpfs", 0, "size=64k") != 0)
+            return QStringLiteral("skip");
+        const QString database = disk + QStringLiteral("/trades.sqlite");
+        TradeStore store(database);
+        QString error;
+        if (store.open(nullptr, &error))
+            return QStringLiteral("opened on a full disk");
+        const QString wanted = QStringLiteral("Cannot use the trade database %1: it could not be brought up to schema version %2 "
+                                              "(the disk is full); it is left as it is.")
+                                   .arg(database)
+                                   .arg(TradeStore::kSchemaVersion);
+        return error == wanted ? QString() : error;
+    });
+    if (why == QLatin1String("skip"))
+        GTEST_SKIP() << "mounting a tmpfs was refused here";
+    EXPECT_TRUE(why.isEmpty()) << why.toStdString();
 }

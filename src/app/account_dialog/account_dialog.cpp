@@ -1,3 +1,4 @@
+#include "window_placement.h"
 #include "account_dialog.h"
 #include "ui_account_dialog.h"
 
@@ -81,13 +82,8 @@ void AccountDialog::showAndRaise()
     if (opening && !placed_) {
         // In the middle of the main window's screen, wholly on it.
         placed_ = true;
-        const QScreen* screen = parentWidget() ? parentWidget()->screen() : this->screen();
-        if (screen) {
-            const QRect area = screen->availableGeometry();
-            ensurePolished();
-            resize(sizeHint().expandedTo(QSize(560, 0)).boundedTo(area.size() - QSize(16, 40)));
-            move(area.topLeft() + QPoint((area.width() - width()) / 2, (area.height() - height()) / 2));
-        }
+        ensurePolished();
+        placeInMiddleOfOwnersScreen(this, sizeHint().expandedTo(QSize(560, 0)));
     }
     show();
     if (opening)
@@ -308,6 +304,6 @@ void AccountDialog::remove()
 
 void AccountDialog::say(const QString& text, bool problem)
 {
-    ui_->AC_Message->setText(text);
+    ui_->AC_Message->setText(problem ? problemSentence(text) : text);
     ui_->AC_Message->setStyleSheet(problem ? QStringLiteral("color: #b00000") : QString());
 }

@@ -27,6 +27,14 @@ QString errorBoxText(const QString& message)
     return message;
 }
 
+QString problemSentence(const QString& message)
+{
+    QString text = message;
+    if (!text.isEmpty() && text.front().isLower())
+        text.front() = text.front().toUpper();
+    return text;
+}
+
 QString messageLines(const QString& text)
 {
     QString lines = text;

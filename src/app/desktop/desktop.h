@@ -85,6 +85,9 @@ private:
 // The text an error box shows: the message, with a full stop added when
 // its last character sorts after ".".
 QString errorBoxText(const QString& message);
+// A problem told on its own, such as a reason the store gives as a part
+// of a sentence: with a capital first.
+QString problemSentence(const QString& message);
 
 // The text of a box with every control character but the line breaks
 // shown visibly: tab as "\t", the others as "\xHH" (NUL as "\x00"). A

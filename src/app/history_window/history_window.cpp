@@ -1,3 +1,4 @@
+#include "window_placement.h"
 #include "history_window.h"
 #include "log_import.h"
 #include "log_import_run.h"
@@ -486,6 +487,9 @@ HistoryWindow::HistoryWindow(
     chart->legend()->hide();
     line_ = new QLineSeries(chart);
     line_->setName(QStringLiteral("Cumulative realised profit"));
+    // The value of a single day's point sits above it, past the plot's edge
+    // when the point tops the range.
+    line_->setPointLabelsClipping(false);
     chart->addSeries(line_);
     timeAxis_ = new QDateTimeAxis(chart);
     chart->addAxis(timeAxis_, Qt::AlignBottom);
@@ -618,18 +622,12 @@ void HistoryWindow::showAndRaise()
     if (opening && !placed_) {
         // Wholly on the main window's screen, whatever its scale.
         placed_ = true;
-        const QScreen* screen = parentWidget() ? parentWidget()->screen() : this->screen();
-        if (screen) {
-            const QRect area = screen->availableGeometry();
-            // Wide enough for every control without scrolling sideways, where
-            // the screen has room, a scroll bar up and down included.
-            ensurePolished();
-            const QSize content = content_->minimumSizeHint()
-                + QSize(2 * layout()->contentsMargins().left() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2, 0);
-            const QSize wanted = QSize(1000, 720).expandedTo(minimumSizeHint()).expandedTo(QSize(content.width(), 0));
-            resize(wanted.boundedTo(area.size() - QSize(16, 40)));
-            move(area.topLeft() + QPoint((area.width() - width()) / 2, (area.height() - height()) / 2));
-        }
+        // Wide enough for every control without scrolling sideways, where
+        // the screen has room, a scroll bar up and down included.
+        ensurePolished();
+        const QSize content = content_->minimumSizeHint()
+            + QSize(2 * layout()->contentsMargins().left() + style()->pixelMetric(QStyle::PM_ScrollBarExtent) + 2, 0);
+        placeInMiddleOfOwnersScreen(this, QSize(1000, 720).expandedTo(minimumSizeHint()).expandedTo(QSize(content.width(), 0)));
     }
     show();
     if (opening)
@@ -1045,15 +1043,24 @@ void HistoryWindow::showCharts()
     QList<QPointF> points;
     points.reserve(cumulative.size());
     qreal low = 0, high = 0;
+    qint64 lastCents = 0;
     for (const auto& [when, cents] : cumulative) {
         if (cents == storage::kTooLargeCents)
             continue;
+        lastCents = cents;
         const qreal value = static_cast<qreal>(cents) / 100.0;
         points << QPointF(static_cast<qreal>(QDate::fromString(when, Qt::ISODate).startOfDay().toMSecsSinceEpoch()), value);
         low = qMin(low, value);
         high = qMax(high, value);
     }
     line_->replace(points);
+    // A line needs two points to draw anything: a single day is shown as a
+    // marked point with its value.
+    const bool singleDay = points.size() == 1;
+    line_->setPointsVisible(singleDay);
+    line_->setPointLabelsVisible(singleDay);
+    if (singleDay)
+        line_->setPointLabelsFormat(moneyText(lastCents));
     const bool anyDay = !points.isEmpty();
     line_->setVisible(anyDay);
     timeAxis_->setVisible(anyDay);
@@ -1064,12 +1071,16 @@ void HistoryWindow::showCharts()
         const qint64 days = first.daysTo(last);
         // Days for a few months of trades, months for longer; a single day
         // gets a day either side so that its ticks differ.
-        timeAxis_->setFormat(days > 180 ? QStringLiteral("MMM yy") : QStringLiteral("d MMM"));
+        // A two-digit year reads as a day of the month: years are written in full.
+        timeAxis_->setFormat(days > 180 ? QStringLiteral("MMM yyyy") : QStringLiteral("d MMM"));
         timeAxis_->setTickCount(days == 0 ? 3 : static_cast<int>(std::clamp<qint64>(days + 1, 2, 5)));
         if (days == 0)
             timeAxis_->setRange(first.addDays(-1).startOfDay(), first.addDays(1).startOfDay());
         else
             timeAxis_->setRange(first.startOfDay(), last.startOfDay());
+        // Room above a single point for the value drawn over it.
+        if (singleDay)
+            high += (high - low) * 0.2;
         moneyAxis_->setRange(low, high > low ? high : low + 1);
         moneyAxis_->applyNiceNumbers();
     }
@@ -1084,7 +1095,7 @@ void HistoryWindow::showCharts()
         values << value;
         low = qMin(low, value);
         high = qMax(high, value);
-        monthNames << QDate::fromString(month + QStringLiteral("-01"), Qt::ISODate).toString(QStringLiteral("MMM yy"));
+        monthNames << QDate::fromString(month + QStringLiteral("-01"), Qt::ISODate).toString(QStringLiteral("MMM yyyy"));
     }
     monthBars_->remove(0, monthBars_->count());
     monthBars_->append(values);
@@ -1118,7 +1129,7 @@ void HistoryWindow::sayReadFailure(const QString& path, const QString& error)
 
 void HistoryWindow::say(const QString& text, bool problem)
 {
-    message_->setText(text);
+    message_->setText(problem ? problemSentence(text) : text);
     message_->setStyleSheet(problem ? QStringLiteral("color: #b00000") : QString());
 }
 

@@ -63,12 +63,15 @@ bool MainWindow::appendToTradeLog(const QString& entry)
                                  .arg(state_.tradeLogPath, whyLine > 0 ? QStringLiteral("line %1: ").arg(whyLine) : QString(), why));
     else if (!error.isEmpty() && tradeStore_ && tradeStore_->busy())
         desktop_.showMessage(storage::busyDatabaseSaveMessage(storage::tradeDatabasePath(state_.tradeLogPath)));
-    else if (!error.isEmpty())
+    else if (!error.isEmpty()) {
+        // The reason may be a sentence of its own; this one ends it.
+        if (error.endsWith(QLatin1Char('.')))
+            error.chop(1);
         desktop_.showMessage(QStringLiteral("The entry was written to the trade log %1 but not to the trade database %2: "
                                             "%3. The trade is in the trade log and will be added to the history at the "
                                             "next start or save; there is no need to save it again.")
                                  .arg(state_.tradeLogPath, storage::tradeDatabasePath(state_.tradeLogPath), error));
-    else if (behind)
+    } else if (behind)
         catchUpWithTradeLog();
     return trade && error.isEmpty();
 }

@@ -83,3 +83,13 @@ QList<QRect> availableScreenAreas()
         areas << screen->availableGeometry();
     return areas;
 }
+
+void placeInMiddleOfOwnersScreen(QWidget* window, const QSize& wanted)
+{
+    const QScreen* screen = window->parentWidget() ? window->parentWidget()->screen() : window->screen();
+    if (!screen)
+        return;
+    const QRect area = screen->availableGeometry();
+    window->resize(wanted.boundedTo(area.size() - QSize(16, 40)));
+    window->move(area.topLeft() + QPoint((area.width() - window->width()) / 2, (area.height() - window->height()) / 2));
+}

@@ -5,6 +5,8 @@
 #include <QRect>
 #include <QSize>
 
+class QWidget;
+
 // Where a window of the given outer size goes so that it lies wholly on an
 // available screen area: the area that holds most of it, or the nearest
 // when none does (a screen that has gone since it was saved). The window
@@ -28,3 +30,8 @@ ScrolledFit fitWithScrollBars(const QSize& wanted, const QSize& room, int bar);
 
 // The available areas (without panels) of the screens now attached.
 QList<QRect> availableScreenAreas();
+
+// A window of its own (the history, the accounts, the offers) as it first
+// opens: wanted, as far as its owner's screen holds it with room for a
+// frame, in the middle of that screen.
+void placeInMiddleOfOwnersScreen(QWidget* window, const QSize& wanted);

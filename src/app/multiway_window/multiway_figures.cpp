@@ -39,6 +39,9 @@ void MultiwayWindow::clearResults()
     ui_->MW_Total->clear();
     ui_->MW_Guaranteed->clear();
     ui_->MW_GuaranteedPercent->clear();
+    ui_->MW_Retention->clear();
+    ui_->MW_Retention->setVisible(false);
+    ui_->MW_RetentionLabel->setVisible(false);
     setRed(ui_->MW_Guaranteed, false);
     setRed(ui_->MW_GuaranteedPercent, false);
 }
@@ -124,4 +127,7 @@ void MultiwayWindow::showFigures(const MarketReading& reading, const calc::Marke
     setRed(ui_->MW_Guaranteed, shown.guaranteedRed);
     ui_->MW_GuaranteedPercent->setText(qs(shown.guaranteedPercent));
     setRed(ui_->MW_GuaranteedPercent, shown.guaranteedPercentRed);
+    ui_->MW_Retention->setText(qs(shown.retention));
+    ui_->MW_Retention->setVisible(!shown.retention.empty());
+    ui_->MW_RetentionLabel->setVisible(!shown.retention.empty());
 }

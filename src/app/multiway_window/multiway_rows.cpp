@@ -52,11 +52,19 @@ void MultiwayWindow::updateRowTicks(Row& row)
 
 void MultiwayWindow::tickClicked(Row& row, QCheckBox* box)
 {
+    // Kept before the click: the clicked tick as it was, the others as they are.
+    bool wasKept = false;
+    for (QCheckBox* keeps : {row.fixed, row.freeBet, row.freeReturned})
+        wasKept = wasKept || (keeps == box ? !box->isChecked() : keeps->isChecked());
     // The two kinds of free bet exclude each other.
     if (box == row.freeBet && box->isChecked())
         row.freeReturned->setChecked(false);
     if (box == row.freeReturned && box->isChecked())
         row.freeBet->setChecked(false);
+    if (wasKept && !row.kept())
+        row.keptStake = row.stake->text();
+    else if (!wasKept && row.kept() && !row.keptStake.isEmpty())
+        row.stake->setText(row.keptStake);
     updateRowTicks(row);
     marketEdited();
 }
@@ -83,6 +91,7 @@ void MultiwayWindow::clearRow(int index)
     row.freeBet->setChecked(false);
     row.freeReturned->setChecked(false);
     row.stake->clear();
+    row.keptStake.clear();
     updateRowTicks(row);
 }
 
@@ -154,6 +163,7 @@ void MultiwayWindow::takeMarketRows(const QList<calc::MarketRowTexts>& rows, con
     for (int i = 0; i < wanted && i < rows.size(); ++i) {
         Row& row = rows_[static_cast<size_t>(i)];
         const calc::MarketRowTexts& texts = rows[i];
+        row.keptStake.clear();
         row.text->setText(asOneLine(QString::fromStdString(texts.description).left(row.text->maxLength())));
         row.on->setText(QString::fromStdString(texts.on));
         row.odds->setText(QString::fromStdString(texts.odds));

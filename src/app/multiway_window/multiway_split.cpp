@@ -40,7 +40,8 @@ void MultiwayWindow::stakeEdited(int index)
 {
     note_.clear();
     clearWholeAnswers();
-    const Row& row = rows_[static_cast<size_t>(index)];
+    Row& row = rows_[static_cast<size_t>(index)];
+    row.keptStake.clear();
     // A kept stake sets the others; a stake typed over a split is only
     // evaluated, and stays until the next change splits again.
     if (!row.kept()) {

@@ -141,6 +141,9 @@ void MultiwayWindow::buildRows()
     ui_->MW_Total->setFixedWidth(moneyWidth);
     ui_->MW_Guaranteed->setFixedWidth(moneyWidth);
     ui_->MW_GuaranteedPercent->setFixedWidth(percentWidth);
+    ui_->MW_Retention->setFixedWidth(percentWidth);
+    ui_->MW_Retention->setVisible(false);
+    ui_->MW_RetentionLabel->setVisible(false);
     ui_->MW_Investment->setFixedWidth(moneyWidth);
     ui_->MW_StepBox->setFixedWidth(oddsWidth + fm.horizontalAdvance(QStringLiteral("99")));
 

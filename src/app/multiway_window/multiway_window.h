@@ -136,6 +136,10 @@ private:
         // name where the store cannot be read.
         QString bookmakerName;
         std::optional<storage::Account> account;
+        // The stake a row held while kept, for when it is kept again by
+        // another kind (Fixed to Free bet): the split between the two
+        // clicks must not take the stake typed.
+        QString keptStake;
 
         bool kept() const;
         QList<QWidget*> cells() const;

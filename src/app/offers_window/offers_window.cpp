@@ -1,3 +1,4 @@
+#include "window_placement.h"
 #include "offers_window.h"
 #include "ui_offers_window.h"
 
@@ -91,13 +92,8 @@ void OffersWindow::showAndRaise()
     if (opening && !placed_) {
         // In the middle of the main window's screen, wholly on it.
         placed_ = true;
-        const QScreen* screen = parentWidget() ? parentWidget()->screen() : this->screen();
-        if (screen) {
-            const QRect area = screen->availableGeometry();
-            ensurePolished();
-            resize(sizeHint().boundedTo(area.size() - QSize(16, 40)));
-            move(area.topLeft() + QPoint((area.width() - width()) / 2, (area.height() - height()) / 2));
-        }
+        ensurePolished();
+        placeInMiddleOfOwnersScreen(this, sizeHint());
     }
     show();
     raise();

@@ -110,7 +110,7 @@ struct OutcomeNames {
 };
 OutcomeNames nameOutcomes(const std::vector<std::string>& rowNames, bool allCovered);
 
-// The market as today's multi-way rows, when it is one: a back bet on
+// The market as plain multi-way rows, when it is one: a back bet on
 // each outcome, each winning or losing whole, in the base currency, with
 // no limit of its own, and no free bet whose stake is returned.
 std::optional<std::vector<MarketRow>> asBackRows(const Market& market);

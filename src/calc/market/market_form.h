@@ -95,6 +95,9 @@ struct FiguresShown {
     std::string total;
     std::string guaranteed;
     std::string guaranteedPercent;
+    // With free bets: the smaller profit as shown over what they stake
+    // ("79.30%"); empty without.
+    std::string retention;
     bool guaranteedRed = false;
     bool guaranteedPercentRed = false;
 };

@@ -6,6 +6,7 @@
 
 #include "calc_error.h"
 #include "field_text.h"
+#include "lay_shift.h"
 #include "market_split.h"
 #include "payoffs.h"
 #include "text_format.h"
@@ -53,7 +54,7 @@ std::string MarketForm::shiftLayStake(Market& market, int shift, int& applied) c
             + ", so the shift is not applied.";
     }
     const size_t index = openLays.front();
-    const LayShift moved = shiftLay(market, index, Exact(shift));
+    const LayShift moved = shiftLayBetweenBreakEvens(market, index, shift);
     market.bets[index].stakeCents = moved.stakeCents;
     applied = shift;
     return "Lay shift " + std::to_string(shift) + ": row " + rowNumber(index) + "'s lay stake is "
@@ -97,6 +98,20 @@ FiguresShown MarketForm::figuresShown(const MarketReading& reading, const Market
     shown.guaranteedRed = figures.guaranteed < 0;
     shown.guaranteedPercent = percentOfMoney(figures.guaranteed);
     shown.guaranteedPercentRed = hasBase && figures.guaranteed < 0;
+    Exact freeCents;
+    for (const Bet& bet : market.bets)
+        if (bet.isFree())
+            freeCents += Exact(bet.stakeCents) * bet.rate;
+    if (freeCents > 0 && !figures.profits.empty()) {
+        // As shown: each profit to the cent first.
+        Exact least;
+        for (size_t o = 0; o < figures.profits.size(); ++o) {
+            const Exact cents(roundToCents(figures.profits[o] / 100));
+            if (o == 0 || cents < least)
+                least = cents;
+        }
+        shown.retention = formatExactPercent(least * 100 / freeCents);
+    }
     return shown;
 }
 

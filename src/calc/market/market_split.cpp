@@ -1,5 +1,5 @@
 // The split of a market. Where every bet is a back bet on an outcome of
-// its own (today's multi-way market) the closed form of splitMarket holds
+// its own (the plain back-on-each market) the closed form of splitMarket holds
 // and is much faster. Every other market is a linear programme: stakes
 // x >= 0 and a level t, each outcome's profit at least t; GLPK finds the
 // optimal basis in doubles, and the vertex of that basis is then worked out
