@@ -54,7 +54,7 @@ set(CPACK_DEBIAN_PACKAGE_PRIORITY optional)
 # either; Qt Charts is named as well, since its licence (GPL-3.0 only) is
 # a term of the package.
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
-set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wine, fonts-liberation2, libgmp10, libgmpxx4ldbl, libglpk40, libqt6sql6-sqlite, libqt6charts6, libqt6concurrent6")
+set(CPACK_DEBIAN_PACKAGE_DEPENDS "fonts-wine, fonts-liberation2, libgmp10, libgmpxx4ldbl, libglpk40, libqt6sql6-sqlite, libsqlite3-0, libssl3, libqt6charts6, libqt6concurrent6")
 # Opens the manual and the trade log.
 set(CPACK_DEBIAN_PACKAGE_RECOMMENDS "xdg-utils")
 set(CPACK_DEBIAN_PACKAGE_GENERATE_SHLIBS OFF)

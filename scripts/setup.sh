@@ -3,7 +3,7 @@
 # what is missing. Safe to run again.
 set -eu
 
-packages="cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libqt6sql6-sqlite qt6-charts-dev libqt6opengl6-dev
+packages="cmake g++ make pkg-config qt6-base-dev qt6-base-dev-tools qt6-qpa-plugins libgl-dev libqt6sql6-sqlite libsqlite3-dev libssl-dev qt6-charts-dev libqt6opengl6-dev
 libgtest-dev libgmock-dev libbenchmark-dev libgmp-dev libglpk-dev xvfb xauth x11-utils xdotool fonts-wine fonts-liberation2 xdg-utils
 dpkg-dev file lintian appstream poppler-utils"
 

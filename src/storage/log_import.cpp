@@ -9,10 +9,12 @@
 #include <QCryptographicHash>
 #include <QFile>
 #include <QSqlError>
+#include <QSqlQuery>
 
 #include <cerrno>
 #include <cstring>
 #include <deque>
+#include <functional>
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -26,6 +28,8 @@ constexpr qsizetype kMaxBlock = 1024 * 1024;
 constexpr qsizetype kChunk = 1024 * 1024;
 constexpr int kBatch = 5000;
 constexpr int kMaxNamed = 100;
+// SQLite's own setting for the search index, where none is stored.
+constexpr qint64 kDefaultAutomerge = 4;
 
 const QByteArray kSeparator(75, '=');
 
@@ -212,23 +216,24 @@ ImportReport TradeStore::importLog(const QString& logPath, const ImportOptions& 
         return report;
     QSqlDatabase db = QSqlDatabase::database(connection_, false);
     Inserter inserter(db);
-    QSqlQuery candidates(db);
+    NativeStatement candidates;
     inserter.deferText = true;
     QSqlQuery begin(db), commit(db), rollback(db), lastId(db), indexText(db);
     if (!inserter.ready()
-        || !candidates.prepare(QStringLiteral("SELECT line_count, block_key FROM trades WHERE head_key = ? ORDER BY line_count DESC"))
+        || !candidates.prepare(inserter.handle, "SELECT line_count, block_key FROM trades WHERE head_key = ? ORDER BY line_count DESC")
         || !begin.prepare(QStringLiteral("BEGIN IMMEDIATE")) || !commit.prepare(QStringLiteral("COMMIT"))
-        || !rollback.prepare(QStringLiteral("ROLLBACK")) || !lastId.prepare(QStringLiteral("SELECT coalesce(max(id), 0) FROM trades"))
+        || !rollback.prepare(QStringLiteral("ROLLBACK")) || !lastId.prepare(QStringLiteral("SELECT (SELECT coalesce(max(id), 0) FROM trades), (SELECT coalesce(max(id), 0) FROM legs)"))
         || !indexText.prepare(QStringLiteral("INSERT INTO trades_text (rowid, body) SELECT id, search FROM trades WHERE id > ?"))) {
         *error = inserter.ready() ? QStringLiteral("the trade database cannot be read") : inserter.error;
         return report;
     }
-    candidates.setForwardOnly(true);
     // For the import alone: a batch's pages stay in memory until it
     // commits (32 MB at most), statement journals too, and a commit waits
-    // for no disk flush, the WAL is flushed at each checkpoint instead. A
-    // batch lost to a crash is still in the log, and the log's length is
-    // recorded last, so the next start reads it again.
+    // for no disk flush, the WAL is flushed at each checkpoint and once at
+    // the end instead. No crash can damage the database so; a power cut
+    // during the import may take back its last batches, which are still
+    // in the log, and the log's length is recorded last, so the next
+    // start reads them again.
     QSqlQuery pragma(db);
     const auto setting = [&pragma](const char* name, const QString& otherwise) {
         const bool read = pragma.exec(QStringLiteral("PRAGMA %1").arg(QLatin1String(name))) && pragma.next();
@@ -268,49 +273,166 @@ ImportReport TradeStore::importLog(const QString& logPath, const ImportOptions& 
     QList<Pending> batch;
     int batchAdded = 0, batchSkipped = 0;
     bool inTransaction = false;
-    qint64 idsBefore = 0; // the trades of the batch come after
-    const auto beginTransaction = [&](QString* why) {
+    qint64 idsBefore = 0, legIdsBefore = 0; // the trades and legs of the batch come after
+    // A batch's totals are added once, from all its legs and trades,
+    // rather than by a trigger for each row: the insert triggers are
+    // dropped inside the batch's transaction and made again, exactly as
+    // they were, before it commits, so that no other connection ever
+    // sees the database without them and a rolled back batch keeps them.
+    QList<QPair<QString, QString>> triggers; // name and SQL, while dropped
+    bool totalsFailed = false; // a sum beyond 64 bits, which the triggers take a leg at a time
+    QSqlQuery totals(db);
+    const auto dropTriggers = [&](QString* why) {
+        QSqlQuery q(db);
+        if (!q.exec(QStringLiteral("SELECT name, sql FROM sqlite_schema WHERE type = 'trigger'"
+                                   " AND name IN ('legs_totals_insert', 'trades_totals_insert')"))) {
+            *why = queryFailure(q.lastError(), path_);
+            return false;
+        }
+        QList<QPair<QString, QString>> found;
+        while (q.next())
+            found.append({q.value(0).toString(), q.value(1).toString()});
+        q.finish();
+        for (const auto& [name, sql] : std::as_const(found))
+            if (!q.exec(QStringLiteral("DROP TRIGGER \"%1\"").arg(name))) {
+                *why = queryFailure(q.lastError(), path_);
+                return false;
+            }
+        triggers = found;
+        return true;
+    };
+    const auto addTotalsAndTriggers = [&](QString* why) {
+        if (triggers.isEmpty())
+            return true;
+        const QStringList steps = {
+            QStringLiteral("INSERT INTO book_totals (bookmaker, leg_count, staked, settled_staked, realised, open_back)"
+                           " SELECT bookmaker, count(*),"
+                           " sum(CASE WHEN kind = 'money' AND coalesce(result, '') <> 'void' THEN base_stake_cents ELSE 0 END),"
+                           " sum(CASE WHEN kind = 'money' AND result IS NOT NULL AND result <> 'void' THEN base_stake_cents ELSE 0 END),"
+                           " sum(CASE WHEN result IS NOT NULL THEN coalesce(base_profit_cents, 0) ELSE 0 END),"
+                           " sum(CASE WHEN result IS NULL AND side = 'back' AND kind = 'money' THEN base_stake_cents ELSE 0 END)"
+                           " FROM legs WHERE id > :legs GROUP BY bookmaker"
+                           " ON CONFLICT (bookmaker) DO UPDATE SET leg_count = leg_count + excluded.leg_count,"
+                           " staked = staked + excluded.staked, settled_staked = settled_staked + excluded.settled_staked,"
+                           " realised = realised + excluded.realised, open_back = open_back + excluded.open_back"),
+            QStringLiteral("INSERT INTO book_days (bookmaker, day, legs, profit)"
+                           " SELECT l.bookmaker, substr(t.saved_at, 1, 10), count(*), sum(coalesce(l.base_profit_cents, 0))"
+                           " FROM legs l JOIN trades t ON t.id = l.trade_id"
+                           " WHERE l.id > :legs AND l.result IS NOT NULL AND t.saved_at IS NOT NULL GROUP BY 1, 2"
+                           " ON CONFLICT (bookmaker, day) DO UPDATE SET legs = legs + excluded.legs, profit = profit + excluded.profit"),
+            QStringLiteral("INSERT INTO day_totals (day, trades, profit)"
+                           " SELECT substr(saved_at, 1, 10), count(*), sum(coalesce(profit_cents, 0)) FROM trades"
+                           " WHERE id > :trades AND status <> 'open' AND saved_at IS NOT NULL GROUP BY 1"
+                           " ON CONFLICT (day) DO UPDATE SET trades = trades + excluded.trades, profit = profit + excluded.profit")};
+        for (const QString& step : steps) {
+            totals.prepare(step);
+            if (step.contains(QLatin1String(":legs")))
+                totals.bindValue(QStringLiteral(":legs"), legIdsBefore);
+            else
+                totals.bindValue(QStringLiteral(":trades"), idsBefore);
+            if (!exec(totals, why, path_)) {
+                totalsFailed = true;
+                return false;
+            }
+        }
+        for (const auto& [name, sql] : std::as_const(triggers))
+            if (!totals.exec(sql)) {
+                *why = queryFailure(totals.lastError(), path_);
+                return false;
+            }
+        triggers.clear();
+        return true;
+    };
+    bool batchTransaction = false;
+    const auto beginTransaction = [&](QString* why, bool setBased) {
+        triggers.clear();
+        batchTransaction = setBased;
         if (!exec(begin, why, path_))
             return false;
-        if (exec(lastId, why, path_) && lastId.next()) {
+        // A batch reads the remembered bookmakers once; a block saved on
+        // its own looks up its legs' alone.
+        inserter.bookmakers.reset();
+        if ((!setBased || inserter.loadBookmakers(why)) && exec(lastId, why, path_) && lastId.next()) {
             idsBefore = lastId.value(0).toLongLong();
+            legIdsBefore = lastId.value(1).toLongLong();
             lastId.finish();
-            return true;
+            if (!setBased || dropTriggers(why))
+                return true;
         }
         exec(rollback, &scratch, path_);
+        triggers.clear();
         return false;
     };
+    // The index's rows of a batch are written with its segments' merging
+    // left off, and its setting put back as it was before the batch
+    // commits: merging as it goes would rewrite the growing index again
+    // and again, for no different search result.
+    QSqlQuery merging(db);
+    const auto indexBatch = [&](QString* why) {
+        if (!merging.exec(QStringLiteral("SELECT v FROM trades_text_config WHERE k = 'automerge'"))) {
+            *why = queryFailure(merging.lastError(), path_);
+            return false;
+        }
+        const QVariant was = merging.next() ? merging.value(0) : QVariant();
+        merging.finish();
+        indexText.addBindValue(idsBefore);
+        if (!merging.exec(QStringLiteral("INSERT INTO trades_text (trades_text, rank) VALUES ('automerge', 0)")) || !exec(indexText, why, path_)
+            || !merging.exec(QStringLiteral("INSERT INTO trades_text (trades_text, rank) VALUES ('automerge', %1)")
+                                 .arg(was.isValid() ? was.toLongLong() : kDefaultAutomerge))
+            || (!was.isValid() && !merging.exec(QStringLiteral("DELETE FROM trades_text_config WHERE k = 'automerge'")))) {
+            if (why->isEmpty())
+                *why = queryFailure(merging.lastError(), path_);
+            return false;
+        }
+        return true;
+    };
     const auto commitTransaction = [&](QString* why) {
+        if (batchTransaction)
+            return addTotalsAndTriggers(why) && indexBatch(why) && exec(commit, why, path_);
         indexText.addBindValue(idsBefore);
         return exec(indexText, why, path_) && exec(commit, why, path_);
     };
     const auto beginBatch = [&]() {
         if (inTransaction)
             return true;
-        inTransaction = beginTransaction(error);
+        inTransaction = beginTransaction(error, true);
         return inTransaction;
     };
+    // The batch again, one transaction a block, each with its triggers:
+    // after a refused block, or totals that would not add up at once.
+    std::function<void()> saveOneByOne;
     const auto commitBatch = [&]() {
-        const bool ok = !inTransaction || commitTransaction(error);
-        if (!ok)
+        QString why;
+        totalsFailed = false;
+        const bool ok = !inTransaction || commitTransaction(&why);
+        if (!ok) {
             exec(rollback, &scratch, path_);
-        inTransaction = false;
-        if (ok) {
-            report.added += batchAdded;
-            report.skipped += batchSkipped;
+            triggers.clear();
+            inTransaction = false;
+            if (totalsFailed && !batch.isEmpty()) {
+                saveOneByOne();
+                return true;
+            }
+            *error = why;
+            batch.clear();
+            batchAdded = batchSkipped = 0;
+            return false;
         }
+        inTransaction = false;
+        report.added += batchAdded;
+        report.skipped += batchSkipped;
         batch.clear();
         batchAdded = batchSkipped = 0;
-        return ok;
+        return true;
     };
-    // After a refused block: the batch again, one transaction a block.
-    const auto saveOneByOne = [&]() {
+    saveOneByOne = [&]() {
         exec(rollback, &scratch, path_);
+        triggers.clear();
         inTransaction = false;
         for (const Pending& p : std::as_const(batch)) {
             bool added = false;
             QString why;
-            if (beginTransaction(&why) && insertTrade(inserter, p.trade, &added, &why) && commitTransaction(&why)) {
+            if (beginTransaction(&why, false) && insertTrade(inserter, p.trade, &added, &why) && commitTransaction(&why)) {
                 ++(added ? report.added : report.skipped);
             } else {
                 exec(rollback, &scratch, path_);
@@ -350,13 +472,16 @@ ImportReport TradeStore::importLog(const QString& logPath, const ImportOptions& 
         const LogLine* head = peek(i);
         if (!head || head->damaged)
             return false;
-        candidates.addBindValue(headKey(head->key()));
-        if (!exec(candidates, error, path_))
-            return false;
+        candidates.bind(1, headKey(head->key()));
         QList<QPair<int, QByteArray>> found;
         while (candidates.next())
-            found.append({candidates.value(0).toInt(), candidates.value(1).toByteArray()});
-        candidates.finish();
+            found.append({static_cast<int>(candidates.columnInt(0)), candidates.columnBlob(1)});
+        if (!candidates.error().isEmpty()) {
+            *error = queryFailure(candidates.sqlError(), path_);
+            candidates.reset();
+            return false;
+        }
+        candidates.reset();
         for (const auto& [count, key] : found) {
             QCryptographicHash hash(QCryptographicHash::Sha256);
             qsizetype bytes = 0;
@@ -518,6 +643,14 @@ ImportReport TradeStore::importLog(const QString& logPath, const ImportOptions& 
         *error = why;
     } else if (!commitBatch()) {
         return report;
+    }
+    // The batches' commits waited for no flush of the WAL: it reaches the
+    // disk here, once, so that all the import stored (finished, cancelled
+    // or stopped) outlasts a power cut, as each single save does.
+    if (const OpenedFile wal = openRegularFile(QFile::encodeName(opened_ + QStringLiteral("-wal")), O_RDONLY | O_NOFOLLOW);
+        wal.fd >= 0) {
+        ::fdatasync(wal.fd);
+        ::close(wal.fd);
     }
     if (options.progress && !failed)
         options.progress(reader.consumed(), std::max(size, reader.consumed()));

@@ -10,6 +10,8 @@
 #include <QRegularExpression>
 #include <QStringDecoder>
 
+#include <openssl/evp.h>
+
 namespace storage {
 
 namespace {
@@ -290,12 +292,19 @@ std::optional<LegRecord> readLeg(const QString& line, QString* refused)
     // The row's account ends the line; its name is nothing else's note,
     // whatever it holds.
     static const QRegularExpression account(QStringLiteral(R"(^(.*)(?:^|\s)- Bookmaker: (.*)$)"));
-    if (const QRegularExpressionMatch b = account.match(notes); b.hasMatch()) {
-        leg.bookmaker = b.captured(2).trimmed();
-        notes = b.captured(1);
+    if (notes.contains(QLatin1StringView("- Bookmaker: "))) {
+        if (const QRegularExpressionMatch b = account.match(notes); b.hasMatch()) {
+            leg.bookmaker = b.captured(2).trimmed();
+            notes = b.captured(1);
+        }
     }
+    // Each note is looked for only where its words are: most legs have
+    // none, and a match costs more than the search.
+    const auto matchIn = [&notes](const QRegularExpression& pattern, QLatin1StringView words) {
+        return notes.contains(words) ? pattern.match(notes) : QRegularExpressionMatch();
+    };
     static const QRegularExpression commission(QStringLiteral(R"(- Commsn\.?: *([^%\s]*)%)"));
-    const QRegularExpressionMatch c = commission.match(notes);
+    const QRegularExpressionMatch c = matchIn(commission, QLatin1StringView("- Commsn"));
     const QString commissionText = c.hasMatch() ? c.captured(1) : QString();
     if (c.hasMatch())
         leg.commission = plainDecimal(commissionText);
@@ -306,19 +315,19 @@ std::optional<LegRecord> readLeg(const QString& line, QString* refused)
     // 1.9091): the price as typed, and exactly.
     static const QRegularExpression typed(QStringLiteral(
         R"((?:^|\s)- Price: (.*?)(?= - (?:On: |Commsn|Currency: |Step: |Max: |Paid to |Lay, liability|Free bet|Fixed)|$))"));
-    if (const QRegularExpressionMatch t = typed.match(notes); t.hasMatch()) {
+    if (const QRegularExpressionMatch t = matchIn(typed, QLatin1StringView("- Price: ")); t.hasMatch()) {
         if (const QString exact = exactPriceText(t.captured(1).trimmed()); !exact.isEmpty()) {
             leg.priceText = t.captured(1).trimmed();
             leg.priceExact = exact;
         }
     }
-    const QRegularExpressionMatch o = on.match(notes);
+    const QRegularExpressionMatch o = matchIn(on, QLatin1StringView("- On: "));
     if (o.hasMatch() && !o.captured(1).trimmed().isEmpty())
         leg.outcome = o.captured(1).trimmed();
     // A row in a currency of its own: its amounts carry its sign or code,
     // and the rate turns them into the base currency.
     static const QRegularExpression currency(QStringLiteral(R"((?:^|\s)- Currency: (\S+) at (\S+))"));
-    const QRegularExpressionMatch r = currency.match(notes);
+    const QRegularExpressionMatch r = matchIn(currency, QLatin1StringView("- Currency: "));
     const QString rateText = r.hasMatch() ? r.captured(2) : QString();
     if (r.hasMatch()) {
         leg.currency = r.captured(1);
@@ -467,9 +476,22 @@ QByteArrayView keyLine(QByteArrayView line)
     return line;
 }
 
+QByteArray sha256(QByteArrayView bytes)
+{
+    // Fetched once: a lookup by name at each digest costs more than the
+    // digest of a block.
+    static EVP_MD* const digest = EVP_MD_fetch(nullptr, "SHA256", nullptr);
+    QByteArray hash(32, Qt::Uninitialized);
+    unsigned int size = 0;
+    if (!digest || EVP_Digest(bytes.data(), static_cast<size_t>(bytes.size()), reinterpret_cast<unsigned char*>(hash.data()), &size,
+                       digest, nullptr) != 1 || size != 32)
+        return QCryptographicHash::hash(bytes, QCryptographicHash::Sha256);
+    return hash;
+}
+
 qint64 headKey(QByteArrayView keyedLine)
 {
-    const QByteArray hash = QCryptographicHash::hash(keyedLine, QCryptographicHash::Sha256);
+    const QByteArray hash = sha256(keyedLine);
     qint64 head = 0;
     std::memcpy(&head, hash.constData(), sizeof head);
     return head;
@@ -495,12 +517,15 @@ BlockKey blockKey(QByteArrayView block)
     while (last > first && lines[last - 1].isEmpty())
         --last;
     BlockKey key;
-    QCryptographicHash hash(QCryptographicHash::Sha256);
+    // The lines gathered and hashed at once: each addData costs more than
+    // a short line's bytes.
+    QByteArray keyed;
+    keyed.reserve(block.size());
     for (qsizetype i = first; i < last; ++i) {
-        hash.addData(lines[i]);
-        hash.addData(QByteArrayView("\n"));
+        keyed.append(lines[i]);
+        keyed.append('\n');
     }
-    key.key = hash.result();
+    key.key = sha256(keyed);
     key.head = first < last ? headKey(lines[first]) : 0;
     key.lines = static_cast<int>(last - first);
     return key;

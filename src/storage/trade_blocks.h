@@ -68,6 +68,10 @@ struct BlockKey {
     int lines = 0;
 };
 BlockKey blockKey(QByteArrayView block);
+// SHA-256 of bytes, as QCryptographicHash gives it, with the processor's
+// own instructions where it has them: a block's keys are worked out at
+// every save and for every block of an import.
+QByteArray sha256(QByteArrayView bytes);
 // A line as the key takes it: no line end, no trailing spaces or tabs.
 QByteArrayView keyLine(QByteArrayView line);
 qint64 headKey(QByteArrayView keyedLine);

@@ -12,6 +12,7 @@
 #include <QFileInfo>
 #include <QMap>
 #include <QSqlDatabase>
+#include <QSqlDriver>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVariant>
@@ -21,6 +22,7 @@
 #include <cstring>
 #include <fcntl.h>
 #include <functional>
+#include <sqlite3.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -600,12 +602,34 @@ bool accountNamed(QSqlDatabase db, QVariant* account, QString* name, QString* er
     return true;
 }
 
+// QString::toLower, with a text of ASCII alone (as nearly every one is)
+// lowered without the Unicode tables.
+QString lowered(QString text)
+{
+    for (const QChar c : std::as_const(text))
+        if (c.unicode() >= 0x80)
+            return std::move(text).toLower();
+    for (QChar& c : text)
+        if (c.unicode() >= 'A' && c.unicode() <= 'Z')
+            c = QChar(c.unicode() + ('a' - 'A'));
+    return text;
+}
+
 QString searchText(const TradeRecord& trade)
 {
-    QStringList parts{trade.title, trade.note};
+    qsizetype size = trade.title.size() + trade.note.size() + 1;
     for (const LegRecord& leg : trade.legs)
-        parts << leg.description;
-    return parts.join(QLatin1Char('\n')).toLower();
+        size += leg.description.size() + 1;
+    QString text;
+    text.reserve(size);
+    text += trade.title;
+    text += QLatin1Char('\n');
+    text += trade.note;
+    for (const LegRecord& leg : trade.legs) {
+        text += QLatin1Char('\n');
+        text += leg.description;
+    }
+    return lowered(std::move(text));
 }
 
 StoredLeg legFromQuery(const QSqlQuery& q)
@@ -1178,40 +1202,165 @@ bool TradeStore::recordLogLength(qint64 length, QString* error)
     return run(q, error);
 }
 
-TradeStore::Inserter::Inserter(const QSqlDatabase& db) : find(db), trade(db), text(db), bookmaker(db), leg(db), account(db)
+NativeStatement::~NativeStatement() { sqlite3_finalize(statement_); }
+
+bool NativeStatement::prepare(sqlite3* db, const char* sql)
 {
-    const bool ok = find.prepare(QStringLiteral("SELECT 1 FROM trades WHERE head_key = ? AND block_key = ?"))
-        && trade.prepare(QStringLiteral(
+    db_ = db;
+    sqlite3_finalize(statement_);
+    statement_ = nullptr;
+    if (!db) {
+        error_ = QStringLiteral("the trade database is not an SQLite database");
+        return false;
+    }
+    if (sqlite3_prepare_v3(db, sql, -1, SQLITE_PREPARE_PERSISTENT, &statement_, nullptr) != SQLITE_OK) {
+        failed();
+        return false;
+    }
+    return true;
+}
+
+void NativeStatement::failed()
+{
+    sqlError_ = QSqlError(QString(), QString::fromUtf8(sqlite3_errmsg(db_)), QSqlError::StatementError,
+        QString::number(sqlite3_extended_errcode(db_)));
+    error_ = databaseErrorText(sqlError_);
+}
+
+void NativeStatement::bind(int index, const QString& text)
+{
+    // Qt SQL binds a null text as NULL; so does this.
+    if (text.isNull())
+        bindNull(index);
+    else
+        bindUtf8(index, text.toUtf8());
+}
+
+void NativeStatement::bindUtf8(int index, QByteArray text)
+{
+    held_.push_back(std::move(text));
+    const QByteArray& kept = held_.back();
+    sqlite3_bind_text(statement_, index, kept.constData(), static_cast<int>(kept.size()), SQLITE_STATIC);
+}
+
+void NativeStatement::bindBlob(int index, const QByteArray& bytes)
+{
+    held_.push_back(bytes);
+    const QByteArray& kept = held_.back();
+    sqlite3_bind_blob(statement_, index, kept.constData(), static_cast<int>(kept.size()), SQLITE_STATIC);
+}
+
+void NativeStatement::bind(int index, qint64 value) { sqlite3_bind_int64(statement_, index, value); }
+
+void NativeStatement::bindNull(int index) { sqlite3_bind_null(statement_, index); }
+
+bool NativeStatement::next()
+{
+    const int code = sqlite3_step(statement_);
+    if (code == SQLITE_ROW)
+        return true;
+    if (code != SQLITE_DONE)
+        failed();
+    return false;
+}
+
+bool NativeStatement::run()
+{
+    error_.clear();
+    sqlError_ = QSqlError();
+    next();
+    return !sqlError_.isValid();
+}
+
+void NativeStatement::reset()
+{
+    sqlite3_reset(statement_);
+    sqlite3_clear_bindings(statement_);
+    held_.clear();
+    error_.clear();
+    sqlError_ = QSqlError();
+}
+
+qint64 NativeStatement::columnInt(int column) const { return sqlite3_column_int64(statement_, column); }
+
+QString NativeStatement::columnText(int column) const
+{
+    const auto* text = reinterpret_cast<const char*>(sqlite3_column_text(statement_, column));
+    return QString::fromUtf8(text, sqlite3_column_bytes(statement_, column));
+}
+
+QByteArray NativeStatement::columnBlob(int column) const
+{
+    const auto* bytes = static_cast<const char*>(sqlite3_column_blob(statement_, column));
+    return QByteArray(bytes, sqlite3_column_bytes(statement_, column));
+}
+
+sqlite3* nativeHandle(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver() ? db.driver()->handle() : QVariant();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        return nullptr;
+    return *static_cast<sqlite3* const*>(handle.constData());
+}
+
+TradeStore::Inserter::Inserter(const QSqlDatabase& db) : handle(nativeHandle(db))
+{
+    const bool ok = find.prepare(handle, "SELECT 1 FROM trades WHERE head_key = ? AND block_key = ?")
+        && trade.prepare(handle,
             "INSERT INTO trades (saved_at, date_text, time_text, title, note, summary, window, block, block_hash, search,"
             " block_key, head_key, line_count, offer) VALUES (?, coalesce(?, ''), coalesce(?, ''), coalesce(?, ''),"
-            " coalesce(?, ''), coalesce(?, ''), ?, ?, ?, coalesce(?, ''), ?, ?, ?, coalesce(?, ''))"))
-        && text.prepare(QStringLiteral("INSERT INTO trades_text (rowid, body) VALUES (?, ?)"))
-        && bookmaker.prepare(QStringLiteral("SELECT bookmaker FROM bookmaker_names WHERE description = ?"))
-        && leg.prepare(QStringLiteral(
+            " coalesce(?, ''), coalesce(?, ''), ?, ?, ?, coalesce(?, ''), ?, ?, ?, coalesce(?, ''))")
+        && text.prepare(handle, "INSERT INTO trades_text (rowid, body) VALUES (?, ?)")
+        && bookmaker.prepare(handle, "SELECT bookmaker FROM bookmaker_names WHERE description = ?")
+        && leg.prepare(handle,
             "INSERT INTO legs (trade_id, position, description, outcome, side, price_text, price_exact, commission, kind,"
             " fixed, stake_text, stake_cents, currency, rate, bookmaker, base_stake_cents, stake_returned, account_id) VALUES (?, ?,"
             " coalesce(?, ''), coalesce(?, ''), ?, coalesce(?, ''), coalesce(?, ''), coalesce(?, ''), ?, ?, coalesce(?, ''), ?,"
-            " coalesce(?, ''), coalesce(?, ''), coalesce(?, ''), ?, ?, ?)"))
-        && account.prepare(QStringLiteral("SELECT id, name FROM accounts WHERE name_key = ?"));
+            " coalesce(?, ''), coalesce(?, ''), coalesce(?, ''), ?, ?, ?)")
+        && account.prepare(handle, "SELECT id, name FROM accounts WHERE name_key = ?");
     if (!ok)
-        for (const QSqlQuery* q : {&find, &trade, &text, &bookmaker, &leg, &account})
-            if (q->lastError().isValid()) {
-                error = queryError(*q);
+        for (const NativeStatement* q : {&find, &trade, &text, &bookmaker, &leg, &account})
+            if (!q->error().isEmpty()) {
+                error = q->error();
                 break;
             }
+}
+
+bool TradeStore::Inserter::loadBookmakers(QString* why)
+{
+    NativeStatement all;
+    if (!all.prepare(handle, "SELECT description, bookmaker FROM bookmaker_names")) {
+        *why = all.error();
+        return false;
+    }
+    QHash<QString, QString> names;
+    while (all.next())
+        names.insert(all.columnText(0), all.columnText(1));
+    if (!all.error().isEmpty()) {
+        *why = all.error();
+        return false;
+    }
+    bookmakers = std::move(names);
+    return true;
 }
 
 bool TradeStore::insertTrade(Inserter& inserter, const TradeRecord& trade, bool* added, QString* error)
 {
     *added = false;
-    const BlockKey key = blockKey(trade.block);
-    QSqlQuery& find = inserter.find;
-    find.addBindValue(key.head);
-    find.addBindValue(key.key);
-    if (!run(find, error))
+    const auto failed = [error](NativeStatement& q) {
+        if (error)
+            *error = q.error();
+        q.reset();
         return false;
+    };
+    const BlockKey key = blockKey(trade.block);
+    NativeStatement& find = inserter.find;
+    find.bind(1, key.head);
+    find.bindBlob(2, key.key);
     const bool stored = find.next();
-    find.finish();
+    if (!find.error().isEmpty())
+        return failed(find);
+    find.reset();
     if (stored)
         return true;
     // Each leg's bookmaker as remembered for its description; their names
@@ -1220,51 +1369,70 @@ bool TradeStore::insertTrade(Inserter& inserter, const TradeRecord& trade, bool*
     // own spelling; a name no account has is kept as written.
     QStringList names;
     QStringList bookmakers;
-    QVariantList accounts;
+    QList<std::optional<qint64>> accounts;
     for (const LegRecord& l : trade.legs) {
-        accounts << QVariant(QMetaType(QMetaType::LongLong));
+        accounts << std::nullopt;
         if (!l.bookmaker.isEmpty()) {
-            QSqlQuery& account = inserter.account;
-            account.addBindValue(accountNameKey(l.bookmaker));
-            if (!run(account, error))
-                return false;
+            NativeStatement& account = inserter.account;
+            account.bind(1, accountNameKey(l.bookmaker));
             const bool known = account.next();
-            names << (known ? account.value(1).toString() : l.bookmaker);
+            if (!account.error().isEmpty())
+                return failed(account);
+            names << (known ? account.columnText(1) : l.bookmaker);
             if (known)
-                accounts.back() = account.value(0);
-            account.finish();
+                accounts.back() = account.columnInt(0);
+            account.reset();
+        } else if (inserter.bookmakers) {
+            names << inserter.bookmakers->value(l.description);
         } else {
-            QSqlQuery& bookmaker = inserter.bookmaker;
-            bookmaker.addBindValue(l.description);
-            if (!run(bookmaker, error))
-                return false;
-            names << (bookmaker.next() ? bookmaker.value(0).toString() : QString());
-            bookmaker.finish();
+            NativeStatement& bookmaker = inserter.bookmaker;
+            bookmaker.bind(1, l.description);
+            names << (bookmaker.next() ? bookmaker.columnText(0) : QString());
+            if (!bookmaker.error().isEmpty())
+                return failed(bookmaker);
+            bookmaker.reset();
         }
         if (!names.back().isEmpty())
             bookmakers << names.back();
     }
     QString search = searchText(trade);
     if (!bookmakers.isEmpty())
-        search += QChar(1) + bookmakers.join(QLatin1Char('\n')).toLower();
-    QSqlQuery& q = inserter.trade;
-    const QString hash = QString::fromLatin1(QCryptographicHash::hash(trade.block, QCryptographicHash::Sha256).toHex());
-    for (const QVariant& value : {trade.savedAt.isValid() ? QVariant(trade.savedAt.toString(kIsoSeconds)) : QVariant(QMetaType(QMetaType::QString)),
-             QVariant(trade.dateText), QVariant(trade.timeText), QVariant(trade.title), QVariant(trade.note),
-             QVariant(trade.summary), QVariant(trade.window), QVariant(QString::fromUtf8(trade.block)), QVariant(hash),
-             QVariant(search), QVariant(key.key), QVariant(key.head), QVariant(key.lines), QVariant(trade.offer)})
-        q.addBindValue(value);
-    if (!run(q, error))
-        return false;
-    const qint64 tradeId = q.lastInsertId().toLongLong();
-    QSqlQuery& text = inserter.text;
+        search += QChar(1) + lowered(bookmakers.join(QLatin1Char('\n')));
+    NativeStatement& q = inserter.trade;
+    if (trade.savedAt.isValid())
+        q.bindUtf8(1, trade.savedAt.toString(kIsoSeconds).toUtf8());
+    else
+        q.bindNull(1);
+    q.bind(2, trade.dateText);
+    q.bind(3, trade.timeText);
+    q.bind(4, trade.title);
+    q.bind(5, trade.note);
+    q.bind(6, trade.summary);
+    q.bind(7, trade.window);
+    // As Qt SQL would store the text: what is no UTF-8 read as UTF-8 does.
+    if (QByteArrayView(trade.block).isValidUtf8())
+        q.bindUtf8(8, trade.block);
+    else
+        q.bind(8, QString::fromUtf8(trade.block));
+    q.bindUtf8(9, sha256(trade.block).toHex());
+    q.bind(10, search);
+    q.bindBlob(11, key.key);
+    q.bind(12, key.head);
+    q.bind(13, qint64(key.lines));
+    q.bind(14, trade.offer);
+    if (!q.run())
+        return failed(q);
+    q.reset();
+    const qint64 tradeId = sqlite3_last_insert_rowid(inserter.handle);
     if (!inserter.deferText) {
-        text.addBindValue(tradeId);
-        text.addBindValue(search);
-        if (!run(text, error))
-            return false;
+        NativeStatement& text = inserter.text;
+        text.bind(1, tradeId);
+        text.bind(2, search);
+        if (!text.run())
+            return failed(text);
+        text.reset();
     }
-    QSqlQuery& leg = inserter.leg;
+    NativeStatement& leg = inserter.leg;
     for (qsizetype i = 0; i < trade.legs.size(); ++i) {
         const LegRecord& l = trade.legs[i];
         const std::optional<qint64> baseStake = baseCents(l.stakeCents, l.rate);
@@ -1272,14 +1440,30 @@ bool TradeStore::insertTrade(Inserter& inserter, const TradeRecord& trade, bool*
             *error = QStringLiteral("the rate %1 of \"%2\" is not a number").arg(l.rate, l.description);
             return false;
         }
-        for (const QVariant& value : {QVariant(tradeId), QVariant(static_cast<int>(i) + 1), QVariant(l.description),
-                 QVariant(l.outcome), QVariant(l.side), QVariant(l.priceText), QVariant(l.priceExact),
-                 QVariant(l.commission), QVariant(l.kind), QVariant(l.fixed ? 1 : 0), QVariant(l.stakeText),
-                 QVariant(l.stakeCents), QVariant(l.currency), QVariant(l.rate), QVariant(names[i]), QVariant(*baseStake),
-                 QVariant(l.stakeReturned ? 1 : 0), accounts[i]})
-            leg.addBindValue(value);
-        if (!run(leg, error))
-            return false;
+        leg.bind(1, tradeId);
+        leg.bind(2, qint64(i + 1));
+        leg.bind(3, l.description);
+        leg.bind(4, l.outcome);
+        leg.bind(5, l.side);
+        leg.bind(6, l.priceText);
+        leg.bind(7, l.priceExact);
+        leg.bind(8, l.commission);
+        leg.bind(9, l.kind);
+        leg.bind(10, qint64(l.fixed ? 1 : 0));
+        leg.bind(11, l.stakeText);
+        leg.bind(12, l.stakeCents);
+        leg.bind(13, l.currency);
+        leg.bind(14, l.rate);
+        leg.bind(15, names[i]);
+        leg.bind(16, *baseStake);
+        leg.bind(17, qint64(l.stakeReturned ? 1 : 0));
+        if (accounts[i])
+            leg.bind(18, *accounts[i]);
+        else
+            leg.bindNull(18);
+        if (!leg.run())
+            return failed(leg);
+        leg.reset();
     }
     *added = true;
     return true;

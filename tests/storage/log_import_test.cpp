@@ -3,9 +3,11 @@
 // up, nothing is stored twice, and what cannot be read is named by line.
 #include <gtest/gtest.h>
 
+#include <QCryptographicHash>
 #include <QFile>
 #include <QSqlDatabase>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QTemporaryDir>
 #include <QTime>
 
@@ -398,4 +400,185 @@ TEST(LegRange, LargestAmountsSettleExactly)
     EXPECT_FALSE(leg(QStringLiteral("$10000000000.00"), QStringLiteral("1000000.000001")));
     EXPECT_FALSE(leg(QStringLiteral("$10"), QStringLiteral("2"), QStringLiteral("- Commsn.: 100.5%")));
     EXPECT_FALSE(leg(QStringLiteral("$10"), QStringLiteral("2"), QStringLiteral("- Currency: EUR at 0")));
+}
+
+// An import stores what saving the same blocks one at a time stores: the
+// same rows, totals and search results, across the import's batches and
+// beside trades, settlements and bookmakers already there.
+TEST(ImportEqualsSaving, SameRowsTotalsAndSearches)
+{
+    const QString day = QStringLiteral("dd/MM/yyyy");
+    const auto entry = [&day](int i) {
+        const QDateTime when = QDateTime(QDate(2025, 1, 1), QTime(9, 0)).addSecs(i * 3600LL);
+        QString text;
+        switch (i % 5) {
+        case 0:
+            text = QStringLiteral("Match %1\r\n").arg(i) + legLine(QStringLiteral("Team1"), QStringLiteral("2.10"), QStringLiteral("$49.40"))
+                + QStringLiteral("\r\n") + legLine(QStringLiteral("Team%1").arg(i % 7 + 2), QStringLiteral("2.05"), QStringLiteral("$50.60"), QStringLiteral("- Commsn.: 5%"))
+                + QStringLiteral("\r\nArbs: 96.40% - Profit: 3.60%\r\n");
+            break;
+        case 1:
+            text = QStringLiteral("Three way %1\r\n").arg(i) + legLine(QStringLiteral("Home"), QStringLiteral("2.60"), QStringLiteral("46"), QStringLiteral("- Fixed"))
+                + QStringLiteral("\r\n") + legLine(QStringLiteral("Draw"), QStringLiteral("3.60"), QStringLiteral("$34.47"), QStringLiteral("- Commsn: 5%"))
+                + QStringLiteral("\r\n") + legLine(QStringLiteral("Away"), QStringLiteral("3.40"), QStringLiteral("50"), QStringLiteral("- Free bet"))
+                + QStringLiteral("\r\nArbs: 96.69% - Total: $80.47 - Guaranteed: $39.13 - 48.63%\r\n");
+            break;
+        case 2:
+            text = QStringLiteral("Matched %1\r\n").arg(i)
+                + legLine(QStringLiteral("Arsenal"), QStringLiteral("6.0"), QStringLiteral("10"), QStringLiteral("- Free bet, stake returned"))
+                + QStringLiteral("\r\n")
+                + legLine(QStringLiteral("Arsenal (exchange)"), QStringLiteral("6.2"), QStringLiteral("CHF 9.71"),
+                    QStringLiteral("- On: arsenal - Currency: CHF at 1.13 - Commsn: 2% - Lay, liability CHF 50.49"))
+                + QStringLiteral("\r\nTotal: $50.49 - Guaranteed: $9.51 - 18.83%\r\n");
+            break;
+        case 3:
+            text = QStringLiteral("Note %1\r\nWaited for the price to move; \u00e9t\u00e9 \u2013 caf\u00e9.\r\n").arg(i);
+            break;
+        default:
+            // Legs that name their accounts, one of them unknown; an offer.
+            text = QStringLiteral("Euro %1\r\n").arg(i)
+                + legLine(QStringLiteral("Team1"), QStringLiteral("1.95"), QStringLiteral("\u20ac50.00"),
+                    QStringLiteral("- Currency: EUR at 1.08 - Bookmaker: exchange 2%"))
+                + QStringLiteral("\r\n") + legLine(QStringLiteral("Team3"), QStringLiteral("2.20"), QStringLiteral("$40"), QStringLiteral("- Bookmaker: Corner Shop"))
+                + QStringLiteral("\r\nArbs: 97.00% - Profit: 3.00%\r\n- Offer: Qualifying bet\r\n");
+        }
+        return storage::tradeLogBlock(when.date().toString(day), when.time().toString(QStringLiteral("HH:mm:ss")), text);
+    };
+    QTemporaryDir dir;
+    TradeStore saved(dir.filePath(QStringLiteral("saved.sqlite"))), imported(dir.filePath(QStringLiteral("imported.sqlite")));
+    // What both hold before: a settled trade, a bookmaker remembered for
+    // a description, a deposit.
+    for (TradeStore* store : {&saved, &imported}) {
+        ASSERT_TRUE(store->open(nullptr, nullptr));
+        for (int i : {0, 1})
+            ASSERT_TRUE(store->save(*storage::parseTradeBlock(entry(100000 + i)), nullptr, nullptr));
+        const QList<storage::StoredTrade> first = store->trades({}, 10);
+        ASSERT_EQ(first.size(), 2);
+        ASSERT_TRUE(store->settleWinner(first[1].id, 1, nullptr));
+        ASSERT_TRUE(store->setBookmaker(store->legs(first[0].id)[0].id, QStringLiteral("Bet365"), nullptr));
+        ASSERT_TRUE(store->addMovement(QStringLiteral("Bet365"), true, 10000, QString(), nullptr,
+            QDateTime(QDate(2025, 1, 1), QTime(8, 0))));
+    }
+    // More blocks than one batch holds, one of them twice.
+    QByteArray log;
+    for (int i = 0; i < 5300; ++i)
+        log += entry(i);
+    log += entry(17);
+    QFile file(dir.filePath(QStringLiteral("TradeLog.txt")));
+    ASSERT_TRUE(file.open(QIODevice::WriteOnly));
+    file.write(log);
+    file.close();
+    const QList<storage::LogPiece> pieces = storage::splitTradeLog(log);
+    ASSERT_EQ(pieces.size(), 5301);
+    // The first few as single saves, the rest many to a transaction, as
+    // saving them one after the other would store them.
+    QList<storage::TradeRecord> rest;
+    for (qsizetype i = 0; i < pieces.size(); ++i) {
+        const auto trade = storage::parseTradeBlock(pieces[i].bytes);
+        ASSERT_TRUE(trade) << i;
+        if (i < 300)
+            ASSERT_TRUE(saved.save(*trade, nullptr, nullptr)) << i;
+        else
+            rest << *trade;
+    }
+    ASSERT_TRUE(saved.saveAll(rest, nullptr, nullptr));
+    QString error;
+    const ImportReport report = imported.importLog(file.fileName(), &error);
+    ASSERT_TRUE(error.isEmpty()) << error.toStdString();
+    EXPECT_EQ(report.added, 5300) << text(report);
+    EXPECT_EQ(report.skipped, 1) << text(report);
+
+    const auto dump = [](TradeStore& store, const QString& sql) {
+        QStringList rows;
+        QSqlQuery q(QSqlDatabase::database(store.connectionName(), false));
+        EXPECT_TRUE(q.exec(sql)) << sql.toStdString();
+        while (q.next()) {
+            QStringList row;
+            for (int c = 0; c < q.record().count(); ++c)
+                row << q.value(c).toString();
+            rows << row.join(QLatin1Char('|'));
+        }
+        return rows;
+    };
+    for (const char* table : {"trades", "legs", "book_totals", "book_days", "day_totals", "bookmaker_names", "movements", "accounts"}) {
+        // Each column with its SQLite type, so that 1 and '1' differ.
+        QStringList columns;
+        QSqlQuery info(QSqlDatabase::database(saved.connectionName(), false));
+        ASSERT_TRUE(info.exec(QStringLiteral("PRAGMA table_info(%1)").arg(QLatin1String(table))));
+        while (info.next())
+            columns << QStringLiteral("typeof(%1) || ':' || quote(%1)").arg(info.value(1).toString());
+        const QString sql = QStringLiteral("SELECT %1 FROM %2 ORDER BY 1, 2").arg(columns.join(QStringLiteral(", ")), QLatin1String(table));
+        const QStringList want = dump(saved, sql);
+        const QStringList got = dump(imported, sql);
+        EXPECT_EQ(got.size(), want.size()) << table;
+        EXPECT_TRUE(got == want) << table;
+    }
+    EXPECT_EQ(dump(imported, QStringLiteral("SELECT rowid, body FROM trades_text ORDER BY rowid")),
+        dump(saved, QStringLiteral("SELECT rowid, body FROM trades_text ORDER BY rowid")));
+    // The cases are there: legs linked to an account, legs at a name no
+    // account has, offers.
+    EXPECT_EQ(dump(imported, QStringLiteral("SELECT count(DISTINCT account_id), count(*) FILTER (WHERE bookmaker = 'Corner Shop'),"
+                                            " (SELECT count(*) FROM trades WHERE offer <> '') FROM legs")),
+        QStringList{QStringLiteral("1|1060|1060")});
+    // The index itself whole, with its settings as a save leaves them.
+    EXPECT_EQ(dump(imported, QStringLiteral("SELECT * FROM trades_text_config ORDER BY 1")),
+        dump(saved, QStringLiteral("SELECT * FROM trades_text_config ORDER BY 1")));
+    EXPECT_TRUE(QSqlQuery(QSqlDatabase::database(imported.connectionName(), false))
+                    .exec(QStringLiteral("INSERT INTO trades_text (trades_text, rank) VALUES ('integrity-check', 1)")));
+    EXPECT_EQ(dump(imported, QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_schema ORDER BY name")),
+        dump(saved, QStringLiteral("SELECT type, name, tbl_name, sql FROM sqlite_schema ORDER BY name")));
+    for (const char* text : {"team1", "match 42", "bet365", "caf\u00e9", "ar", "e", "arsenal (exchange)", "corner shop", "exchange 2%", "nothing like it"}) {
+        storage::TradeFilter filter;
+        filter.text = QString::fromUtf8(text);
+        const auto ids = [&filter](TradeStore& store) {
+            QList<qint64> list;
+            for (const storage::StoredTrade& t : store.trades(filter, 100000))
+                list << t.id;
+            return list;
+        };
+        EXPECT_EQ(ids(imported), ids(saved)) << text;
+    }
+    const storage::Figures want = saved.figures(), got = imported.figures();
+    EXPECT_EQ(got.stakedCents, want.stakedCents);
+    EXPECT_EQ(got.openExposureCents, want.openExposureCents);
+    EXPECT_EQ(got.bookmakers.size(), want.bookmakers.size());
+}
+
+// The blocks' keys are SHA-256 however it is worked out: the keys stored
+// by every earlier version still find their blocks.
+TEST(BlockKeys, AreSha256)
+{
+    for (const qsizetype size : {0, 1, 55, 56, 63, 64, 65, 1000, 1 << 20}) {
+        QByteArray bytes(size, Qt::Uninitialized);
+        for (qsizetype i = 0; i < size; ++i)
+            bytes[i] = static_cast<char>(i * 7 + 3);
+        EXPECT_EQ(storage::sha256(bytes), QCryptographicHash::hash(bytes, QCryptographicHash::Sha256)) << size;
+    }
+    const QByteArray line = "21/12/2026 - 21:00:00 - Title";
+    EXPECT_EQ(storage::blockKey("\r\n" + line + "  \r\n\r\n").key, QCryptographicHash::hash(line + "\n", QCryptographicHash::Sha256));
+}
+
+// A block the database refuses in the middle of a batch: the batch is saved
+// again a block at a time, the refused one named, and the totals are those
+// of the blocks kept, the triggers in place afterwards.
+TEST_F(LogImport, RefusedBlockKeepsTheRestOfItsBatchAndItsTotals)
+{
+    QSqlDatabase db = QSqlDatabase::database(store.connectionName(), false);
+    ASSERT_TRUE(QSqlQuery(db).exec(QStringLiteral("CREATE TRIGGER refuse BEFORE INSERT ON trades"
+                                                  " WHEN NEW.title = 'Refused' BEGIN SELECT RAISE(ABORT, 'refused here'); END")));
+    write(threeBlocks(block(QStringLiteral("Refused"), QStringLiteral("21:01:00"))));
+    const ImportReport report = import();
+    EXPECT_EQ(report.added, 2) << text(report);
+    ASSERT_EQ(report.unreadable.size(), 1) << text(report);
+    EXPECT_TRUE(report.unreadable[0].startsWith(QStringLiteral("line 7: not saved: "))) << text(report);
+    EXPECT_TRUE(report.unreadable[0].contains(QStringLiteral("refused here"))) << text(report);
+    EXPECT_EQ(titles(), (QStringList{"First", "Third"}));
+    QSqlQuery q(db);
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT leg_count, staked FROM book_totals")) && q.next());
+    EXPECT_EQ(q.value(0).toInt(), 4);
+    EXPECT_EQ(q.value(1).toLongLong(), 2 * (4940 + 5060));
+    q.finish();
+    ASSERT_TRUE(q.exec(QStringLiteral("SELECT count(*) FROM sqlite_schema WHERE type = 'trigger'"
+                                      " AND name IN ('legs_totals_insert', 'trades_totals_insert')")) && q.next());
+    EXPECT_EQ(q.value(0).toInt(), 2);
 }
