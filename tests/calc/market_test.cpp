@@ -7,6 +7,7 @@
 
 #include "calc_error.h"
 #include "market/bets.h"
+#include "market/lay_shift.h"
 #include "market/lines.h"
 #include "market/market_split.h"
 #include "market/payoffs.h"
@@ -173,17 +174,19 @@ TEST(MarketSplit, ShiftMovesTheLayBetweenItsBreakEvens)
 {
     Market market{2, {back(0, "3.0", 1000, true), lay(0, "3.1", "2", 974)}};
     const struct {
-        const char* shift;
+        int shift;
         int64_t stake;
-    } rows[] = {{"0", 974}, {"-100", 952}, {"100", 1020}, {"50", 997}, {"-50", 963}, {"-250", 952}};
+    } rows[] = {{0, 974}, {-100, 952}, {100, 1021}, {50, 998}, {-50, 963}, {-250, 952}};
     for (const auto& r : rows) {
         SCOPED_TRACE(r.shift);
-        const LayShift shift = shiftLay(market, 1, price(r.shift));
+        const LayShift shift = shiftLayBetweenBreakEvens(market, 1, r.shift);
         EXPECT_EQ(shift.stakeCents, r.stake);
-        EXPECT_EQ(shift.underlayCents, 952);  // 2000 / 2.1: nothing made if the back wins
-        EXPECT_EQ(shift.overlayCents, 1020); // 1000 / 0.98: nothing lost if the lay wins
+        // 2000 / 2.1 rounded down: nothing made if the back wins; 1000 /
+        // 0.98 rounded up, so that nothing is lost if the lay wins.
+        EXPECT_EQ(shift.underlayCents, 952);
+        EXPECT_EQ(shift.overlayCents, 1021);
     }
-    EXPECT_THROW(shiftLay(market, 0, 0), CalcError);
+    EXPECT_THROW(shiftLayBetweenBreakEvens(market, 0, 0), CalcError);
 }
 
 

@@ -11,7 +11,8 @@ namespace calc {
 // stake as given (kept): the split's, or the cent beside it where that
 // guarantees more (the split rounds to the nearest cent, and a cent one
 // way can cost the liability while the other costs only the backer's
-// stake). Of two alike the smaller. Throws CalcError as shiftLay does.
+// stake). Of two alike the smaller. Throws CalcError when the bet is not a lay
+// that wins or loses whole.
 int64_t mostGuaranteedLayCents(const Market& market, size_t layIndex);
 
 // The lay shift as bettors mean it, for any kind of back bet: underlay

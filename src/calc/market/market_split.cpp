@@ -456,40 +456,4 @@ Exact exactSplitLevel(const Market& market, const Exact& moneyCents)
     return answer.level;
 }
 
-LayShift shiftLay(const Market& market, size_t layIndex, const Exact& shift)
-{
-    checkMarket(market);
-    if (layIndex >= market.bets.size() || market.bets[layIndex].side != BetSide::Lay)
-        throw CalcError(kInvalidOperation);
-    const Bet& lay = market.bets[layIndex];
-    if (!lay.settlements.empty())
-        throw CalcError("Only a lay that wins or loses whole can be shifted");
-    Market others = market;
-    others.bets[layIndex].stakeCents = 0;
-    const MarketFigures without = evaluateBets(others);
-    // Where its outcome happens the lay pays its liability; elsewhere it
-    // wins the backer's stake after commission.
-    const Exact under = -without.profits[static_cast<size_t>(lay.outcome)] / netIfWinsPerUnit(lay);
-    std::optional<Exact> over;
-    const Exact keep = netIfLosesPerUnit(lay);
-    for (int o = 0; o < market.outcomeCount; ++o) {
-        if (o == lay.outcome)
-            continue;
-        const Exact needed = -without.profits[static_cast<size_t>(o)] / keep;
-        if (!over || needed > *over)
-            over = needed;
-    }
-    const Exact even = lay.stakeCents;
-    const Exact underStake = under > 0 ? under : Exact(0);
-    const Exact overStake = over && *over > 0 ? *over : Exact(0);
-    const Exact clamped = shift < -100 ? Exact(-100) : shift > 100 ? Exact(100) : shift;
-    const Exact stake = clamped < 0 ? Exact(even + (-clamped / 100) * (underStake - even))
-                                    : Exact(even + (clamped / 100) * (overStake - even));
-    LayShift out;
-    out.stakeCents = roundToCents(stake / 100);
-    out.underlayCents = roundToCents(underStake / 100);
-    out.overlayCents = roundToCents(overStake / 100);
-    return out;
-}
-
 } // namespace calc

@@ -30,16 +30,12 @@ Exact exactSplitLevel(const Market& market, const Exact& moneyCents);
 // exactSplitLevel does.
 std::optional<Exact> mostGuaranteed(const Market& market, const Exact& investmentCents);
 
-// The lay stake of bet layIndex when the split is shifted: 0 is the
-// split's stake, -100 the stake at which the trade breaks even if the lay
-// loses (its outcome happens: underlay), 100 the one at which it breaks
-// even if the lay wins (overlay); linear in between on each side. The
-// other stakes are as given. Throws CalcError when the bet is not a lay.
+// A lay's stake when the split is shifted (lay_shift.h), with the two
+// stakes at which one side breaks even.
 struct LayShift {
     int64_t stakeCents = 0;
     int64_t underlayCents = 0;
     int64_t overlayCents = 0;
 };
-LayShift shiftLay(const Market& market, size_t layIndex, const Exact& shift);
 
 } // namespace calc
